@@ -1,0 +1,134 @@
+#include "console.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+namespace {
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // failures to write are ignored
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Reads more input into the buffer; false at end of input or on failure.
+bool fill(LineReader& reader) {
+  if (reader.ended) return false;
+  if (reader.start > 0) {  // keep only what is not delivered yet
+    reader.buffer.erase(0, reader.start);
+    reader.start = 0;
+  }
+  char chunk[16384];
+  for (;;) {
+    ssize_t n = ::read(reader.fd, chunk, sizeof chunk);
+    if (n > 0) {
+      reader.buffer.append(chunk, static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    reader.ended = true;
+    return false;
+  }
+}
+
+// Drops the buffered bytes of an over-long line, and the rest of it as it
+// arrives, up to and including its line feed.
+void skipRestOfLine(LineReader& reader) {
+  for (;;) {
+    auto newline = reader.buffer.find('\n', reader.start);
+    if (newline != std::string::npos) {
+      reader.start = newline + 1;
+      return;
+    }
+    reader.buffer.clear();
+    reader.start = 0;
+    if (!fill(reader)) return;
+  }
+}
+
+}  // namespace
+
+std::string readLine(LineReader& reader) {
+  std::size_t scanned = 0;  // bytes after `start` known to hold no line feed
+  for (;;) {
+    auto newline = reader.buffer.find('\n', reader.start + scanned);
+    std::size_t available = (newline == std::string::npos ? reader.buffer.size() : newline) - reader.start;
+    if (available > kMaxLineBytes) {
+      skipRestOfLine(reader);
+      return {};
+    }
+    if (newline != std::string::npos) {
+      std::string line = reader.buffer.substr(reader.start, newline - reader.start);
+      reader.start = newline + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    scanned = reader.buffer.size() - reader.start;
+    if (!fill(reader)) {
+      // End of input: what is left is the last line, if anything.
+      std::string line = reader.buffer.substr(reader.start);
+      reader.start = reader.buffer.size();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+  }
+}
+
+void writeOut(std::string_view text) { writeAll(1, text); }
+void writeError(std::string_view text) { writeAll(2, text); }
+
+std::string lowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    int32_t begin = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      out.append(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin)));
+      continue;
+    }
+    UChar32 lower = u_tolower(c);
+    uint8_t encoded[U8_MAX_LENGTH];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(encoded, n, lower);  // room for any code point
+    out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+std::string_view trimSpace(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t begin = 0;
+  while (begin < length) {
+    int32_t next = begin;
+    UChar32 c = 0;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    begin = next;
+  }
+  int32_t end = length;
+  while (end > begin) {
+    int32_t previous = end;
+    UChar32 c = 0;
+    U8_PREV(bytes, begin, previous, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+std::string lowerTrim(std::string_view text) { return lowerCase(trimSpace(text)); }

@@ -1,0 +1,42 @@
+#pragma once
+/// The console: the one line reader of standard input that every prompt
+/// shares, unbuffered writing of prompts and messages, and the Unicode
+/// lower-casing and trimming that the questions apply to their answers.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// Lines longer than this many bytes (before the line feed) are not
+/// delivered: the prompt gets the empty text instead.
+inline constexpr std::size_t kMaxLineBytes = 65535;
+
+/// The state of the one reader of standard input. Answers typed ahead or
+/// piped in stay in `buffer` until a prompt takes them, so none is lost.
+struct LineReader {
+  int fd = 0;
+  std::string buffer;
+  std::size_t start = 0;  // first byte of `buffer` not yet delivered
+  bool ended = false;     // end of input or a read failure has been seen
+};
+
+/// The next line without its line feed and without one carriage return
+/// before it. A last line without a line feed is still a line. End of input,
+/// a read failure and an over-long line give the empty text; the rest of an
+/// over-long line is skipped up to and including its line feed.
+std::string readLine(LineReader& reader);
+
+/// Write to standard output or standard error at once; failures are ignored.
+void writeOut(std::string_view text);
+void writeError(std::string_view text);
+
+/// Unicode simple lower-case mapping of every character. Bytes that are not
+/// valid UTF-8 pass unchanged.
+std::string lowerCase(std::string_view text);
+
+/// `text` without the characters of the Unicode White_Space property at
+/// both ends.
+std::string_view trimSpace(std::string_view text);
+
+/// What the menu, server and confirmation questions do with an answer.
+std::string lowerTrim(std::string_view text);

@@ -1,0 +1,134 @@
+#include "exec.h"
+
+#include "console.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+std::string quoted(std::string_view name) {
+  std::string text = "\"";
+  text += name;
+  text += '"';
+  return text;
+}
+
+// Files the program inherited from whoever started it must not reach the
+// child; the program's own files are all opened close-on-exec.
+void closeInheritedFilesOnExec() {
+  DIR* directory = ::opendir("/dev/fd");
+  if (directory == nullptr) {
+    for (int fd = 3; fd < 1024; ++fd) {
+      int flags = ::fcntl(fd, F_GETFD);
+      if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+    return;
+  }
+  int own = ::dirfd(directory);
+  while (dirent* entry = ::readdir(directory)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd < 3 || fd == own) continue;
+    int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
+    if (flags >= 0) ::fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+  }
+  ::closedir(directory);
+}
+
+// Runs the child and gives the failure text of its end, if it failed.
+Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg) {
+  std::vector<std::string> words;
+  words.reserve(arg.size() + 1);
+  words.emplace_back(name);
+  words.insert(words.end(), arg.begin(), arg.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  closeInheritedFilesOnExec();
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+
+  // The program ignores SIGPIPE for itself; the child gets the defaults.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  pid_t child = 0;
+  int error = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return "fork/exec " + path + ": " + std::strerror(error);
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return std::string("wait: ") + std::strerror(errno);
+  }
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return std::nullopt;
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status)) return std::string("signal: ") + ::strsignal(WTERMSIG(status));
+  return "exit status unknown";
+}
+
+}  // namespace
+
+Failure lookPath(std::string_view name, std::string_view searchPath, std::string& path) {
+  std::size_t begin = 0;
+  while (!searchPath.empty() && begin <= searchPath.size()) {
+    std::size_t end = searchPath.find(':', begin);
+    if (end == std::string_view::npos) end = searchPath.size();
+    std::string directory(searchPath.substr(begin, end - begin));
+    begin = end + 1;
+    if (directory.empty()) directory = ".";
+    std::string candidate = directory + "/" + std::string(name);
+    if (!isExecutableFile(candidate)) continue;
+    if (candidate.front() != '/') {
+      return "exec: " + quoted(name) + ": cannot run executable found relative to current directory";
+    }
+    path = candidate;
+    return std::nullopt;
+  }
+  return "exec: " + quoted(name) + ": executable file not found in $PATH";
+}
+
+void execCommand(std::string_view name, const std::vector<std::string>& arg) {
+  const char* searchPath = std::getenv("PATH");
+  std::string path;
+  Failure failure = lookPath(name, searchPath == nullptr ? "" : searchPath, path);
+  if (!failure) failure = spawnAndWait(path, name, arg);
+  if (failure) {
+    std::string line = "Fehler beim Ausführen des Befehls ";
+    line += name;
+    line += ": ";
+    line += *failure;
+    line += '\n';
+    writeOut(line);
+  }
+}

@@ -1,0 +1,24 @@
+#pragma once
+/// Runs one external program for a generator and waits for its end.
+///
+/// The program is looked up in the directories of PATH, in their order, and
+/// started without a shell: each argument reaches it as one word. It reads
+/// the null device, writes straight into the program's own standard output
+/// and standard error, and inherits the working directory, environment and
+/// process group, but no other open file. Nothing is printed on success;
+/// any failure (not found, found only relative to the current directory,
+/// not startable, a non-zero exit, a signal) is reported with one German
+/// line on standard output after the child's own output, and the caller
+/// goes on.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fail.h"
+
+void execCommand(std::string_view name, const std::vector<std::string>& arg);
+
+/// The search-path lookup on its own: the path of the program to start, or
+/// the failure text. `searchPath` is the value of PATH.
+Failure lookPath(std::string_view name, std::string_view searchPath, std::string& path);

@@ -1,0 +1,23 @@
+#pragma once
+/// The three generators, one per kind of project. Each works strictly in
+/// sequence in the current directory, which is the project root: package
+/// tool commands through execCommand, directories, rendered files, and for
+/// the web kinds the workspace defaults last. A failed command is reported
+/// and the generator goes on; a backend directory that cannot be made ends
+/// the program with status 1; a file that cannot be written ends it with a
+/// fatal failure (status 2).
+
+#include "config.h"
+
+/// Option a: a TypeScript backend on Express or Fastify that serves static
+/// files, with Dockerfile, Compose file and workspace files.
+void initializeSmallWebProject(Config config);
+
+/// Option b: a React PWA frontend, a TypeScript API backend, an nginx-based
+/// Dockerfile, a Compose file, the adjusted frontend manifest and the
+/// workspace files.
+void initializeMediumProject(Config config);
+
+/// Option c: a new React Native app "MyReactNativeApp", made by the React
+/// Native command-line tool.
+void initializeReactNativeProject();

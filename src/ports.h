@@ -1,0 +1,25 @@
+#pragma once
+/// The port question and the probe behind it.
+///
+/// getPort asks for one TCP port with a default that an empty answer
+/// selects (without probing it), reads the answer as a signed decimal
+/// integer, and probes it; for a port that cannot be listened on the user
+/// decides whether to keep it. No range is enforced anywhere.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console.h"
+
+/// Asks until it has a port and returns it.
+std::int64_t getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName);
+
+/// True when a TCP socket could listen on `port` on every local address
+/// (IPv6 taking IPv4 too where the system has both, address reuse set); the
+/// socket is closed at once. Outside 0..65535 is never available.
+bool isPortAvailable(std::int64_t port);
+
+/// `text` as a signed decimal integer: at most one leading "+" or "-", then
+/// one or more ASCII digits and nothing else, within the 64-bit range.
+std::optional<std::int64_t> parsePortNumber(std::string_view text);

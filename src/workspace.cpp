@@ -1,0 +1,69 @@
+#include "workspace.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "config.h"
+#include "console.h"
+#include "disk.h"
+#include "render.h"
+#include "utils/ignore_lists.h"
+#include "vscode/workspace.h"
+
+namespace {
+
+Failure currentDirectory(std::string& dir) {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      dir = buffer.data();
+      return std::nullopt;
+    }
+    if (errno != ERANGE) return std::string("getcwd: ") + std::strerror(errno);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void reportIfFailed(std::string_view message, const Failure& failure) {
+  if (!failure) return;
+  std::string line(message);
+  line += ' ';
+  line += *failure;
+  line += '\n';
+  writeOut(line);
+}
+
+}  // namespace
+
+void copy_default_files(std::int64_t frontendPort, std::int64_t backendPort) {
+  std::string currentDir;
+  if (auto failure = currentDirectory(currentDir)) {
+    reportIfFailed("Error getting current directory:", failure);
+    return;
+  }
+  const std::string vscodeDst = joinPath(currentDir, ".vscode");
+  const std::string& utilsDst = currentDir;
+
+  reportIfFailed("Error creating .vscode directory:", createDirIfNotExists(vscodeDst));
+  reportIfFailed("Error writing .gitignore:",
+                 writeFileIfNotExists(joinPath(utilsDst, ".gitignore"), utils::Git_ignore));
+  reportIfFailed("Error writing .dockerignore:",
+                 writeFileIfNotExists(joinPath(utilsDst, ".dockerignore"), utils::Dockkerignore));
+
+  // A project without frontend gets the editor files that never mention one.
+  const bool withFrontend = frontendPort != 0;
+  const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};
+  const auto fields = templateFields(ports);
+  reportIfFailed("Error writing tasks.json:",
+                 writeTemplateFileIfNotExists(joinPath(vscodeDst, "tasks.json"),
+                                              withFrontend ? vscode::TasksJsonMedium : vscode::TasksJsonSmall,
+                                              fields));
+  reportIfFailed("Error writing launch.json:",
+                 writeTemplateFileIfNotExists(joinPath(vscodeDst, "launch.json"),
+                                              withFrontend ? vscode::LaunchJsonMedium : vscode::LaunchJsonSmall,
+                                              fields));
+}

@@ -1,0 +1,153 @@
+// The dialogue as a user meets it: every prompt and message byte for byte,
+// the repeats after rejected answers and the stop at the end of input.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kReactNativeStart = "Initialisiere ein neues React Native Projekt...\n";
+const std::string kMenuRejected = "Ungültige Eingabe. Bitte wähle eine gültige Option.\n";
+const std::string kNameRejected = "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n";
+const std::string kServerRejected = "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n";
+const std::string kNoMoreInput = "Keine weitere Eingabe. Abbruch.\n";
+const std::vector<std::string> kReactNativeCommand = {
+    "npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"};
+
+TEST(Dialogue, ReactNativeAsksTheNameOnlyAndRunsOneCommand) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, "c\nany-name\n");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kReactNativeStart);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(loggedCommands(dir.path), (std::vector<std::vector<std::string>>{kReactNativeCommand}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "the program writes no file of its own";
+}
+
+TEST(Dialogue, MenuAcceptsLowerCasedTrimmedAnswers) {
+  for (const char* answer : {"c", "C", " c ", "\tc\r", "\xc2\xa0" "c" "\xc2\xa0", "\xe2\x80\x83" "C"}) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, std::string(answer) + "\nx\n");
+    EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kReactNativeStart) << '"' << answer << '"';
+  }
+}
+
+TEST(Dialogue, RejectedMenuAnswerShowsTheWholeMenuAgain) {
+  for (const char* answer : {"ab", "a)", "d", "1", "", "cc", "c c"}) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, std::string(answer) + "\nc\nx\n");
+    EXPECT_EQ(run.out, std::string(kMenu) + kMenuRejected + kMenu + kNamePrompt + kReactNativeStart)
+        << '"' << answer << '"';
+    EXPECT_EQ(run.exitStatus, 0);
+  }
+}
+
+TEST(Dialogue, RejectedNameRepeatsTheNamePromptOnly) {
+  for (const char* name : {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---",
+                           "-", "ä"}) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, std::string("c\n") + name + "\nshop-app\n");
+    EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kNameRejected + kNamePrompt + kReactNativeStart)
+        << '"' << name << '"';
+  }
+}
+
+TEST(Dialogue, LinesMayEndInCarriageReturnAndLineFeed) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, "c\r\nshop-app\r\n");
+  EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kReactNativeStart);
+}
+
+TEST(Dialogue, OverLongLineIsRejectedAndSkippedWhole) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, std::string(70000, 'c') + "\nc\nshop-app\n");
+  EXPECT_EQ(run.out, std::string(kMenu) + kMenuRejected + kMenu + kNamePrompt + kReactNativeStart);
+  EXPECT_EQ(run.exitStatus, 0);
+}
+
+TEST(Dialogue, ServerAnswerIsLowerCasedAndTrimmed) {
+  struct Case {
+    const char* answer;
+    const char* installed;  // the framework the first install names
+  };
+  const Case cases[] = {{"express", "express"}, {"Express", "express"}, {" FASTIFY ", "fastify"},
+                        {"FASTİFY", "fastify"}, {"\xc2\xa0" "fastify", "fastify"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, std::string("a\nshop-app\n") + c.answer + "\n\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    auto commands = loggedCommands(dir.path);
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[1].at(4), c.installed) << c.answer;
+  }
+}
+
+TEST(Dialogue, RejectedServerRepeatsTheServerPromptOnly) {
+  for (const char* answer : {"koa", "express.js", "", "e x p r e s s"}) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, std::string("a\nshop-app\n") + answer + "\nexpress\n\n");
+    std::string expected = std::string(kMenu) + kNamePrompt + kServerPrompt + kServerRejected + kServerPrompt +
+                           portPrompt("Backend", 8800) + "Initialisiere ein kleines Webprojekt...\n";
+    EXPECT_EQ(run.out.substr(0, expected.size()), expected) << '"' << answer << '"';
+  }
+}
+
+TEST(Dialogue, EndOfInputStopsAtTheFirstRejectedAnswer) {
+  struct Case {
+    const char* input;
+    std::string transcript;
+  };
+  const std::string menu = kMenu;
+  const Case cases[] = {
+      {"", menu + kMenuRejected + kNoMoreInput},
+      {"x", menu + kMenuRejected + kNoMoreInput},  // a last line without line feed, rejected
+      {"c\n", menu + kNamePrompt + kNameRejected + kNoMoreInput},
+      {"c\nShop", menu + kNamePrompt + kNameRejected + kNoMoreInput},
+      {"a\nshop-app\n", menu + kNamePrompt + kServerPrompt + kServerRejected + kNoMoreInput},
+      {"b\nshop-app\nexpress\n\n\nabc",
+       menu + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800) + portPrompt("nginx", 80) +
+           portPrompt("Frontend", 3000) + "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n" + kNoMoreInput},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto started = std::chrono::steady_clock::now();
+    RunResult run = runProgram(dir.path, c.input, {}, std::chrono::seconds(5));
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(run.exitStatus, 1) << c.input;
+    EXPECT_EQ(run.out, c.transcript) << c.input;
+    EXPECT_TRUE(loggedCommands(dir.path).empty()) << "no command may run";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "no file may be written";
+  }
+}
+
+TEST(Dialogue, EmptyPortAnswersAtTheEndOfInputTakeTheDefaults) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, "a\nshop-app\nexpress");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(readFile(dir.path + "/Dockerfile").find("EXPOSE 8800"), std::string::npos);
+}
+
+TEST(Dialogue, SixLinesAtOnceGiveTheMediumProjectWithDefaultPorts) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, "b\nshop-app\nexpress\n\n\n\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.substr(0, std::string(kMenu).size()), kMenu);
+  EXPECT_NE(run.out.find(portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) +
+                         "Initialisiere ein mittleres Projekt...\n"),
+            std::string::npos);
+  std::string dockerfile = readFile(dir.path + "/Dockerfile");
+  EXPECT_NE(dockerfile.find("EXPOSE 80"), std::string::npos);
+  EXPECT_NE(dockerfile.find("proxy_pass http://127.0.0.1:8800;"), std::string::npos);
+  std::string manifest = readFile(dir.path + "/frontend/package.json");
+  EXPECT_NE(manifest.find("\"port\": 3000"), std::string::npos);
+  EXPECT_NE(manifest.find("\"proxy\": \"http://localhost:8800\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,266 @@
+// The generators as a user runs them: the commands in order with their
+// exact words, the files, the messages and the exit statuses, and what a
+// failure at each step leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using Commands = std::vector<std::vector<std::string>>;
+
+const std::vector<std::string> kBackendInit = {"npm", "init", "-y", "--prefix", "backend"};
+const std::vector<std::string> kExpressInstall = {"npm", "install", "--prefix", "backend", "express", "dotenv",
+                                                  "@types/express", "@types/dotenv"};
+const std::vector<std::string> kFastifyInstall = {"npm", "install", "--prefix", "backend", "fastify", "dotenv",
+                                                  "@types/dotenv"};
+const std::vector<std::string> kFastifyStatic = {"npm", "install", "--prefix", "backend", "@fastify/static",
+                                                 "@types/fastify-static"};
+const std::vector<std::string> kDevTools = {"npm", "install", "--prefix", "backend", "--save-dev",
+                                            "nodemon", "typescript@5", "ts-node"};
+const std::vector<std::string> kCreateReactApp = {"npx", "create-react-app", "frontend", "--template",
+                                                  "cra-template-pwa-typescript"};
+const std::vector<std::string> kRemoveGit = {"rm", "-rf", "./frontend/.git"};
+const std::vector<std::string> kFrontendInstall = {
+    "npm", "install", "--prefix", "frontend", "react@18", "react-dom@18", "@testing-library/jest-dom@^5.16.1",
+    "@testing-library/react@^13.0.0", "@testing-library/user-event@^13.5.0", "@types/node@^17.0.10",
+    "@types/react@^18.0.0", "@types/react-dom@^18.0.0", "@types/jest@^27.4.0", "typescript@^4.4.2",
+    "web-vitals@^2.1.4", "workbox-background-sync@^6.4.2", "workbox-broadcast-update@^6.4.2",
+    "workbox-cacheable-response@^6.4.2", "workbox-core@^6.4.2", "workbox-expiration@^6.4.2",
+    "workbox-google-analytics@^6.4.2", "workbox-navigation-preload@^6.4.2", "workbox-precaching@^6.4.2",
+    "workbox-range-requests@^6.4.2", "workbox-routing@^6.4.2", "workbox-strategies@^6.4.2",
+    "workbox-streams@^6.4.2"};
+
+const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
+const std::string kMediumDone = "Mittleres Projekt erfolgreich initialisiert.\n";
+
+std::string answers(char option, const std::string& server) {
+  std::string input = std::string(1, option) + "\nshop-app\n" + server + "\n\n";
+  if (option == 'b') input += "\n\n";
+  return input;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+const char* const kProgramFiles[] = {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile",
+                                     "docker-compose.yml",    ".gitignore",           ".dockerignore",
+                                     ".vscode/tasks.json",    ".vscode/launch.json"};
+
+TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
+  struct Case {
+    char option;
+    const char* server;
+    Commands commands;
+    std::string done;
+  };
+  const Case cases[] = {
+      {'a', "express", {kBackendInit, kExpressInstall, kDevTools}, kSmallDone},
+      {'a', "fastify", {kBackendInit, kFastifyInstall, kFastifyStatic, kDevTools}, kSmallDone},
+      {'b', "express",
+       {kCreateReactApp, kRemoveGit, kFrontendInstall, kBackendInit, kExpressInstall, kDevTools},
+       kMediumDone},
+      {'b', "fastify",
+       {kCreateReactApp, kRemoveGit, kFrontendInstall, kBackendInit, kFastifyInstall, kDevTools},
+       kMediumDone},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, answers(c.option, c.server));
+    SCOPED_TRACE(std::string(1, c.option) + " " + c.server);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(loggedCommands(dir.path), c.commands);
+    ASSERT_GE(run.out.size(), c.done.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - c.done.size()), c.done);
+    for (const char* file : kProgramFiles) EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;
+  }
+}
+
+TEST(Generators, SmallProjectLeavesAnEmptyStaticFolderAndTheChosenSource) {
+  for (const char* server : {"express", "fastify"}) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, answers('a', server));
+    ASSERT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path + "/backend/src/static"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path + "/backend/src/static"));
+    std::string source = readFile(dir.path + "/backend/src/index.ts");
+    EXPECT_EQ(source.find(std::string("import ") + server + " from '" + server + "'"), 0u) << server;
+    EXPECT_FALSE(exists(dir.path + "/frontend"));
+    EXPECT_NE(readFile(dir.path + "/.vscode/tasks.json").find("\"label\": \"Kill8800\""), std::string::npos);
+    EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json").find("Start Frontend"), std::string::npos);
+  }
+}
+
+TEST(Generators, MediumProjectAdjustsTheFrontendManifest) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, answers('b', "express"));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
+            "{\n"
+            "  \"name\": \"frontend\",\n"
+            "  \"port\": 3000,\n"
+            "  \"private\": true,\n"
+            "  \"proxy\": \"http://localhost:8800\",\n"
+            "  \"scripts\": {\n"
+            "    \"build\": \"react-scripts build\",\n"
+            "    \"start\": \"BROWSER=None react-scripts start\"\n"
+            "  },\n"
+            "  \"version\": \"0.1.0\"\n"
+            "}");
+  EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
+  EXPECT_FALSE(exists(dir.path + "/backend/src/static"));
+  EXPECT_NE(readFile(dir.path + "/.vscode/launch.json").find("http://localhost:3000"), std::string::npos);
+  EXPECT_NE(readFile(dir.path + "/.vscode/tasks.json").find("\"label\": \"Kill3000\""), std::string::npos);
+}
+
+TEST(Generators, AnExistingFrontendConfigurationIsKept) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path + "/frontend");
+  writeFile(dir.path + "/frontend/tsconfig.json", "{\"mine\": true}");
+  RunResult run = runProgram(dir.path, answers('b', "express"));
+  ASSERT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{\"mine\": true}");
+}
+
+TEST(Generators, FailedCommandsAreReportedAndTheSequenceGoesOn) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, answers('a', "fastify"), {{"STANDIN_EXIT_npm", "3"}});
+  EXPECT_EQ(run.exitStatus, 0);
+  const std::string line = "Fehler beim Ausführen des Befehls npm: exit status 3\n";
+  std::string expected = "Initialisiere ein kleines Webprojekt...\n" + line + line + line + line + kSmallDone;
+  ASSERT_GE(run.out.size(), expected.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - expected.size()), expected);
+}
+
+TEST(Generators, SmallProjectStopsWhenTheBackendFolderCannotBeMade) {
+  TempDir dir;
+  writeFile(dir.path + "/backend", "a file, not a folder");
+  RunResult run = runProgram(dir.path, answers('a', "express"));
+  EXPECT_EQ(run.exitStatus, 1);
+  std::string tail = "Initialisiere ein kleines Webprojekt...\n"
+                     "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  EXPECT_TRUE(loggedCommands(dir.path).empty());
+  EXPECT_EQ(readFile(dir.path + "/backend"), "a file, not a folder");
+  for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
+}
+
+TEST(Generators, MediumProjectStopsWhenTheBackendFolderCannotBeMade) {
+  TempDir dir;
+  writeFile(dir.path + "/backend", "");
+  RunResult run = runProgram(dir.path, answers('b', "express"));
+  EXPECT_EQ(run.exitStatus, 1);
+  std::string tail = "Fehler beim Erstellen des Backend-Verzeichnisses: mkdir backend: Not a directory\n";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateReactApp, kRemoveGit, kFrontendInstall}));
+  for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
+}
+
+// A folder in the way of each rendered file in turn: the files before it
+// are written, nothing after it, and the run ends with a fatal failure.
+TEST(Generators, AFileThatCannotBeWrittenStopsTheRunThere) {
+  struct Case {
+    char option;
+    std::vector<std::string> order;  // the rendered files in the order they are written
+  };
+  const Case cases[] = {
+      {'a', {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile", "docker-compose.yml"}},
+      {'b', {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t blocked = 0; blocked < c.order.size(); ++blocked) {
+      TempDir dir;
+      SCOPED_TRACE(std::string(1, c.option) + " blocked at " + c.order[blocked]);
+      std::filesystem::create_directories(dir.path + "/" + c.order[blocked]);
+      RunResult run = runProgram(dir.path, answers(c.option, "express"));
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_EQ(run.err.find("panic: open " + c.order[blocked] + ": Is a directory\n"), 0u) << run.err;
+      for (std::size_t i = 0; i < c.order.size(); ++i) {
+        EXPECT_EQ(isRegularFile(dir.path + "/" + c.order[i]), i < blocked) << c.order[i];
+      }
+      for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
+      EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+      if (c.option == 'b') {
+        EXPECT_EQ(readFile(dir.path + "/frontend/package.json").find("proxy"), std::string::npos)
+            << "no manifest edit after the failure";
+      }
+    }
+  }
+}
+
+TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
+  TempDir dir;
+  std::string tools = dir.path + "/../only-rm";
+  makeStandIns(tools, {"rm"});
+  RunResult run = runProgram(dir.path, answers('b', "fastify"), {{"PATH", tools}});
+  EXPECT_EQ(run.exitStatus, 2);
+  auto notFound = [](const char* name) {
+    return std::string("Fehler beim Ausführen des Befehls ") + name + ": exec: \"" + name +
+           "\": executable file not found in $PATH\n";
+  };
+  std::string expected = "Initialisiere ein mittleres Projekt...\n" + notFound("npx") + notFound("npm") +
+                         "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/tsconfig.json: "
+                         "No such file or directory\n" +
+                         notFound("npm") + notFound("npm") + notFound("npm");
+  ASSERT_GE(run.out.size(), expected.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - expected.size()), expected);
+  EXPECT_EQ(run.err.find("panic: open frontend/package.json: No such file or directory\n"), 0u) << run.err;
+  for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
+    EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;
+  }
+  for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
+}
+
+TEST(Generators, ManifestWithoutScriptsStopsAtTheStartScript) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, answers('b', "express"),
+                       {{"STANDIN_SCRIPT_npx", "/bin/mkdir -p frontend && printf '{\"name\": \"x\"}' > frontend/package.json"}});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err.find("panic: scripts not a valid object\n"), 0u) << run.err;
+  EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
+            "{\n  \"name\": \"x\",\n  \"proxy\": \"http://localhost:8800\"\n}");
+  EXPECT_FALSE(exists(dir.path + "/.vscode"));
+}
+
+TEST(Generators, ASecondRunReplacesTheFilesAndKeepsTheWorkspace) {
+  TempDir dir;
+  ASSERT_EQ(runProgram(dir.path, answers('a', "express")).exitStatus, 0);
+  writeFile(dir.path + "/Dockerfile", "changed");
+  writeFile(dir.path + "/.gitignore", "mine\n");
+  writeFile(dir.path + "/.vscode/tasks.json", "{}");
+  RunResult second = runProgram(dir.path, answers('a', "fastify"));
+  EXPECT_EQ(second.exitStatus, 0);
+  EXPECT_NE(readFile(dir.path + "/Dockerfile"), "changed");
+  EXPECT_EQ(readFile(dir.path + "/backend/src/index.ts").find("import fastify"), 0u);
+  EXPECT_EQ(readFile(dir.path + "/.gitignore"), "mine\n");
+  EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), "{}");
+  EXPECT_EQ(second.out.substr(second.out.size() - kSmallDone.size()), kSmallDone);
+}
+
+TEST(Generators, ContainerFilesDoNotDependOnTheServer) {
+  std::string dockerfile[2];
+  std::string compose[2];
+  int i = 0;
+  for (const char* server : {"express", "fastify"}) {
+    TempDir dir;
+    ASSERT_EQ(runProgram(dir.path, answers('b', server)).exitStatus, 0);
+    dockerfile[i] = readFile(dir.path + "/Dockerfile");
+    compose[i] = readFile(dir.path + "/docker-compose.yml");
+    ++i;
+  }
+  EXPECT_EQ(dockerfile[0], dockerfile[1]);
+  EXPECT_EQ(compose[0], compose[1]);
+  EXPECT_NE(compose[0].find("shop-app_container"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,219 @@
+#include "harness.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+
+const char* const kMenu =
+    "Hauptmenü:\n"
+    "a) Initialisiere ein kleines Webprojekt ohne nginx (Backend mit Webserver für statische Inhalte)\n"
+    "b) Initialisiere ein mittleres Projekt mit React Frontend als PWA und nginx als Proxy\n"
+    "c) Initialisiere ein neues React Native Projekt\n"
+    "Wähle eine Option (a/b/c): ";
+const char* const kNamePrompt =
+    "Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): ";
+const char* const kServerPrompt = "Wähle den Server für das Backend (express/fastify): ";
+
+std::string portPrompt(const std::string& service, long long defaultPort) {
+  return "Gib den Port für " + service + " ein (Drücke Enter für den Standardwert " +
+         std::to_string(defaultPort) + "): ";
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "projektstart-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  // The program runs in a folder below, so the log beside it stays out of
+  // the project.
+  path = pattern + "/project";
+  std::filesystem::create_directory(path);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  auto root = std::filesystem::path(path).parent_path();
+  // Make everything removable again, whatever a test did to permissions.
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::remove_all(root, ignored);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+namespace {
+
+const char* const kStandIn = R"(#!/bin/sh
+name=${0##*/}
+{
+  printf '%s' "$name"
+  for word in "$@"; do printf '\t%s' "$word"; done
+  printf '\n'
+} >> "$STANDIN_LOG"
+if [ "$name" = npx ] && [ "$1" = create-react-app ]; then
+  /bin/mkdir -p frontend/.git
+  printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' > frontend/package.json
+fi
+eval "script=\${STANDIN_SCRIPT_$name:-}"
+if [ -n "$script" ]; then eval "$script"; fi
+eval "status=\${STANDIN_EXIT_$name:-0}"
+exit "$status"
+)";
+
+}  // namespace
+
+void makeStandIns(const std::string& dir, const std::vector<std::string>& names) {
+  std::filesystem::create_directories(dir);
+  for (const auto& name : names) {
+    std::string path = dir + "/" + name;
+    writeFile(path, kStandIn);
+    ::chmod(path.c_str(), 0755);
+  }
+}
+
+const std::string& standInDir() {
+  static const std::string dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "projektstart-standins-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    makeStandIns(pattern, {"npm", "npx", "rm"});
+    return pattern;
+  }();
+  return dir;
+}
+
+RunResult runProgram(const std::string& cwd, const std::string& input, const std::map<std::string, std::string>& env,
+               std::chrono::milliseconds limit) {
+  std::map<std::string, std::string> environment = {
+      {"PATH", standInDir()},
+      {"STANDIN_LOG", std::filesystem::path(cwd).parent_path().string() + "/commands.log"},
+      {"LANG", "C.UTF-8"},
+  };
+  for (const auto& [key, value] : env) environment[key] = value;
+  std::vector<std::string> entries;
+  for (const auto& [key, value] : environment) entries.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  // The answers come from a file, so a program that stops reading early
+  // cannot block the test.
+  std::string inputPath = std::filesystem::path(cwd).parent_path().string() + "/stdin.txt";
+  writeFile(inputPath, input);
+
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child == 0) {
+    int in = ::open(inputPath.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    for (int fd : {in, outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+    // A file the program inherits but must not hand on to its children.
+    int stray = ::open("/dev/null", O_RDONLY);
+    if (stray >= 0 && stray != 9) {
+      ::dup2(stray, 9);
+      ::close(stray);
+    }
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    char* argv[] = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
+    ::execve(PROJEKTSTART_BIN, argv, envp.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+
+  RunResult run;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int open = 2;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timedOut = true;
+      ::kill(child, SIGKILL);
+      break;
+    }
+    int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[65536];
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        // Bound what a runaway program can make the test hold.
+        if (sinks[i]->size() > (64u << 20)) {
+          run.timedOut = true;
+          ::kill(child, SIGKILL);
+          open = 0;
+          break;
+        }
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (auto& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  return run;
+}
+
+std::vector<std::vector<std::string>> loggedCommands(const std::string& cwd) {
+  std::vector<std::vector<std::string>> commands;
+  std::istringstream log(readFile(std::filesystem::path(cwd).parent_path().string() + "/commands.log"));
+  std::string line;
+  while (std::getline(log, line)) {
+    std::vector<std::string> words;
+    std::size_t begin = 0;
+    for (;;) {
+      std::size_t tab = line.find('\t', begin);
+      words.push_back(line.substr(begin, tab - begin));
+      if (tab == std::string::npos) break;
+      begin = tab + 1;
+    }
+    commands.push_back(words);
+  }
+  return commands;
+}
+
+}  // namespace e2e

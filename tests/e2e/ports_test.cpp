@@ -1,0 +1,163 @@
+// The port questions through the whole program: defaults, typed ports, the
+// probe against a port that is really in use, and the confirmation.
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kNotANumber = "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
+const std::string kConfirm = "Möchtest du fortfahren? (j/n): ";
+const std::string kConfirmRejected = "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n";
+const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
+
+// A port held by a listening socket for the length of a test.
+struct HeldPort {
+  int fd = -1;
+  long long port = 0;
+  HeldPort() {
+    fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    int off = 0;
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_any;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin6_port);
+  }
+  ~HeldPort() { ::close(fd); }
+};
+
+// The dialogue of a small project up to the backend port question, then
+// `portAnswers`; the transcript after the first port prompt is returned, and
+// the port the project got is read from its Dockerfile.
+struct SmallRun {
+  std::string afterFirstPrompt;
+  std::string exposed;
+  int exitStatus;
+};
+
+SmallRun runSmall(const std::string& portAnswers) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, "a\nshop-app\nexpress\n" + portAnswers);
+  std::string head = std::string(kMenu) + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800);
+  EXPECT_EQ(run.out.substr(0, head.size()), head);
+  SmallRun result;
+  result.exitStatus = run.exitStatus;
+  result.afterFirstPrompt = run.out.size() > head.size() ? run.out.substr(head.size()) : "";
+  std::string dockerfile = readFile(dir.path + "/Dockerfile");
+  auto at = dockerfile.find("EXPOSE ");
+  if (at != std::string::npos) result.exposed = dockerfile.substr(at + 7, dockerfile.find('\n', at) - at - 7);
+  return result;
+}
+
+TEST(Ports, EmptyOrBlankAnswerTakesTheDefaultWithoutProbing) {
+  for (const char* answer : {"", "   ", "\t", "\xc2\xa0"}) {
+    SmallRun run = runSmall(std::string(answer) + "\n");
+    EXPECT_EQ(run.exposed, "8800") << '"' << answer << '"';
+    EXPECT_EQ(run.afterFirstPrompt.substr(0, kSmallStart.size()), kSmallStart);
+  }
+}
+
+TEST(Ports, TypedFreePortsAreReturnedAfterTheProbe) {
+  struct Case {
+    const char* answer;
+    const char* port;
+  };
+  const Case cases[] = {{" 8800 ", "8800"}, {"+8800", "8800"}, {"08800", "8800"}, {"0", "0"}, {"45123", "45123"}};
+  for (const auto& c : cases) {
+    SmallRun run = runSmall(std::string(c.answer) + "\n");
+    EXPECT_EQ(run.exposed, c.port) << c.answer;
+    EXPECT_EQ(run.afterFirstPrompt.substr(0, kSmallStart.size()), kSmallStart) << c.answer;
+  }
+}
+
+TEST(Ports, NotANumberAsksAgainWithTheSameLabelAndDefault) {
+  for (const char* answer : {"80a", "8 800", "8800.0", "1_000", "+", "-", "0x50", "12345678901234567890"}) {
+    SmallRun run = runSmall(std::string(answer) + "\n\n");
+    EXPECT_EQ(run.afterFirstPrompt.substr(0, kNotANumber.size() + portPrompt("Backend", 8800).size()),
+              kNotANumber + portPrompt("Backend", 8800))
+        << answer;
+    EXPECT_EQ(run.exposed, "8800");
+  }
+}
+
+TEST(Ports, APortInUseIsReportedAndKeptWithJ) {
+  HeldPort held;
+  std::string port = std::to_string(held.port);
+  for (const char* yes : {"j", "J", " j "}) {
+    SmallRun run = runSmall(port + "\n" + yes + "\n");
+    EXPECT_EQ(run.afterFirstPrompt.substr(0, 200).find("Port " + port + " ist bereits belegt.\n" + kConfirm +
+                                                       kSmallStart),
+              0u)
+        << yes;
+    EXPECT_EQ(run.exposed, port);
+  }
+}
+
+TEST(Ports, InvalidConfirmationRepeatsTheConfirmationOnly) {
+  HeldPort held;
+  std::string port = std::to_string(held.port);
+  SmallRun run = runSmall(port + "\nja\nyes\nnein\n\nj\n");
+  std::string taken = "Port " + port + " ist bereits belegt.\n";
+  std::string expected = taken + kConfirm + kConfirmRejected + kConfirm + kConfirmRejected + kConfirm +
+                         kConfirmRejected + kConfirm + kConfirmRejected + kConfirm + kSmallStart;
+  EXPECT_EQ(run.afterFirstPrompt.substr(0, expected.size()), expected);
+  EXPECT_EQ(run.exposed, port);
+}
+
+TEST(Ports, NAsksForThePortAgain) {
+  HeldPort held;
+  std::string port = std::to_string(held.port);
+  SmallRun run = runSmall(port + "\nn\n\n");
+  std::string expected = "Port " + port + " ist bereits belegt.\n" + kConfirm + portPrompt("Backend", 8800) +
+                         kSmallStart;
+  EXPECT_EQ(run.afterFirstPrompt.substr(0, expected.size()), expected);
+  EXPECT_EQ(run.exposed, "8800");
+}
+
+TEST(Ports, PortsOutsideTheRangeFailTheProbeAndCanBeKept) {
+  for (const char* port : {"-1", "65536"}) {
+    SmallRun run = runSmall(std::string(port) + "\nj\n");
+    std::string expected = "Port " + std::string(port) + " ist bereits belegt.\n" + kConfirm + kSmallStart;
+    EXPECT_EQ(run.afterFirstPrompt.substr(0, expected.size()), expected);
+    EXPECT_EQ(run.exposed, port);
+  }
+}
+
+TEST(Ports, ConfirmationAtTheEndOfInputStops) {
+  HeldPort held;
+  std::string port = std::to_string(held.port);
+  TempDir dir;
+  RunResult run = runProgram(dir.path, "a\nshop-app\nexpress\n" + port + "\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  std::string tail = "Port " + port + " ist bereits belegt.\n" + kConfirm + kConfirmRejected +
+                     "Keine weitere Eingabe. Abbruch.\n";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+TEST(Ports, MediumAsksBackendNginxFrontendInOrderAndTheSamePortTwice) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, "b\nshop-app\nfastify\n45124\n45124\n45125\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  std::string prompts = portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000);
+  EXPECT_NE(run.out.find(prompts + "Initialisiere ein mittleres Projekt...\n"), std::string::npos);
+  std::string dockerfile = readFile(dir.path + "/Dockerfile");
+  EXPECT_NE(dockerfile.find("EXPOSE 45124"), std::string::npos);
+  EXPECT_NE(dockerfile.find("listen 45124;"), std::string::npos);
+  EXPECT_NE(readFile(dir.path + "/frontend/package.json").find("\"port\": 45125"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,146 @@
+#include "disk.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "test_dir.h"
+
+namespace {
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+std::size_t entriesIn(const std::string& dir) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+  return count;
+}
+
+TEST(DiskCleanPath, FoldsPathsLexically) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"./frontend/package.json", "frontend/package.json"},
+      {"/a//b/./c/", "/a/b/c"},
+      {"a/../b", "b"},
+      {"../a", "../a"},
+      {"/../a", "/a"},
+      {"", "."},
+      {".", "."},
+      {"a/..", "."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cleanPath(c.in), c.out) << c.in;
+  EXPECT_EQ(joinPath("/home/x", ".vscode"), "/home/x/.vscode");
+  EXPECT_EQ(joinPath("./frontend", "package.json"), "frontend/package.json");
+}
+
+TEST(DiskMakeDirectories, MakesMissingParentsWithTheirMode) {
+  TestDir dir;
+  mode_t old = ::umask(0);
+  std::filesystem::create_directory(dir / "a");
+  EXPECT_EQ(makeDirectories(dir / "a/b/c"), std::nullopt);
+  EXPECT_EQ(modeOf(dir / "a/b"), 0755u);
+  EXPECT_EQ(modeOf(dir / "a/b/c"), 0755u);
+  EXPECT_EQ(makeDirectories(dir / "a/b/c"), std::nullopt) << "an existing directory is no failure";
+  ::umask(old);
+}
+
+TEST(DiskMakeDirectories, NamesTheComponentThatIsNoDirectory) {
+  TestDir dir;
+  std::string previous = std::filesystem::current_path().string();
+  ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+  std::ofstream("backend") << "x";
+  EXPECT_EQ(makeDirectories("backend/src/static"), "mkdir backend: Not a directory");
+  ASSERT_EQ(::chdir(previous.c_str()), 0);
+}
+
+TEST(DiskReplaceFileWhole, ReplacesContentAndKeepsPermissionBits) {
+  TestDir dir;
+  std::string path = dir / "file";
+  std::ofstream(path) << "old content that is longer";
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(replaceFileWhole(path, "new"), std::nullopt);
+  EXPECT_EQ(contentOf(path), "new");
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(entriesIn(dir.path), 1u);
+}
+
+TEST(DiskReplaceFileWhole, NewFileGets0644LessTheMask) {
+  TestDir dir;
+  mode_t old = ::umask(022);
+  EXPECT_EQ(replaceFileWhole(dir / "new", "x"), std::nullopt);
+  ::umask(0);
+  EXPECT_EQ(replaceFileWhole(dir / "new0", "x"), std::nullopt);
+  ::umask(old);
+  EXPECT_EQ(modeOf(dir / "new"), 0644u);
+  EXPECT_EQ(modeOf(dir / "new0"), 0644u);
+}
+
+TEST(DiskReplaceFileWhole, ReplacesTheFileALinkPointsTo) {
+  TestDir dir;
+  std::filesystem::create_directory(dir / "real");
+  std::ofstream(dir / "real/target") << "old";
+  std::filesystem::create_symlink("real/target", dir / "link");
+  std::filesystem::create_symlink("real/missing", dir / "dangling");
+  EXPECT_EQ(replaceFileWhole(dir / "link", "new"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_EQ(contentOf(dir / "real/target"), "new");
+  EXPECT_EQ(replaceFileWhole(dir / "dangling", "made"), std::nullopt);
+  EXPECT_EQ(contentOf(dir / "real/missing"), "made");
+}
+
+TEST(DiskReplaceFileWhole, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
+  TestDir dir;
+  std::filesystem::create_directory(dir / "Dockerfile");
+  EXPECT_EQ(replaceFileWhole(dir / "Dockerfile", "x"), "open " + dir / "Dockerfile" + ": Is a directory");
+  EXPECT_EQ(replaceFileWhole(dir / "missing/file", "x"),
+            "open " + dir / "missing/file" + ": No such file or directory");
+
+  // A file-size limit stands in for a full disk.
+  std::string path = dir / "package.json";
+  std::ofstream(path) << "{\"old\": true}";
+  auto writeBeyondTheLimit = [&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 4;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Failure failure = replaceFileWhole(path, std::string(100, 'x'));
+    std::_Exit(failure && failure->find("write " + path + ": File too large") == 0 ? 7 : 1);
+  };
+  EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(contentOf(path), "{\"old\": true}");
+  EXPECT_EQ(entriesIn(dir.path), 2u) << "only Dockerfile and package.json";
+}
+
+TEST(DiskIsMissing, OnlyNoSuchFileCountsAsMissing) {
+  TestDir dir;
+  std::ofstream(dir / "file") << "";
+  std::filesystem::create_symlink("nowhere", dir / "dangling");
+  EXPECT_TRUE(isMissing(dir / "absent"));
+  EXPECT_TRUE(isMissing(dir / "absent/below"));
+  EXPECT_TRUE(isMissing(dir / "dangling"));
+  EXPECT_FALSE(isMissing(dir / "file"));
+  EXPECT_FALSE(isMissing(dir / "file/below")) << "ENOTDIR counts as present";
+  EXPECT_FALSE(isMissing(dir.path));
+}
+
+}  // namespace

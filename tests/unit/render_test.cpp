@@ -1,0 +1,397 @@
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config.h"
+#include "test_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeText(const std::string& path, std::string_view text, mode_t mode = 0644) {
+  std::ofstream(path, std::ios::binary) << text;
+  ::chmod(path.c_str(), mode);
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+bool isSymlink(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+std::size_t entriesIn(const std::string& dir) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+  return count;
+}
+
+// Sets the file-creation mask for one test and puts the old one back.
+struct UmaskScope {
+  mode_t old;
+  explicit UmaskScope(mode_t mask) : old(::umask(mask)) {}
+  ~UmaskScope() { ::umask(old); }
+};
+
+// A regular expression matching `text` literally (for death-test patterns).
+std::string literalPattern(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// Runs `body` in a child process as a user who is not root (nobody, 65534,
+// when the tests run as root, since root passes every permission check) and
+// returns the child's exit status; 0 means `body` returned true.
+int runUnprivileged(const std::function<bool()>& body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    }
+    ::_exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Config sampleConfig() {
+  Config config;
+  config.DirName = "shop-app";
+  config.ServerChoice = "express";
+  config.BackendPort = 8800;
+  config.NginxPort = 0;
+  config.FrontendPort = -42;
+  config.NginxProxyDefaultConf = "{{.DirName}} ${x}";
+  return config;
+}
+
+// ---------------------------------------------------------------- the engine
+
+TEST(RenderEngine, CopiesLiteralsAndFillsPlaceholders) {
+  const Config config = sampleConfig();
+  const auto fields = templateFields(config);
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"no placeholders at all\n", "no placeholders at all\n"},
+      {"{{.BackendPort}}", "8800"},
+      {"port {{.NginxPort}};", "port 0;"},
+      {"{{.FrontendPort}}", "-42"},
+      {"{{.BackendPort}}{{.NginxPort}}", "88000"},
+      {"a{{.DirName}}b{{.DirName}}c", "ashop-appbshop-appc"},
+      // A value holding braces is written as it is, never expanded again.
+      {"[{{.NginxProxyDefaultConf}}]", "[{{.DirName}} ${x}]"},
+      {"for /F \\\"tokens=5\\\" %%a in ('more') do taskkill /PID %%a /F",
+       "for /F \\\"tokens=5\\\" %%a in ('more') do taskkill /PID %%a /F"},
+      {"${workspaceFolder}/backend ${input:terminate}", "${workspaceFolder}/backend ${input:terminate}"},
+      {"NODE_VERSION=$(node -v)", "NODE_VERSION=$(node -v)"},
+      {"echo \"if (\\$uri = '/index.html') {\" \\\n\t\t&& echo \\\"x\\\"",
+       "echo \"if (\\$uri = '/index.html') {\" \\\n\t\t&& echo \\\"x\\\""},
+      {"console.log(`Server auf Port ${Port}`);", "console.log(`Server auf Port ${Port}`);"},
+      {"Host(`{{.DirName}}.example.com`)", "Host(`shop-app.example.com`)"},
+      {"\t{\n\t\n\t\t\"a\": 1\n\t}", "\t{\n\t\n\t\t\"a\": 1\n\t}"},
+      {"closing }} alone and { single {", "closing }} alone and { single {"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "left over";
+    EXPECT_EQ(renderTemplate("t", c.text, fields, out), std::nullopt) << c.text;
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+}
+
+TEST(RenderEngine, PrintsTheWholeIntegerRange) {
+  const WorkspacePorts ports{.FrontendPort = std::numeric_limits<std::int64_t>::min(),
+                             .BackendPort = std::numeric_limits<std::int64_t>::max()};
+  std::string out;
+  ASSERT_EQ(renderTemplate("t", "{{.FrontendPort}} {{.BackendPort}}", templateFields(ports), out), std::nullopt);
+  EXPECT_EQ(out, "-9223372036854775808 9223372036854775807");
+}
+
+TEST(RenderEngine, FailuresNameTheTemplateThePlaceAndTheReason) {
+  const Config config = sampleConfig();
+  const auto fields = templateFields(config);
+  struct Case {
+    std::string_view name;
+    std::string_view text;
+    std::string_view failure;
+  };
+  const Case cases[] = {
+      {"template", "line one\nline two\n  ab{{.DirName", "template: template:3:5: unclosed action"},
+      {"", "{{.Foo}}", "template: :1:1: no field \"Foo\" in data"},
+      // Field names match exactly, letter case included.
+      {"t", "x\n\t{{.dirname}}", "template: t:2:2: no field \"dirname\" in data"},
+      {"t", "{{ .DirName }}", "template: t:1:1: malformed placeholder \"{{ .DirName }}\""},
+      {"t", "{{.}}", "template: t:1:1: malformed placeholder \"{{.}}\""},
+      {"t", "a {{DirName}}", "template: t:1:3: malformed placeholder \"{{DirName}}\""},
+      {"t", "{{.Dir-Name}}", "template: t:1:1: malformed placeholder \"{{.Dir-Name}}\""},
+      {"t", "{{.DirName\n}}", "template: t:1:1: unclosed action"},
+      // The whole text is parsed first: the unclosed action at the end wins
+      // over the unknown field before it.
+      {"t", "{{.Unknown}} and then {{.DirName", "template: t:1:23: unclosed action"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(renderTemplate(c.name, c.text, fields, out), std::string(c.failure)) << c.text;
+  }
+}
+
+// ------------------------------------------------------- the guarded writers
+
+TEST(RenderGuardedWriters, CreateWhatIsMissingWithTheirPermissionBits) {
+  struct Case {
+    mode_t mask;
+    mode_t dir, file, templateFile;
+  };
+  const Case cases[] = {{0, 0755, 0644, 0666}, {027, 0750, 0640, 0640}};
+  for (const Case& c : cases) {
+    TestDir dir;
+    UmaskScope mask(c.mask);
+    const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
+    ASSERT_EQ(createDirIfNotExists(dir / "made"), std::nullopt);
+    ASSERT_EQ(writeFileIfNotExists(dir / "plain", "text\n"), std::nullopt);
+    ASSERT_EQ(writeTemplateFileIfNotExists(dir / "rendered", "port {{.BackendPort}}\n", templateFields(ports)),
+              std::nullopt);
+    EXPECT_EQ(modeOf(dir / "made"), c.dir);
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+    EXPECT_EQ(modeOf(dir / "plain"), c.file);
+    EXPECT_EQ(contentOf(dir / "plain"), "text\n");
+    EXPECT_EQ(modeOf(dir / "rendered"), c.templateFile);
+    EXPECT_EQ(contentOf(dir / "rendered"), "port 8800\n");
+  }
+}
+
+TEST(RenderGuardedWriters, CreateDirectoryMakesEveryMissingParent) {
+  TestDir dir;
+  UmaskScope mask(0);
+  ASSERT_EQ(::mkdir((dir / "a").c_str(), 0700), 0);
+  ASSERT_EQ(createDirIfNotExists(dir / "a/b/c"), std::nullopt);
+  EXPECT_EQ(modeOf(dir / "a"), 0700u);
+  EXPECT_EQ(modeOf(dir / "a/b"), 0755u);
+  EXPECT_EQ(modeOf(dir / "a/b/c"), 0755u);
+}
+
+// Whatever the status query does not call missing is left alone: success,
+// nothing created, nothing parsed.
+TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
+  const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
+  const auto fields = templateFields(ports);
+  using Step = std::function<bool(const TestDir&)>;
+  struct Case {
+    const char* what;
+    const char* path;
+    Step prepare;
+    Step unchanged;
+  };
+  const Case cases[] = {
+      {"a file with content", "target",
+       [](const TestDir& d) { writeText(d / "target", "keep me\n", 0600); return true; },
+       [](const TestDir& d) { return contentOf(d / "target") == "keep me\n" && modeOf(d / "target") == 0600; }},
+      {"an empty file", "target",
+       [](const TestDir& d) { writeText(d / "target", "", 0600); return true; },
+       [](const TestDir& d) { return fs::is_regular_file(d / "target") && contentOf(d / "target").empty(); }},
+      {"a directory", "target",
+       [](const TestDir& d) { return ::mkdir((d / "target").c_str(), 0700) == 0; },
+       [](const TestDir& d) { return fs::is_directory(d / "target") && entriesIn(d / "target") == 0; }},
+      {"a path below a regular file", ".vscode/tasks.json",
+       [](const TestDir& d) { writeText(d / ".vscode", "", 0600); return true; },
+       [](const TestDir& d) { return fs::is_regular_file(d / ".vscode") && contentOf(d / ".vscode").empty(); }},
+  };
+  for (const Case& c : cases) {
+    for (int writer = 0; writer < 3; ++writer) {
+      TestDir dir;
+      ASSERT_TRUE(c.prepare(dir));
+      const std::string path = dir / c.path;
+      Failure failure;
+      switch (writer) {
+        case 0: failure = createDirIfNotExists(path); break;
+        case 1: failure = writeFileIfNotExists(path, "new\n"); break;
+        // Not even parsed: the text would be a parse failure.
+        default: failure = writeTemplateFileIfNotExists(path, "{{.BackendPort}} {{ unclosed", fields); break;
+      }
+      EXPECT_EQ(failure, std::nullopt) << c.what << ", writer " << writer;
+      EXPECT_TRUE(c.unchanged(dir)) << c.what << ", writer " << writer;
+      EXPECT_EQ(entriesIn(dir.path), 1u) << c.what << ", writer " << writer;
+    }
+  }
+}
+
+// A directory that may not be searched hides what is in it: the query fails
+// with EACCES, which counts as present. Root searches everything, so the
+// writers run as another user.
+TEST(RenderGuardedWriters, TreatAPathTheyMayNotSearchAsPresent) {
+  TestDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+  const std::string locked = dir / "locked";
+  ASSERT_EQ(::mkdir(locked.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0666), 0);  // writable, not searchable
+  int status = runUnprivileged([&] {
+    const WorkspacePorts ports{};
+    return createDirIfNotExists(locked + "/d") == std::nullopt &&
+           writeFileIfNotExists(locked + "/f", "x") == std::nullopt &&
+           writeTemplateFileIfNotExists(locked + "/t", "x", templateFields(ports)) == std::nullopt;
+  });
+  ::chmod(locked.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(entriesIn(locked), 0u);
+}
+
+TEST(RenderGuardedWriters, FileWritersWriteThroughADanglingLink) {
+  const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
+  for (int writer = 0; writer < 2; ++writer) {
+    TestDir dir;
+    UmaskScope mask(0);
+    ASSERT_EQ(::symlink("real.json", (dir / "link.json").c_str()), 0);
+    Failure failure = writer == 0 ? writeFileIfNotExists(dir / "link.json", "whole\n")
+                                  : writeTemplateFileIfNotExists(dir / "link.json", "{{.FrontendPort}}\n",
+                                                                 templateFields(ports));
+    ASSERT_EQ(failure, std::nullopt);
+    EXPECT_TRUE(isSymlink(dir / "link.json"));
+    EXPECT_EQ(contentOf(dir / "real.json"), writer == 0 ? "whole\n" : "3000\n");
+    EXPECT_EQ(modeOf(dir / "real.json"), writer == 0 ? 0644u : 0666u);
+  }
+}
+
+TEST(RenderGuardedWriters, ReportWhatTheyCannotCreate) {
+  TestDir dir;
+  const WorkspacePorts ports{};
+  ASSERT_EQ(::symlink("missing/real.json", (dir / "link.json").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir / "dirlink").c_str()), 0);
+  EXPECT_EQ(writeFileIfNotExists(dir / "link.json", "x"), "open " + dir / "link.json" + ": No such file or directory");
+  EXPECT_EQ(writeTemplateFileIfNotExists(dir / "link.json", "x", templateFields(ports)),
+            "open " + dir / "link.json" + ": No such file or directory");
+  EXPECT_EQ(writeFileIfNotExists(dir / "no/such/file", "x"),
+            "open " + dir / "no/such/file" + ": No such file or directory");
+  // The name of a dangling link exists, so no directory can be made there.
+  EXPECT_EQ(createDirIfNotExists(dir / "dirlink"), "mkdir " + dir / "dirlink" + ": File exists");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+TEST(RenderGuardedWriters, TemplateWriterCreatesNoFileOnAParseFailure) {
+  TestDir dir;
+  const WorkspacePorts ports{};
+  EXPECT_EQ(writeTemplateFileIfNotExists(dir / "tasks.json", "{\n\t{{.BackendPort\n}", templateFields(ports)),
+            "template: template:2:2: unclosed action");
+  EXPECT_FALSE(fs::exists(dir / "tasks.json"));
+}
+
+TEST(RenderGuardedWriters, TemplateWriterKeepsThePartOfTheFileBeforeARenderFailure) {
+  TestDir dir;
+  const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
+  const std::string path = dir / "launch.json";
+  EXPECT_EQ(writeTemplateFileIfNotExists(path, "port {{.BackendPort}},\n\turl {{.Url}} and more", templateFields(ports)),
+            "template: template:2:6: no field \"Url\" in data");
+  EXPECT_EQ(contentOf(path), "port 8800,\n\turl ");
+  // The partial file now exists and is never completed.
+  EXPECT_EQ(writeTemplateFileIfNotExists(path, "complete", templateFields(ports)), std::nullopt);
+  EXPECT_EQ(contentOf(path), "port 8800,\n\turl ");
+}
+
+// ------------------------------------------------------ generateFileFromTemplate
+
+TEST(RenderGenerate, WritesANewFileWith0644) {
+  TestDir dir;
+  UmaskScope mask(0);
+  const Config config = sampleConfig();
+  generateFileFromTemplate(dir / "Dockerfile", "EXPOSE {{.BackendPort}}", templateFields(config));
+  EXPECT_EQ(contentOf(dir / "Dockerfile"), "EXPOSE 8800");
+  EXPECT_EQ(modeOf(dir / "Dockerfile"), 0644u);
+}
+
+TEST(RenderGenerate, ReplacesAnExistingFileWholeAndKeepsItsPermissionBits) {
+  TestDir dir;
+  UmaskScope mask(0);
+  const Config config = sampleConfig();
+  for (mode_t mode : {0600u, 0751u}) {
+    writeText(dir / "index.ts", std::string(5000, 'x'), mode);
+    generateFileFromTemplate(dir / "index.ts", "const Port = {{.BackendPort}};", templateFields(config));
+    EXPECT_EQ(contentOf(dir / "index.ts"), "const Port = 8800;");
+    EXPECT_EQ(modeOf(dir / "index.ts"), mode);
+  }
+  EXPECT_EQ(entriesIn(dir.path), 1u);  // no temporary file left
+}
+
+TEST(RenderGenerate, ReplacesTheFileALinkPointsTo) {
+  TestDir dir;
+  const Config config = sampleConfig();
+  writeText(dir / "real.yml", "old", 0640);
+  ASSERT_EQ(::symlink("real.yml", (dir / "docker-compose.yml").c_str()), 0);
+  generateFileFromTemplate(dir / "docker-compose.yml", "{{.DirName}}", templateFields(config));
+  EXPECT_TRUE(isSymlink(dir / "docker-compose.yml"));
+  EXPECT_EQ(contentOf(dir / "real.yml"), "shop-app");
+  EXPECT_EQ(modeOf(dir / "real.yml"), 0640u);
+}
+
+// The death tests fork at the statement, so the child works on this test's
+// folder and the parent can look at what it left.
+TEST(RenderGenerate, AnEngineFailureIsFatalAndLeavesTheTargetUntouched) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TestDir dir;
+  const Config config = sampleConfig();
+  const std::string target = dir / "tsconfig.json";
+  struct Case {
+    std::string_view text;
+    std::string pattern;
+  };
+  const Case cases[] = {
+      {"before {{.Missing}} after", "^panic: " + literalPattern("template: :1:8: no field \"Missing\" in data")},
+      {"{\n\t{{.BackendPort", "^panic: " + literalPattern("template: :2:2: unclosed action")},
+  };
+  for (const Case& c : cases) {
+    writeText(target, "old content\n", 0600);
+    EXPECT_EXIT(generateFileFromTemplate(target, c.text, templateFields(config)), ::testing::ExitedWithCode(2),
+                c.pattern);
+    EXPECT_EQ(contentOf(target), "old content\n");
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_EQ(entriesIn(dir.path), 1u);
+  }
+}
+
+TEST(RenderGenerate, AFileSystemFailureIsFatalAndNamesThePath) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TestDir dir;
+  const Config config = sampleConfig();
+  const std::string inMissingDir = dir / "backend/src/index.ts";
+  EXPECT_EXIT(generateFileFromTemplate(inMissingDir, "x", templateFields(config)), ::testing::ExitedWithCode(2),
+              "^panic: " + literalPattern("open " + inMissingDir + ": No such file or directory"));
+  EXPECT_FALSE(fs::exists(dir / "backend"));
+
+  ASSERT_EQ(::mkdir((dir / "Dockerfile").c_str(), 0755), 0);
+  EXPECT_EXIT(generateFileFromTemplate(dir / "Dockerfile", "x", templateFields(config)), ::testing::ExitedWithCode(2),
+              "^panic: .*" + literalPattern(dir / "Dockerfile"));
+  EXPECT_EQ(entriesIn(dir / "Dockerfile"), 0u);
+}
+
+}  // namespace

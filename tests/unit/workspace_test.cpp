@@ -1,0 +1,202 @@
+#include "workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config.h"
+#include "render.h"
+#include "test_dir.h"
+#include "utils/ignore_lists.h"
+#include "vscode/workspace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeText(const std::string& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+mode_t modeOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+std::size_t entriesIn(const std::string& dir) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+  return count;
+}
+
+std::string rendered(std::string_view text, const WorkspacePorts& ports) {
+  std::string out;
+  EXPECT_EQ(renderTemplate("t", text, templateFields(ports), out), std::nullopt);
+  return out;
+}
+
+// A fresh folder that is the working directory for one test; the old
+// working directory comes back at the end. `path` is the folder as the
+// system names it (no symbolic link on the way), as getcwd reports it.
+struct WorkingFolder {
+  TestDir dir;
+  std::string path = fs::canonical(dir.path).string();
+  std::string previous = fs::current_path().string();
+  WorkingFolder() { fs::current_path(path); }
+  ~WorkingFolder() { fs::current_path(previous); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// What copy_default_files prints when run with these ports, in the
+// current directory.
+std::string linesOf(std::int64_t frontendPort, std::int64_t backendPort) {
+  ::testing::internal::CaptureStdout();
+  copy_default_files(frontendPort, backendPort);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(WorkspaceDefaults, WritesAllFiveWithTheirPermissionBits) {
+  WorkingFolder folder;
+  mode_t old = ::umask(0);
+  std::string lines = linesOf(0, 8800);
+  ::umask(old);
+  EXPECT_EQ(lines, "");
+  EXPECT_EQ(modeOf(folder / ".vscode"), 0755u);
+  EXPECT_EQ(modeOf(folder / ".gitignore"), 0644u);
+  EXPECT_EQ(modeOf(folder / ".dockerignore"), 0644u);
+  EXPECT_EQ(modeOf(folder / ".vscode/tasks.json"), 0666u);
+  EXPECT_EQ(modeOf(folder / ".vscode/launch.json"), 0666u);
+  EXPECT_EQ(contentOf(folder / ".gitignore"), utils::Git_ignore);
+  EXPECT_EQ(contentOf(folder / ".dockerignore"), utils::Dockkerignore);
+  EXPECT_EQ(entriesIn(folder.path), 3u);
+  EXPECT_EQ(entriesIn(folder / ".vscode"), 2u);
+}
+
+// The frontend port alone picks the pair of editor files; a medium project
+// whose frontend port was typed as 0 gets the pair without frontend.
+TEST(WorkspaceDefaults, PicksTheEditorFilesByTheFrontendPort) {
+  struct Case {
+    std::int64_t frontendPort;
+    std::string_view tasks;
+    std::string_view launch;
+  };
+  const Case cases[] = {
+      {0, vscode::TasksJsonSmall, vscode::LaunchJsonSmall},
+      {3000, vscode::TasksJsonMedium, vscode::LaunchJsonMedium},
+      {-1, vscode::TasksJsonMedium, vscode::LaunchJsonMedium},
+  };
+  for (const Case& c : cases) {
+    WorkingFolder folder;
+    const WorkspacePorts ports{.FrontendPort = c.frontendPort, .BackendPort = 8800};
+    EXPECT_EQ(linesOf(c.frontendPort, 8800), "");
+    EXPECT_EQ(contentOf(folder / ".vscode/tasks.json"), rendered(c.tasks, ports)) << c.frontendPort;
+    EXPECT_EQ(contentOf(folder / ".vscode/launch.json"), rendered(c.launch, ports)) << c.frontendPort;
+  }
+}
+
+TEST(WorkspaceDefaults, ASecondRunWritesAndPrintsNothing) {
+  WorkingFolder folder;
+  ASSERT_EQ(linesOf(3000, 8800), "");
+  // Marks that a rewrite would wipe out.
+  writeText(folder / ".gitignore", "");
+  writeText(folder / ".vscode/tasks.json", "belongs to another project");
+  ::chmod((folder / ".vscode").c_str(), 0700);
+  const auto stamp = fs::last_write_time(folder / ".dockerignore");
+
+  EXPECT_EQ(linesOf(0, 1234), "");
+  EXPECT_EQ(contentOf(folder / ".gitignore"), "");
+  EXPECT_EQ(contentOf(folder / ".vscode/tasks.json"), "belongs to another project");
+  EXPECT_EQ(contentOf(folder / ".vscode/launch.json"), rendered(vscode::LaunchJsonMedium, {3000, 8800}));
+  EXPECT_EQ(fs::last_write_time(folder / ".dockerignore"), stamp);
+  EXPECT_EQ(modeOf(folder / ".vscode"), 0700u);
+}
+
+TEST(WorkspaceDefaults, AnExistingVscodeDirectoryReceivesBothFiles) {
+  WorkingFolder folder;
+  ASSERT_EQ(::mkdir((folder / ".vscode").c_str(), 0700), 0);
+  writeText(folder / ".vscode/settings.json", "{}");
+  EXPECT_EQ(linesOf(3000, 8800), "");
+  EXPECT_EQ(modeOf(folder / ".vscode"), 0700u);
+  EXPECT_EQ(contentOf(folder / ".vscode/settings.json"), "{}");
+  EXPECT_EQ(contentOf(folder / ".vscode/tasks.json"), rendered(vscode::TasksJsonMedium, {3000, 8800}));
+  EXPECT_EQ(contentOf(folder / ".vscode/launch.json"), rendered(vscode::LaunchJsonMedium, {3000, 8800}));
+}
+
+// The queries of the two files inside a regular file fail with ENOTDIR,
+// which counts as present: nothing is written and nothing is said.
+TEST(WorkspaceDefaults, AVscodeThatIsAFileIsLeftAloneWithoutALine) {
+  WorkingFolder folder;
+  writeText(folder / ".vscode", "not a directory");
+  EXPECT_EQ(linesOf(3000, 8800), "");
+  EXPECT_EQ(contentOf(folder / ".vscode"), "not a directory");
+  EXPECT_TRUE(fs::is_regular_file(folder / ".gitignore"));
+  EXPECT_TRUE(fs::is_regular_file(folder / ".dockerignore"));
+  EXPECT_EQ(entriesIn(folder.path), 3u);
+}
+
+TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
+  TestDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+  const std::string locked = fs::canonical(dir.path).string() + "/locked";
+  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const std::string output = dir / "output.txt";
+
+  // Root may write anywhere, so the run happens in a child that is another
+  // user (nobody) when the tests run as root.
+  pid_t child = ::fork();
+  if (child == 0) {
+    int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(3);
+    if (::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
+    }
+    if (::chdir(locked.c_str()) != 0) ::_exit(5);
+    copy_default_files(3000, 8800);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  EXPECT_EQ(contentOf(output),
+            "Error creating .vscode directory: mkdir " + locked + "/.vscode: Permission denied\n"
+            "Error writing .gitignore: open " + locked + "/.gitignore: Permission denied\n"
+            "Error writing .dockerignore: open " + locked + "/.dockerignore: Permission denied\n"
+            "Error writing tasks.json: open " + locked + "/.vscode/tasks.json: No such file or directory\n"
+            "Error writing launch.json: open " + locked + "/.vscode/launch.json: No such file or directory\n");
+  EXPECT_EQ(entriesIn(locked), 0u);
+}
+
+TEST(WorkspaceDefaults, AVanishedWorkingDirectoryStopsBeforeAnyFile) {
+  WorkingFolder folder;
+  const std::string gone = folder / "gone";
+  ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  std::string lines = linesOf(3000, 8800);
+  ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+  EXPECT_EQ(lines.rfind("Error getting current directory: getcwd: ", 0), 0u) << lines;
+  EXPECT_EQ(lines.find('\n'), lines.size() - 1) << lines;
+  EXPECT_EQ(entriesIn(folder.path), 0u);
+}
+
+}  // namespace
