@@ -1,5 +1,3 @@
-// TEMPORARY NOTE FOR THE ENGINEERS WORKING NOW (the lead removes it): before writing
-// anything, read /work/briefs/common.md -- rules that bind your work.
 #pragma once
 /// The project settings that the dialogue gathers and the generators use,
 /// and the record of the two ports that the editor workspace files show.

@@ -1,10 +1,16 @@
 #include "dialogue.h"
 
-#include "fail.h"
+#include <cstdint>
+
+#include "ports.h"
 
 namespace {
 
 bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+constexpr std::int64_t kDefaultBackendPort = 8800;
+constexpr std::int64_t kDefaultNginxPort = 80;
+constexpr std::int64_t kDefaultFrontendPort = 3000;
 
 }  // namespace
 
@@ -34,14 +40,12 @@ std::string sanitizeDirName(std::string_view dirName) {
   return out;
 }
 
-void rejectAnswer(const LineReader& reader, std::string_view message) {
+bool rejectAnswer(const LineReader& reader, std::string_view message) {
   writeOut(message);
-  if (reader.ended) {
-    reportAndStop("Keine weitere Eingabe. Abbruch.\n");
-  }
+  return reader.ended;
 }
 
-std::string askMenuOption(LineReader& reader) {
+std::optional<std::string> askMenuOption(LineReader& reader) {
   for (;;) {
     writeOut(
         "Hauptmenü:\n"
@@ -51,24 +55,66 @@ std::string askMenuOption(LineReader& reader) {
         "Wähle eine Option (a/b/c): ");
     std::string option = lowerTrim(readLine(reader));
     if (option == "a" || option == "b" || option == "c") return option;
-    rejectAnswer(reader, "Ungültige Eingabe. Bitte wähle eine gültige Option.\n");
+    if (rejectAnswer(reader, "Ungültige Eingabe. Bitte wähle eine gültige Option.\n")) return std::nullopt;
   }
 }
 
-std::string askProjectName(LineReader& reader) {
+std::optional<std::string> askProjectName(LineReader& reader) {
   for (;;) {
     writeOut("Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): ");
     std::string projectName = readLine(reader);
     if (isValidProjectName(projectName) && !sanitizeDirName(projectName).empty()) return projectName;
-    rejectAnswer(reader, "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n");
+    if (rejectAnswer(reader, "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n")) return std::nullopt;
   }
 }
 
-std::string askServerChoice(LineReader& reader) {
+std::optional<std::string> askServerChoice(LineReader& reader) {
   for (;;) {
     writeOut("Wähle den Server für das Backend (express/fastify): ");
     std::string serverChoice = lowerTrim(readLine(reader));
     if (serverChoice == "express" || serverChoice == "fastify") return serverChoice;
-    rejectAnswer(reader, "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n");
+    if (rejectAnswer(reader, "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n")) return std::nullopt;
   }
+}
+
+std::optional<Choice> runDialogue(LineReader& reader) {
+  Choice choice;
+  auto option = askMenuOption(reader);
+  if (!option) return std::nullopt;
+  choice.Option = *option;
+
+  auto projectName = askProjectName(reader);
+  if (!projectName) return std::nullopt;
+
+  std::string serverChoice;
+  if (choice.Option != "c") {
+    auto answer = askServerChoice(reader);
+    if (!answer) return std::nullopt;
+    serverChoice = *answer;
+  }
+
+  // A port that the option does not ask for stays 0.
+  std::int64_t backendPort = 0;
+  std::int64_t nginxPort = 0;
+  std::int64_t frontendPort = 0;
+  if (choice.Option != "c") {
+    auto port = getPort(reader, kDefaultBackendPort, "Backend");
+    if (!port) return std::nullopt;
+    backendPort = *port;
+  }
+  if (choice.Option == "b") {
+    auto port = getPort(reader, kDefaultNginxPort, "nginx");
+    if (!port) return std::nullopt;
+    nginxPort = *port;
+    port = getPort(reader, kDefaultFrontendPort, "Frontend");
+    if (!port) return std::nullopt;
+    frontendPort = *port;
+  }
+
+  choice.Settings.DirName = sanitizeDirName(*projectName);
+  choice.Settings.ServerChoice = serverChoice;
+  choice.Settings.BackendPort = backendPort;
+  choice.Settings.NginxPort = nginxPort;
+  choice.Settings.FrontendPort = frontendPort;
+  return choice;
 }

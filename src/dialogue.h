@@ -1,16 +1,22 @@
 #pragma once
-/// The questions of the dialogue and the project-name rules.
+/// The questions of the dialogue, the project-name rules, and the dialogue
+/// as a whole.
 ///
 /// Each question repeats until its answer is accepted. When an answer is
 /// rejected and standard input has ended, no later answer can come: the
-/// question's rejected message is written once, then "Keine weitere
-/// Eingabe. Abbruch.", and the program ends with status 1 before it has run
-/// a command or written a file.
+/// question's rejected message is written once and the question gives up,
+/// handing back no answer. The caller then stops the program (see
+/// kNoMoreInput) before it has run a command or written a file.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "config.h"
 #include "console.h"
+
+/// The line written when the dialogue gives up because the input ended.
+inline constexpr std::string_view kNoMoreInput = "Keine weitere Eingabe. Abbruch.\n";
 
 /// Accepts one or more characters, each "a" to "z", "0" to "9" or "-".
 bool isValidProjectName(std::string_view projectName);
@@ -20,16 +26,29 @@ bool isValidProjectName(std::string_view projectName);
 /// both ends.
 std::string sanitizeDirName(std::string_view dirName);
 
-/// Writes `message`; ends the program as described above when the input
-/// has ended.
-void rejectAnswer(const LineReader& reader, std::string_view message);
+/// Writes `message`. True when the input has ended, so that asking again
+/// is pointless.
+bool rejectAnswer(const LineReader& reader, std::string_view message);
 
-/// The main menu: "a", "b" or "c".
-std::string askMenuOption(LineReader& reader);
+/// The main menu: "a", "b" or "c"; nothing when the input ended first.
+std::optional<std::string> askMenuOption(LineReader& reader);
 
 /// The project name, exactly as typed; a name that sanitises to nothing
-/// (hyphens only) is rejected too.
-std::string askProjectName(LineReader& reader);
+/// (hyphens only) is rejected too. Nothing when the input ended first.
+std::optional<std::string> askProjectName(LineReader& reader);
 
-/// The server framework: "express" or "fastify".
-std::string askServerChoice(LineReader& reader);
+/// The server framework: "express" or "fastify"; nothing when the input
+/// ended first.
+std::optional<std::string> askServerChoice(LineReader& reader);
+
+/// What the user chose: the menu option and the settings for its generator.
+struct Choice {
+  std::string Option;  // "a", "b" or "c"
+  Config Settings;
+};
+
+/// The whole dialogue in its order: menu, project name, server (not for
+/// option c), then the ports that the option needs (Backend for a and b,
+/// then nginx and Frontend for b). Nothing when the input ended before
+/// every question had its answer.
+std::optional<Choice> runDialogue(LineReader& reader);

@@ -1,5 +1,3 @@
-// TEMPORARY NOTE FOR THE ENGINEERS WORKING NOW (the lead removes it): before writing
-// anything, read /work/briefs/common.md -- rules that bind your work.
 #pragma once
 /// The file-system operations the program needs, each handing its failure
 /// back as a text that names the operation, the path and the reason.

@@ -9,14 +9,16 @@ namespace {
 
 using nlohmann::json;
 
-// nlohmann/json parses the grammar. What it does differently from the rules
-// above is fixed up in a pre-pass over the bytes, before it sees them:
+// nlohmann/json parses the grammar. Where it departs from the rules that
+// json_read.h promises, a pre-pass over the bytes mends the input first:
 //  - it skips a byte-order mark, so the pre-pass refuses one;
 //  - it refuses ill-formed UTF-8 and lone surrogate escapes inside strings,
 //    so the pre-pass replaces them with U+FFFD;
 //  - it reads integers as 64-bit integers ("-0" as 0), so the pre-pass
 //    gives every integer literal a ".0" and all numbers go through the
 //    double parser;
+//  - it takes a NUL byte outside strings for the end of the input, so the
+//    pre-pass refuses one;
 //  - it has no depth limit, so the pre-pass counts brackets.
 // The pre-pass changes lengths, so it keeps a list of what it replaced, to
 // report errors in offsets of the input.
@@ -139,6 +141,8 @@ Failure prepare(std::string_view input, PreparedText& out) {
         if (++depth > kMaxJsonDepth) return atOffset("exceeded max depth", at);
       } else if ((c == ']' || c == '}') && depth > 0) {
         --depth;
+      } else if (c == '\0') {
+        return atOffset("invalid NUL byte", at);
       }
       out.text += c;
       ++at;

@@ -17,14 +17,15 @@
 
 #include "fail.h"
 
-/// Deeper nesting is refused before any parsing, so nothing that handles a
-/// decoded document can run out of stack.
+/// Deeper nesting is refused before any parsing. Reading and writing keep
+/// their own stacks; the limit bounds the stack that recursive handling of a
+/// decoded document (such as copying it) can need.
 inline constexpr std::size_t kMaxJsonDepth = 10000;
 
 /// Decodes `bytes` into `document`. The failure text gives the reason and
-/// the byte offset into `bytes` where decoding stopped, e.g.
-/// "syntax error while parsing object - unexpected '}'; expected string
-/// literal at offset 7"; it does not name the file.
+/// the byte offset into `bytes` where decoding stopped, e.g. for
+/// `{"a":1,}`: "syntax error while parsing object key - unexpected '}';
+/// expected string literal at offset 7". It does not name the file.
 Failure decodeJsonObject(std::string_view bytes, nlohmann::json& document);
 
 /// The length of the well-formed UTF-8 sequence that starts at `at` (1 for

@@ -1,5 +1,3 @@
-// TEMPORARY NOTE FOR THE ENGINEERS WORKING NOW (the lead removes it): before writing
-// anything, read /work/briefs/common.md -- rules that bind your work.
 #pragma once
 /// The three edits of a frontend's package.json. Each reads the whole file,
 /// decodes it as one JSON object, sets one entry, encodes the whole document

@@ -74,7 +74,7 @@ bool isPortAvailable(std::int64_t port) {
   return listenOnce(AF_INET, number);
 }
 
-std::int64_t getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName) {
+std::optional<std::int64_t> getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName) {
   for (;;) {
     std::string prompt = "Gib den Port für ";
     prompt += serviceName;
@@ -88,7 +88,7 @@ std::int64_t getPort(LineReader& reader, std::int64_t defaultPort, std::string_v
 
     auto parsedPort = parsePortNumber(portInput);
     if (!parsedPort) {
-      rejectAnswer(reader, "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n");
+      if (rejectAnswer(reader, "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n")) return std::nullopt;
       continue;
     }
     if (isPortAvailable(*parsedPort)) return *parsedPort;
@@ -99,7 +99,7 @@ std::int64_t getPort(LineReader& reader, std::int64_t defaultPort, std::string_v
       std::string confirmation = lowerTrim(readLine(reader));
       if (confirmation == "j") return *parsedPort;
       if (confirmation == "n") break;
-      rejectAnswer(reader, "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n");
+      if (rejectAnswer(reader, "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n")) return std::nullopt;
     }
   }
 }

@@ -4,7 +4,8 @@
 /// getPort asks for one TCP port with a default that an empty answer
 /// selects (without probing it), reads the answer as a signed decimal
 /// integer, and probes it; for a port that cannot be listened on the user
-/// decides whether to keep it. No range is enforced anywhere.
+/// decides whether to keep it. No range is enforced anywhere. Like every
+/// question, it gives up once an answer is rejected after the input ended.
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +13,9 @@
 
 #include "console.h"
 
-/// Asks until it has a port and returns it.
-std::int64_t getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName);
+/// Asks until it has a port and returns it; nothing when the input ended
+/// before an answer was accepted.
+std::optional<std::int64_t> getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName);
 
 /// True when a TCP socket could listen on `port` on every local address
 /// (IPv6 taking IPv4 too where the system has both, address reuse set); the

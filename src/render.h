@@ -1,5 +1,3 @@
-// TEMPORARY NOTE FOR THE ENGINEERS WORKING NOW (the lead removes it): before writing
-// anything, read /work/briefs/common.md -- rules that bind your work.
 #pragma once
 /// The placeholder engine and the four writers that turn compiled-in texts
 /// into files.

@@ -1,5 +1,3 @@
-// TEMPORARY NOTE FOR THE ENGINEERS WORKING NOW (the lead removes it): before writing
-// anything, read /work/briefs/common.md -- rules that bind your work.
 #pragma once
 /// The workspace defaults every web project is given but a user may already
 /// keep: .vscode with tasks.json and launch.json, .gitignore and

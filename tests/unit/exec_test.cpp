@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,24 +56,65 @@ TEST_F(ExecLookPath, ReportsAProgramNoEntryHolds) {
 TEST_F(ExecLookPath, RefusesAMatchInARelativeDirectory) {
   const std::string relative = "exec: \"npm\": cannot run executable found relative to current directory";
   makeFile(dir / "b/npm", 0755);
-  makeFile(dir / "npm/npm", 0755);
-  std::string cwd = std::filesystem::current_path().string();
-  ASSERT_EQ(::chdir(dir.path.c_str()), 0);
-  makeFile(dir / "npm-here", 0755);
-  std::filesystem::rename(dir / "npm-here", dir / "c/npm");
-  // An empty entry stands for the current directory, as does ".".
-  EXPECT_EQ(lookPath("npm", std::string(":") + dir / "b", found), std::nullopt) << "no npm in .";
-  makeFile(dir / "npm-file", 0755);
-  std::filesystem::create_directory(dir / "d");
-  std::filesystem::rename(dir / "npm-file", dir / "d/npm");
-  ASSERT_EQ(::chdir((dir / "d").c_str()), 0);
-  EXPECT_EQ(lookPath("npm", std::string(":") + dir / "b", found), relative);
-  EXPECT_EQ(lookPath("npm", std::string(".:") + dir / "b", found), relative);
-  EXPECT_EQ(lookPath("npm", dir / "b" + ":", found), std::nullopt);
+  makeFile(dir / "c/npm", 0755);
+  std::string previous = std::filesystem::current_path().string();
+  // In c, both an empty entry and "." find c/npm first.
+  ASSERT_EQ(::chdir((dir / "c").c_str()), 0);
+  EXPECT_EQ(lookPath("npm", ":" + dir / "b", found), relative);
+  EXPECT_EQ(lookPath("npm", ".:" + dir / "b", found), relative);
+  EXPECT_EQ(lookPath("npm", "/nonexistent::" + dir / "b", found), relative);
+  EXPECT_EQ(lookPath("npm", dir / "b" + ":", found), std::nullopt) << "an absolute match earlier wins";
   EXPECT_EQ(found, dir / "b/npm");
+  // A relative directory entry.
   ASSERT_EQ(::chdir(dir.path.c_str()), 0);
-  EXPECT_EQ(lookPath("npm", "c", found), relative);
-  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  EXPECT_EQ(lookPath("npm", "c:" + dir / "b", found), relative);
+  ASSERT_EQ(::chdir(previous.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs execCommand with PATH set to `searchPath` and gives what it wrote to
+// standard output.
+std::string runCapturingOutput(const std::string& searchPath, const std::string& name,
+                               const std::vector<std::string>& arg, const TestDir& dir) {
+  std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", searchPath.c_str(), 1);
+  std::string outPath = dir / "stdout.txt";
+  int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int keep = ::dup(1);
+  ::dup2(out, 1);
+  execCommand(name, arg);
+  ::dup2(keep, 1);
+  ::close(keep);
+  ::close(out);
+  ::setenv("PATH", saved.c_str(), 1);
+  std::ifstream in(outPath);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
+  TestDir dir;
+  std::string tool = dir / "tool";
+  std::ofstream(tool) << "#!/bin/sh\n"
+                         "for word in \"$0\" \"$@\"; do printf '[%s]\\n' \"$word\"; done > \"" + dir / "words.txt" + "\"\n";
+  ::chmod(tool.c_str(), 0755);
+  std::string output = runCapturingOutput(dir.path, "tool", {"a b", "\"quoted\"", "*", "$HOME", "", "it's"}, dir);
+  EXPECT_EQ(output, "") << "nothing of the runner's own on success";
+  std::ifstream in(dir / "words.txt");
+  std::string words(std::istreambuf_iterator<char>(in), {});
+  // A script sees its own path as $0.
+  EXPECT_EQ(words, "[" + tool + "]\n[a b]\n[\"quoted\"]\n[*]\n[$HOME]\n[]\n[it's]\n");
+}
+
+TEST(ExecCommand, FailureLineNamesTheProgramAsPassedAndNoArgument) {
+  TestDir dir;
+  std::string tool = dir / "npx";
+  std::ofstream(tool) << "#!/bin/sh\nexit 1\n";
+  ::chmod(tool.c_str(), 0755);
+  EXPECT_EQ(runCapturingOutput(dir.path, "npx", {"--secret-argument"}, dir),
+            "Fehler beim Ausführen des Befehls npx: exit status 1\n");
 }
 
 }  // namespace

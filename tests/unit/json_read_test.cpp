@@ -73,6 +73,9 @@ TEST(JsonRead, RefusesWithReasonAndInputOffset) {
       {"{} x", "expected end of input", 3},
       {"{}{}", "expected end of input", 2},
       {"{}\n\f", "expected end of input", 3},
+      {std::string("{}\0", 3), "invalid NUL byte", 2},
+      {std::string("{\"a\":1}\0{}", 10), "invalid NUL byte", 7},
+      {std::string("{\"a\":\"\0\"}", 9), "control character U+0000", 6},
       {"\v{}", "invalid literal", 0},
       {"{\"a\":1e400}", "beyond the range of a double", 5},
       {"{\"a\":-1e400}", "beyond the range of a double", 5},
@@ -146,7 +149,7 @@ TEST(JsonRead, ReplacesEachByteOfIllFormedUtf8InStrings) {
 }
 
 TEST(JsonRead, DecodesEscapesAndLoneSurrogatesAsReplacement) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<const char*, std::string> cases[] = {
       {R"(\u00e9)", "é"},
       {R"(\u20AC)", "€"},
       {R"(\ud83d\ude00)", "😀"},
@@ -158,14 +161,13 @@ TEST(JsonRead, DecodesEscapesAndLoneSurrogatesAsReplacement) {
       {R"(\ud800\u0041)", "\uFFFDA"},
       {R"(\ud800\ud83d\ude00)", "\uFFFD😀"},
       {R"(\ud800x)", "\uFFFDx"},
-      {R"(\u0000)", std::string_view("\0", 1).data()},
+      {R"(\u0000)", std::string(1, '\0')},
       {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"},
   };
   for (const auto& [escaped, decoded] : cases) {
     SCOPED_TRACE(escaped);
     json document = decodeOrFail(std::string("{\"v\":\"") + escaped + "\"}");
-    std::string expected = *escaped == '\\' && escaped[2] == '0' && escaped[5] == '0' ? std::string(1, '\0') : decoded;
-    EXPECT_EQ(document["v"].get<std::string>(), expected);
+    EXPECT_EQ(document["v"].get<std::string>(), decoded);
   }
 }
 
@@ -187,10 +189,10 @@ TEST(JsonRead, AcceptsTheFourWhiteSpaceCharactersAroundTokens) {
 
 TEST(JsonRead, AcceptsNestingUpToTheLimit) {
   json document = decodeOrFail(nested(kMaxJsonDepth));
-  std::size_t depth = 1;
-  for (const json* inner = &document["a"]; inner->is_array(); inner = inner->empty() ? nullptr : &(*inner)[0]) {
+  std::size_t depth = 2;
+  for (const json* inner = &document["a"]; !inner->empty(); inner = &(*inner)[0]) {
+    ASSERT_TRUE(inner->is_array());
     ++depth;
-    if (inner->empty()) break;
   }
   EXPECT_EQ(depth, kMaxJsonDepth);
 }

@@ -93,15 +93,18 @@ std::vector<std::string> placeholders(std::string_view text) {
 // objects and arrays that enclose it (a closing bracket at the start of a line
 // no longer encloses it). Strings are skipped when counting brackets.
 // Returns the first line that breaks the rule, or -1.
+// Lines before `from` are counted but not checked.
 int firstBadlyIndentedLine(const std::vector<std::string>& lines, std::size_t from) {
   int depth = 0;
-  for (std::size_t i = from; i < lines.size(); ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const std::size_t tabs = leadingTabs(line);
     const std::string_view rest = std::string_view(line).substr(tabs);
-    if (rest.empty() || rest.front() == ' ') return static_cast<int>(i);
-    const int enclosing = (rest.front() == '}' || rest.front() == ']') ? depth - 1 : depth;
-    if (static_cast<int>(tabs) != enclosing + 1) return static_cast<int>(i);
+    if (i >= from) {
+      if (rest.empty() || rest.front() == ' ') return static_cast<int>(i);
+      const int enclosing = (rest.front() == '}' || rest.front() == ']') ? depth - 1 : depth;
+      if (static_cast<int>(tabs) != enclosing + 1) return static_cast<int>(i);
+    }
     bool inString = false;
     for (std::size_t k = 0; k < rest.size(); ++k) {
       char c = rest[k];
@@ -152,7 +155,7 @@ TEST(TemplateBackendTsConfig, HasItsLayoutAndRendersUnchanged) {
   EXPECT_TRUE(placeholders(text).empty());
   EXPECT_EQ(render(text, shopApp()), text);
 
-  const ordered_json config = parseStrictly(std::string(text));
+  ordered_json config = parseStrictly(std::string(text));
   EXPECT_EQ(keysOf(config), (std::vector<std::string>{"compilerOptions", "include", "exclude"}));
   EXPECT_EQ(config["compilerOptions"], ordered_json::parse(R"({"target": "es6", "module": "commonjs",
       "strict": true, "esModuleInterop": true, "skipLibCheck": true, "forceConsistentCasingInFileNames": true,
@@ -167,7 +170,7 @@ TEST(TemplateBackendTsConfig, HasItsLayoutAndRendersUnchanged) {
 
 TEST(TemplateFrontendTsConfig, IsTwoSpaceJsonInItsOrderWithALineEnd) {
   const std::string text(textbausteine::FrontendTsConfigTemplate);
-  const ordered_json config = parseStrictly(text);
+  ordered_json config = parseStrictly(text);
   // Exactly the two-space form that a JSON writer gives, plus the line end.
   EXPECT_EQ(config.dump(2) + "\n", text);
   EXPECT_EQ(keysOf(config), (std::vector<std::string>{"compilerOptions", "include"}));
@@ -176,7 +179,7 @@ TEST(TemplateFrontendTsConfig, IsTwoSpaceJsonInItsOrderWithALineEnd) {
                                       "allowSyntheticDefaultImports", "strict", "forceConsistentCasingInFileNames",
                                       "noFallthroughCasesInSwitch", "module", "moduleResolution",
                                       "resolveJsonModule", "isolatedModules", "noEmit", "jsx"}));
-  const ordered_json& options = config["compilerOptions"];
+  ordered_json& options = config["compilerOptions"];
   EXPECT_EQ(options["target"], "es5");
   EXPECT_EQ(options["lib"], ordered_json::parse(R"(["dom", "dom.iterable", "esnext"])"));
   for (const char* flag : {"allowJs", "skipLibCheck", "esModuleInterop", "allowSyntheticDefaultImports", "strict",
@@ -206,7 +209,7 @@ const IndexCase kIndexCases[] = {
     {"SmallWebProjectExpressIndexTemplate", textbausteine::SmallWebProjectExpressIndexTemplate,
      {3, 2, 2, 2, 4, 3}, {false, false, false, true, true, false}},
     {"SmallWebProjectFastifyIndexTemplate", textbausteine::SmallWebProjectFastifyIndexTemplate,
-     {4, 2, 1, 2, 2, 5, 4, 7}, {false, true, false, true, true, true, true, true}},
+     {4, 2, 1, 2, 2, 5, 4, 8}, {false, true, false, true, true, true, true, true}},
     {"MediumProjectExpressIndexTemplate", textbausteine::MediumProjectExpressIndexTemplate,
      {2, 2, 2, 2, 4, 1, 3}, {false, false, false, true, true, true, false}},
     {"MediumProjectFastifyIndexTemplate", textbausteine::MediumProjectFastifyIndexTemplate,
@@ -342,7 +345,7 @@ TEST(TemplateDockerfiles, HaveTheirLayoutLineByLine) {
     const auto lines = linesOf(text);
     EXPECT_TRUE(startsWith(lines.front(), "# ")) << lines.front();
     EXPECT_TRUE(startsWith(lines.back(), "\tCMD ")) << lines.back();  // without a line end
-    std::size_t stages = 1, emptyLines = 0;
+    std::size_t stages = 0, emptyLines = 0;
     bool inChain = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       const std::string& line = lines[i];
@@ -548,7 +551,7 @@ TEST(TemplateEditorFiles, HaveTheirLayoutLineByLine) {
     EXPECT_EQ(firstBadlyIndentedLine(body, 1), -1);
     // Members as '"key": value'; only these arrays span lines.
     static const std::set<std::string> spanningArrays = {"tasks", "inputs", "configurations", "compounds", "args"};
-    static const std::regex member(R"re(\t+"[A-Za-z]+": [^ ].*)re");
+    static const std::regex member(R"re(\t+"\w+": [^ ].*)re");
     for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
       const std::string& line = lines[i];
       const std::string_view rest = std::string_view(line).substr(leadingTabs(line));
@@ -640,7 +643,7 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
   };
   for (const Case& c : cases) {
     const std::string rendered = render(c.text, kPorts);
-    const ordered_json tasks = parseStrictly(rendered);
+    ordered_json tasks = parseStrictly(rendered);
     EXPECT_EQ(keysOf(tasks), (std::vector<std::string>{"version", "tasks", "inputs"}));
     EXPECT_EQ(tasks["version"], "2.0.0");
     ASSERT_EQ(tasks["tasks"].size(), c.tasks.size());
@@ -650,7 +653,9 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
     }
     EXPECT_EQ(tasks["inputs"].dump(), inputs.dump());
     for (const auto& task : tasks["tasks"]) {
-      if (task.contains("windows")) EXPECT_EQ(count(task["windows"]["command"].get<std::string>(), "%%a"), 2u);
+      if (task.contains("windows")) {
+        EXPECT_EQ(count(task.at("windows").at("command").get<std::string>(), "%%a"), 2u);
+      }
     }
   }
   // The small tasks never name the frontend's port.
@@ -693,12 +698,12 @@ TEST(TemplateEditorFiles, LaunchConfigurationsHoldTheirConfigurationsInOrder) {
     if (hidden) c["presentation"] = {{"hidden", true}};
     return c;
   };
-  const ordered_json small = parseStrictly(render(vscode::LaunchJsonSmall, kPorts));
+  ordered_json small = parseStrictly(render(vscode::LaunchJsonSmall, kPorts));
   EXPECT_EQ(keysOf(small), (std::vector<std::string>{"version", "configurations"}));
   EXPECT_EQ(small["version"], "0.2.0");
   EXPECT_EQ(small["configurations"].dump(), ordered_json::array({jest, backend}).dump());
 
-  const ordered_json medium = parseStrictly(render(vscode::LaunchJsonMedium, kPorts));
+  ordered_json medium = parseStrictly(render(vscode::LaunchJsonMedium, kPorts));
   EXPECT_EQ(keysOf(medium), (std::vector<std::string>{"version", "configurations", "compounds"}));
   EXPECT_EQ(medium["version"], "0.2.0");
   const ordered_json configurations = ordered_json::array(
@@ -725,24 +730,24 @@ TEST(TemplateEditorFiles, DebugConfigurationsNameTasksOfTheirKind) {
     std::size_t references;
   };
   const Case cases[] = {{vscode::LaunchJsonSmall, vscode::TasksJsonSmall, 1},
-                        {vscode::LaunchJsonMedium, vscode::TasksJsonMedium, 6}};
+                        {vscode::LaunchJsonMedium, vscode::TasksJsonMedium, 5}};
   for (const Case& c : cases) {
-    const ordered_json launch = parseStrictly(render(c.launch, kPorts));
-    const ordered_json tasks = parseStrictly(render(c.tasks, kPorts));
+    ordered_json launch = parseStrictly(render(c.launch, kPorts));
+    ordered_json tasks = parseStrictly(render(c.tasks, kPorts));
     std::set<std::string> labels, names;
-    for (const auto& task : tasks["tasks"]) labels.insert(task["label"].get<std::string>());
+    for (const auto& task : tasks["tasks"]) labels.insert(task.at("label").get<std::string>());
     for (const auto& task : tasks["tasks"]) {
       if (task.contains("dependsOn")) {
-        for (const auto& other : task["dependsOn"]) EXPECT_TRUE(labels.count(other.get<std::string>())) << other;
+        for (const auto& other : task.at("dependsOn")) EXPECT_TRUE(labels.count(other.get<std::string>())) << other;
       }
     }
     std::size_t references = 0;
     for (const auto& configuration : launch["configurations"]) {
-      names.insert(configuration["name"].get<std::string>());
+      names.insert(configuration.at("name").get<std::string>());
       for (const char* key : {"preLaunchTask", "postDebugTask"}) {
         if (!configuration.contains(key)) continue;
         ++references;
-        EXPECT_TRUE(labels.count(configuration[key].get<std::string>())) << configuration[key];
+        EXPECT_TRUE(labels.count(configuration.at(key).get<std::string>())) << configuration.at(key);
       }
     }
     EXPECT_EQ(references, c.references);
