@@ -104,9 +104,9 @@ Failure lookPath(std::string_view name, std::string_view searchPath, std::string
   while (!searchPath.empty() && begin <= searchPath.size()) {
     std::size_t end = searchPath.find(':', begin);
     if (end == std::string_view::npos) end = searchPath.size();
-    std::string directory(searchPath.substr(begin, end - begin));
+    // An empty entry stands for the current directory.
+    std::string directory = end > begin ? std::string(searchPath.substr(begin, end - begin)) : std::string(".");
     begin = end + 1;
-    if (directory.empty()) directory = ".";
     std::string candidate = directory + "/" + std::string(name);
     if (!isExecutableFile(candidate)) continue;
     if (candidate.front() != '/') {

@@ -1,0 +1,120 @@
+# Shared by the install tests: tool checks, stand-in package tools, and one
+# full option-c dialogue with an installed projektstart.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# need_tool TOOL DEBIAN_PACKAGE [HOMEBREW_PACKAGE]: a missing tool fails the
+# test and names the package that provides it.
+need_tool() {
+  command -v "$1" >/dev/null 2>&1 && return
+  if [ -n "${3:-}" ]; then
+    fail "'$1' is missing; install the Debian package '$2' (Homebrew: '$3')"
+  fi
+  fail "'$1' is missing; install the Debian package '$2'"
+}
+
+# A fresh folder for the test, removed at the end.
+make_scratch() {
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-install-XXXXXX") || fail "mktemp failed"
+  trap 'rm -rf "$scratch"' EXIT
+}
+
+# Stand-in npm, npx and rm in $scratch/standins that append their name and
+# arguments, tab-separated, to $scratch/commands.log and exit 0.
+make_stand_ins() {
+  mkdir "$scratch/standins"
+  for name in npm npx rm; do
+    cat > "$scratch/standins/$name" <<STANDIN
+#!/bin/sh
+{
+  printf '%s' '$name'
+  for word in "\$@"; do printf '\t%s' "\$word"; done
+  printf '\n'
+} >> '$scratch/commands.log'
+exit 0
+STANDIN
+    chmod 755 "$scratch/standins/$name"
+  done
+}
+
+# check_same WHAT EXPECTED_FILE ACTUAL_FILE
+check_same() {
+  if ! cmp -s "$2" "$3"; then
+    echo "FAIL: $1 differs (expected, then actual):" >&2
+    od -c "$2" | tail -n 12 >&2
+    echo "---" >&2
+    od -c "$3" | tail -n 12 >&2
+    exit 1
+  fi
+}
+
+# run_react_native_dialogue PROGRAM: the installed program, started in an
+# empty folder with only the stand-ins on PATH, is given a wrong menu answer,
+# option c, a wrong name and a good one. It must ask and answer exactly as
+# below, run the React Native command once with its exact words, write
+# nothing itself and end with status 0.
+run_react_native_dialogue() {
+  program=$1
+  [ -x "$program" ] || fail "$program is not an executable file"
+  make_stand_ins
+  mkdir "$scratch/project"
+  printf 'x\nc\nBad Name\nmy-app\n' > "$scratch/answers"
+
+  status=0
+  (cd "$scratch/project" && env -i PATH="$scratch/standins" LANG=C.UTF-8 "$program" \
+      < "$scratch/answers" > "$scratch/stdout" 2> "$scratch/stderr") || status=$?
+  [ "$status" -eq 0 ] || fail "the installed program ended with status $status: $(cat "$scratch/stderr")"
+
+  menu='Hauptmenü:
+a) Initialisiere ein kleines Webprojekt ohne nginx (Backend mit Webserver für statische Inhalte)
+b) Initialisiere ein mittleres Projekt mit React Frontend als PWA und nginx als Proxy
+c) Initialisiere ein neues React Native Projekt
+Wähle eine Option (a/b/c): '
+  name='Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): '
+  {
+    printf '%s' "$menu"
+    printf 'Ungültige Eingabe. Bitte wähle eine gültige Option.\n'
+    printf '%s' "$menu"
+    printf '%s' "$name"
+    printf 'Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n'
+    printf '%s' "$name"
+    printf 'Initialisiere ein neues React Native Projekt...\n'
+  } > "$scratch/expected-stdout"
+  check_same "standard output" "$scratch/expected-stdout" "$scratch/stdout"
+  [ ! -s "$scratch/stderr" ] || fail "unexpected standard error: $(cat "$scratch/stderr")"
+
+  printf 'npx\t@react-native-community/cli\tinit\tMyReactNativeApp\t--version\t0.87.1\n' \
+    > "$scratch/expected-log"
+  [ -f "$scratch/commands.log" ] || fail "no stand-in was started"
+  check_same "command log" "$scratch/expected-log" "$scratch/commands.log"
+
+  left=$(ls -A "$scratch/project")
+  [ -z "$left" ] || fail "the program wrote into the project folder: $left"
+}
+
+# check_man_page FILE: present, and formatted by groff without a warning.
+check_man_page() {
+  [ -f "$1" ] || fail "no man page at $1"
+  need_tool groff groff-base groff
+  case $1 in
+    *.gz) gzip -dc "$1" > "$scratch/page.1" ;;
+    *) cp "$1" "$scratch/page.1" ;;
+  esac
+  warnings=$(groff -man -Tutf8 -ww -z "$scratch/page.1" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about the installed man page: $warnings"
+  grep -q '^\.SH EXIT STATUS' "$scratch/page.1" || fail "the installed man page has no EXIT STATUS section"
+}
+
+# check_file_set ROOT EXPECTED...: the regular files below ROOT are exactly
+# the EXPECTED paths (relative to ROOT), in any order.
+check_file_set() {
+  root=$1
+  shift
+  (cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) > "$scratch/files-actual"
+  printf '%s\n' "$@" | LC_ALL=C sort > "$scratch/files-expected"
+  cmp -s "$scratch/files-expected" "$scratch/files-actual" ||
+    fail "installed files are not as expected: got $(tr '\n' ' ' < "$scratch/files-actual"), want $(tr '\n' ' ' < "$scratch/files-expected")"
+}

@@ -1,0 +1,54 @@
+#!/bin/sh
+# cpack makes the Debian package; unpacked into a fresh root, it holds the
+# program in /usr/bin and its man page, declares what the program needs to
+# run, and the program from it runs a whole option-c dialogue with stand-in
+# tools. Nothing is installed on the system.
+#
+#   package_test.sh CPACK BUILD_DIR
+set -u
+. "$(dirname "$0")/lib.sh"
+
+cpack=$1
+build=$2
+[ -x "$cpack" ] || fail "cpack not found at $cpack; install the Debian package 'cmake'"
+[ -f "$build/CPackConfig.cmake" ] || fail "no CPackConfig.cmake in $build: cmake/packaging.cmake was not included"
+need_tool dpkg-deb dpkg
+need_tool readelf binutils
+need_tool groff groff-base groff
+make_scratch
+
+(cd "$scratch" && "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out") \
+  > "$scratch/cpack.log" 2>&1 || fail "cpack failed: $(cat "$scratch/cpack.log")"
+set -- "$scratch"/out/*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $(ls "$scratch/out")"
+deb=$1
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = projektstart ] || fail "package name is '$(field Package)'"
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$version" ] && [ "$(field Version)" = "$version" ] ||
+  fail "package version is '$(field Version)', the project's is '$version'"
+[ -n "$(field Maintainer)" ] || fail "the package names no maintainer"
+[ -n "$(field Description)" ] || fail "the package has no description"
+depends=$(field Depends)
+case $depends in *libc6*) ;; *) fail "Depends does not name libc6: '$depends'" ;; esac
+
+dpkg-deb -x "$deb" "$scratch/root" || fail "dpkg-deb -x failed"
+man=usr/share/man/man1/projektstart.1
+[ -f "$scratch/root/$man.gz" ] && man=$man.gz
+check_file_set "$scratch/root" usr/bin/projektstart "$man"
+check_man_page "$scratch/root/$man"
+
+program=$scratch/root/usr/bin/projektstart
+# Every shared ICU library the program needs must be declared.
+needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+case $needed in
+  *libicu*) case $depends in *libicu*) ;; *) fail "the program needs ICU ($needed) but Depends is '$depends'" ;; esac ;;
+esac
+# It must not look for libraries in the build tree.
+if readelf -d "$program" | grep -E 'RPATH|RUNPATH' | grep -qF "$build"; then
+  fail "the packaged program has a library path into the build tree"
+fi
+
+run_react_native_dialogue "$program"
+echo "PASS: Debian package $(basename "$deb"), Depends: $depends"
