@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -27,11 +28,11 @@ bool fill(LineReader& reader) {
     reader.buffer.erase(0, reader.start);
     reader.start = 0;
   }
-  char chunk[16384];
+  std::array<char, 16384> chunk{};
   for (;;) {
-    ssize_t n = ::read(reader.fd, chunk, sizeof chunk);
+    ssize_t n = ::read(reader.fd, chunk.data(), chunk.size());
     if (n > 0) {
-      reader.buffer.append(chunk, static_cast<std::size_t>(n));
+      reader.buffer.append(chunk.data(), static_cast<std::size_t>(n));
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -101,10 +102,10 @@ std::string lowerCase(std::string_view text) {
       continue;
     }
     UChar32 lower = u_tolower(c);
-    uint8_t encoded[U8_MAX_LENGTH];
+    std::array<uint8_t, U8_MAX_LENGTH> encoded{};
     int32_t n = 0;
-    U8_APPEND_UNSAFE(encoded, n, lower);  // room for any code point
-    out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
+    U8_APPEND_UNSAFE(encoded.data(), n, lower);  // room for any code point
+    out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(n));
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "disk.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -129,11 +130,11 @@ Failure readWholeFile(const std::string& path, std::string& content) {
   content.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return systemFailure("open", path, errno);
-  char chunk[65536];
+  std::array<char, 65536> chunk{};
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
     if (n > 0) {
-      content.append(chunk, static_cast<std::size_t>(n));
+      content.append(chunk.data(), static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

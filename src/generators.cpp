@@ -25,6 +25,7 @@ void renderFile(const std::string& path, std::string_view templateText, const Co
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeSmallWebProject(Config config) {
   writeOut("Initialisiere ein kleines Webprojekt...\n");
   if (auto failure = makeDirectories("backend/src/static")) {
@@ -49,6 +50,7 @@ void initializeSmallWebProject(Config config) {
   writeOut("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumProject(Config config) {
   const std::string frontendDir = "./frontend";
   writeOut("Initialisiere ein mittleres Projekt...\n");

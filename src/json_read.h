@@ -19,8 +19,11 @@
 
 /// Deeper nesting is refused before any parsing. Reading and writing keep
 /// their own stacks; the limit bounds the stack that recursive handling of a
-/// decoded document (such as copying it) can need.
-inline constexpr std::size_t kMaxJsonDepth = 10000;
+/// decoded document (such as copying it) can need, and the size of the
+/// written form, whose indentation grows with the depth (a manifest nested
+/// this deep is written in well under a megabyte). Real manifests nest a few
+/// levels.
+inline constexpr std::size_t kMaxJsonDepth = 512;
 
 /// Decodes `bytes` into `document`. The failure text gives the reason and
 /// the byte offset into `bytes` where decoding stopped, e.g. for

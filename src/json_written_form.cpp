@@ -1,5 +1,6 @@
 #include "json_written_form.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,11 +15,11 @@ namespace {
 using nlohmann::json;
 
 void writeString(std::string_view text, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr std::string_view kHex = "0123456789abcdef";
   out += '"';
   std::size_t at = 0;
   while (at < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[at]);
+    auto c = static_cast<unsigned char>(text[at]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -118,9 +119,9 @@ std::string writtenNumber(double value) {
   if (value == 0) return std::signbit(value) ? "-0" : "0";
 
   // The shortest digits that read back as `value`, as "d.ddde+XX".
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  std::array<char, 64> buffer{};
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  std::string_view scientific(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
 
   std::string out;
   if (scientific.front() == '-') {

@@ -114,11 +114,9 @@ TEST(Dialogue, EndOfInputStopsAtTheFirstRejectedAnswer) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    auto started = std::chrono::steady_clock::now();
+    // Asking again for ever would run into the time limit.
     RunResult run = runProgram(dir.path, c.input, {}, std::chrono::seconds(5));
-    auto took = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(run.timedOut);
-    EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(run.exitStatus, 1) << c.input;
     EXPECT_EQ(run.out, c.transcript) << c.input;
     EXPECT_TRUE(loggedCommands(dir.path).empty()) << "no command may run";

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,7 +114,16 @@ const std::string& standInDir() {
 }
 
 RunResult runProgram(const std::string& cwd, const std::string& input, const std::map<std::string, std::string>& env,
-               std::chrono::milliseconds limit) {
+                     std::chrono::milliseconds limit) {
+  RunSetup setup;
+  setup.env = env;
+  setup.limit = limit;
+  return runProgramWith(cwd, input, setup);
+}
+
+RunResult runProgramWith(const std::string& cwd, const std::string& input, const RunSetup& setup) {
+  const auto& env = setup.env;
+  const auto limit = setup.limit;
   std::map<std::string, std::string> environment = {
       {"PATH", standInDir()},
       {"STANDIN_LOG", std::filesystem::path(cwd).parent_path().string() + "/commands.log"},
@@ -147,6 +157,15 @@ RunResult runProgram(const std::string& cwd, const std::string& input, const std
       ::dup2(stray, 9);
       ::close(stray);
     }
+    if (setup.fileSizeLimit) {
+      // An ignored signal stays ignored across exec.
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit fileSize{};
+      fileSize.rlim_cur = fileSize.rlim_max = *setup.fileSizeLimit;
+      if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(123);
+    }
+    if (setup.group && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.group) != 0)) ::_exit(124);
+    if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     char* argv[] = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
     ::execve(PROJEKTSTART_BIN, argv, envp.data());

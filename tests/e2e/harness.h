@@ -11,8 +11,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/types.h>
 
 namespace e2e {
 
@@ -46,6 +50,23 @@ void makeStandIns(const std::string& dir, const std::vector<std::string>& names)
 RunResult runProgram(const std::string& cwd, const std::string& input,
                const std::map<std::string, std::string>& env = {},
                std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+/// How the program is started, beyond its input.
+struct RunSetup {
+  std::map<std::string, std::string> env;  // as for runProgram
+  std::chrono::milliseconds limit = std::chrono::seconds(20);
+  /// A file-size limit (RLIMIT_FSIZE) with SIGXFSZ ignored, as a wrapper
+  /// would set before it starts the program: a write past the limit then
+  /// fails with EFBIG, as on a full disk. The stand-ins inherit it too.
+  std::optional<rlim_t> fileSizeLimit;
+  /// Run as this user and group, with no supplementary groups (only root
+  /// may do so). Standard input is opened before.
+  std::optional<uid_t> user;
+  std::optional<gid_t> group;
+};
+
+/// runProgram with the further setup of `setup`.
+RunResult runProgramWith(const std::string& cwd, const std::string& input, const RunSetup& setup);
 
 /// The commands that the stand-ins logged for a run in `cwd`, one entry per
 /// call, each the program name followed by its arguments.

@@ -1,0 +1,382 @@
+// Faults around the program and what it promises then: a disk that fills
+// up while a file is replaced, a project folder the user may not write to,
+// symbolic links that lead nowhere, paths of the wrong kind, package tools
+// that cannot run, and search paths with empty and relative entries.
+//
+// Linux only where unavoidable: the file-size limit stands in for a full
+// disk, and the run as another user needs root (the tests run as root;
+// as another user they run the program as themselves).
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace fs = std::filesystem;
+namespace {
+
+const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
+const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
+const std::string kMediumDone = "Mittleres Projekt erfolgreich initialisiert.\n";
+const std::string kReactNativeStart = "Initialisiere ein neues React Native Projekt...\n";
+
+std::string answers(char option, const std::string& server = "express") {
+  std::string input = std::string(1, option) + "\nshop-app\n";
+  if (option != 'c') input += server + "\n\n";
+  if (option == 'b') input += "\n\n";
+  return input;
+}
+
+std::string notFound(const std::string& name) {
+  return "Fehler beim Ausführen des Befehls " + name + ": exec: \"" + name +
+         "\": executable file not found in $PATH\n";
+}
+
+std::string relativeFound(const std::string& name) {
+  return "Fehler beim Ausführen des Befehls " + name + ": exec: \"" + name +
+         "\": cannot run executable found relative to current directory\n";
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool startsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+
+std::set<std::string> entriesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool isSymlink(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// An empty folder beside the project: a search path that finds no tool.
+std::string noTools(const TempDir& dir) {
+  std::string path = fs::path(dir.path).parent_path().string() + "/no-tools";
+  fs::create_directories(path);
+  return path;
+}
+
+// The files that a run of `option` in an untouched folder leaves, by path,
+// for comparing what a run under a fault wrote.
+std::map<std::string, std::string> referenceFiles(char option) {
+  TempDir dir;
+  RunResult run = runProgram(dir.path, answers(option));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir.path).string()] = readFile(entry.path());
+  }
+  return files;
+}
+
+// ------------------------------------------------------------ a full disk
+
+// The first file the small generator writes is already there from an
+// earlier run; the disk fills up while its replacement is written.
+TEST(FullDisk, ARenderedFileStaysWholeAndTheRunStopsNamingIt) {
+  TempDir dir;
+  fs::create_directories(dir.path + "/backend/src/static");
+  writeFile(dir.path + "/backend/tsconfig.json", "{\"old\": true}\n");
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  setup.fileSizeLimit = 16;  // more than the old file, less than any template
+  RunResult run = runProgramWith(dir.path, answers('a'), setup);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(startsWith(run.err, "panic: write backend/tsconfig.json: File too large\n")) << run.err;
+  EXPECT_EQ(readFile(dir.path + "/backend/tsconfig.json"), "{\"old\": true}\n");
+  EXPECT_EQ(entriesIn(dir.path + "/backend"), (std::set<std::string>{"src", "tsconfig.json"}))
+      << "no temporary file is left";
+  EXPECT_EQ(entriesIn(dir.path), std::set<std::string>{"backend"}) << "nothing after the failure";
+  EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+}
+
+// The templates fit below the limit; the manifest, with a long description,
+// does not, so the disk fills up during the first manifest edit.
+TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
+  TempDir dir;
+  fs::create_directories(dir.path + "/frontend");
+  const std::string manifest =
+      R"({"name":"frontend","scripts":{"start":"react-scripts start"},"description":")" + std::string(20000, 'x') +
+      "\"}\n";
+  writeFile(dir.path + "/frontend/package.json", manifest);
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  setup.fileSizeLimit = 16384;
+  RunResult run = runProgramWith(dir.path, answers('b'), setup);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: File too large\n")) << run.err;
+  EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), manifest);
+  EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{"package.json", "tsconfig.json"}))
+      << "no temporary file is left";
+  for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
+    EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file << " was written before";
+  }
+  for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
+}
+
+// ------------------------------------------- a folder the user may not write
+
+// The generated files reach writable places (the backend folder is the
+// user's, Dockerfile and Compose file are links into a folder of theirs),
+// but the project folder itself is not theirs: each workspace file is
+// reported in its step, and the run completes.
+TEST(ReadOnlyProjectFolder, EachWorkspaceFileIsReportedAndTheRunCompletes) {
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  const std::string store = root + "/../store";
+  fs::create_directories(root + "/backend/src/static");
+  fs::create_directories(store);
+  ASSERT_EQ(::symlink("../store/Dockerfile", (root + "/Dockerfile").c_str()), 0);
+  ASSERT_EQ(::symlink("../store/docker-compose.yml", (root + "/docker-compose.yml").c_str()), 0);
+
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    setup.user = kNobody;
+    setup.group = kNobody;
+    for (const std::string& mine : {root + "/backend", root + "/backend/src", root + "/backend/src/static", store}) {
+      ASSERT_EQ(::chown(mine.c_str(), kNobody, kNobody), 0) << mine;
+    }
+  }
+  ASSERT_EQ(::chmod(fs::path(root).parent_path().c_str(), 0755), 0);  // the user may pass through
+  ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+
+  RunResult run = runProgramWith(root, answers('a'), setup);
+  ::chmod(root.c_str(), 0755);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const std::string lines =
+      "Error creating .vscode directory: mkdir " + root + "/.vscode: Permission denied\n"
+      "Error writing .gitignore: open " + root + "/.gitignore: Permission denied\n"
+      "Error writing .dockerignore: open " + root + "/.dockerignore: Permission denied\n"
+      "Error writing tasks.json: open " + root + "/.vscode/tasks.json: No such file or directory\n"
+      "Error writing launch.json: open " + root + "/.vscode/launch.json: No such file or directory\n";
+  EXPECT_TRUE(endsWith(run.out, notFound("npm") + lines + kSmallDone)) << run.out;
+  EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
+  EXPECT_EQ(entriesIn(store), (std::set<std::string>{"Dockerfile", "docker-compose.yml"}));
+  EXPECT_EQ(entriesIn(root + "/backend"), (std::set<std::string>{"src", "tsconfig.json"}));
+}
+
+// ----------------------------------------------- links that lead nowhere
+
+// A dangling link at a guarded path counts as missing. The two ignore lists
+// and the two editor files are written through it, creating the file it
+// names, or reported when that file's folder is missing; at .vscode no
+// folder can be made where the link's name stands, so it and the two
+// editor files below it are reported.
+TEST(DanglingLinks, AtEachGuardedPath) {
+  const auto reference = referenceFiles('a');
+  struct Case {
+    std::string link;    // below the project folder
+    std::string target;  // as the link holds it
+    std::string made;    // the file that appears through the link, or ""
+    std::vector<std::string> reported;  // the English lines, with ROOT for the project folder
+  };
+  const Case cases[] = {
+      {".gitignore", "kept/gitignore", "kept/gitignore", {}},
+      {".dockerignore", "kept/dockerignore", "kept/dockerignore", {}},
+      {".vscode/tasks.json", "../kept/tasks.json", "kept/tasks.json", {}},
+      {".vscode/launch.json", "../kept/launch.json", "kept/launch.json", {}},
+      {".gitignore", "gone/gitignore", "", {"Error writing .gitignore: open ROOT/.gitignore: No such file or directory"}},
+      {".dockerignore", "gone/dockerignore", "",
+       {"Error writing .dockerignore: open ROOT/.dockerignore: No such file or directory"}},
+      {".vscode/tasks.json", "../gone/tasks.json", "",
+       {"Error writing tasks.json: open ROOT/.vscode/tasks.json: No such file or directory"}},
+      {".vscode/launch.json", "../gone/launch.json", "",
+       {"Error writing launch.json: open ROOT/.vscode/launch.json: No such file or directory"}},
+      {".vscode", "kept/vscode", "",
+       {"Error creating .vscode directory: mkdir ROOT/.vscode: File exists",
+        "Error writing tasks.json: open ROOT/.vscode/tasks.json: No such file or directory",
+        "Error writing launch.json: open ROOT/.vscode/launch.json: No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " -> " + c.target);
+    TempDir dir;
+    const std::string root = fs::canonical(dir.path).string();
+    fs::create_directories(root + "/kept");
+    fs::create_directories(fs::path(root + "/" + c.link).parent_path());
+    ASSERT_EQ(::symlink(c.target.c_str(), (root + "/" + c.link).c_str()), 0);
+
+    RunResult run = runProgram(root, answers('a'));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    std::string lines;
+    for (std::string line : c.reported) lines += line.replace(line.find("ROOT"), 4, root) + "\n";
+    EXPECT_TRUE(endsWith(run.out, kSmallStart + lines + kSmallDone)) << run.out;
+    EXPECT_TRUE(isSymlink(root + "/" + c.link)) << "the link stays";
+    if (c.made.empty()) {
+      EXPECT_TRUE(entriesIn(root + "/kept").empty());
+      EXPECT_FALSE(exists(root + "/gone"));
+    } else {
+      EXPECT_EQ(readFile(root + "/" + c.made), reference.at(c.link));
+    }
+  }
+}
+
+// ---------------------------------------------- paths of the wrong kind
+
+// Beyond a regular file named backend and folders at the rendered files
+// (see the generator tests): what the workspace writer and the manifest
+// editor meet.
+TEST(WrongKinds, GuardedPathsOfAnyKindAreLeftAloneWithoutALine) {
+  struct Case {
+    std::vector<std::string> folders;  // made before the run
+    std::vector<std::string> files;    // made before the run, empty
+  };
+  const Case cases[] = {
+      {{}, {".vscode"}},
+      {{".gitignore", ".dockerignore"}, {}},
+      {{".vscode/tasks.json", ".vscode/launch.json"}, {}},
+  };
+  for (const Case& c : cases) {
+    for (char option : {'a', 'b'}) {
+      TempDir dir;
+      for (const auto& folder : c.folders) fs::create_directories(dir.path + "/" + folder);
+      for (const auto& file : c.files) writeFile(dir.path + "/" + file, "");
+      RunResult run = runProgram(dir.path, answers(option));
+      SCOPED_TRACE(std::string(1, option) + " " + (c.files.empty() ? c.folders[0] : c.files[0]));
+      EXPECT_EQ(run.exitStatus, 0) << run.err;
+      EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+      EXPECT_TRUE(endsWith(run.out, option == 'a' ? kSmallDone : kMediumDone));
+      for (const auto& folder : c.folders) EXPECT_TRUE(fs::is_empty(dir.path + "/" + folder)) << folder;
+      for (const auto& file : c.files) EXPECT_EQ(readFile(dir.path + "/" + file), "") << file;
+    }
+  }
+}
+
+// Without npx nothing lays down a frontend, so what is there before the
+// run is what the manifest editor meets.
+TEST(WrongKinds, AFrontendManifestOfTheWrongKindStopsTheRun) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const std::string& root);
+    std::string panic;
+  };
+  const Case cases[] = {
+      {"package.json is a folder",
+       [](const std::string& root) { fs::create_directories(root + "/frontend/package.json"); },
+       "panic: read frontend/package.json: Is a directory\n"},
+      {"frontend is a file", [](const std::string& root) { writeFile(root + "/frontend", "not a folder"); },
+       "panic: open frontend/package.json: Not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string tools = fs::path(dir.path).parent_path().string() + "/tools";
+    makeStandIns(tools, {"npm", "rm"});
+    c.prepare(dir.path);
+    RunResult run = runProgram(dir.path, answers('b'), {{"PATH", tools}});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(startsWith(run.err, c.panic)) << run.err;
+    // The frontend configuration is written into a frontend folder, and
+    // below a file named frontend it counts as present.
+    EXPECT_EQ(run.out.find("Fehler beim Schreiben der Frontend-Konfiguration"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+    for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
+  }
+}
+
+// ------------------------------------------------ tools that cannot run
+
+TEST(BrokenTools, AnNpmThatCannotRunIsReportedForEachCommandAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& npm);
+    std::map<std::string, std::string> env;
+    std::string line;
+  };
+  auto signalLine = [](int number) {
+    return "Fehler beim Ausführen des Befehls npm: signal: " + std::string(::strsignal(number)) + "\n";
+  };
+  const Case cases[] = {
+      {"a directory", [](const std::string& npm) { fs::create_directories(npm); }, {}, notFound("npm")},
+      {"not executable",
+       [](const std::string& npm) {
+         writeFile(npm, "#!/bin/sh\nexit 0\n");
+         ::chmod(npm.c_str(), 0644);
+       },
+       {},
+       notFound("npm")},
+      {"killed by SIGSEGV", nullptr, {{"STANDIN_SCRIPT_npm", "kill -SEGV $$"}}, signalLine(SIGSEGV)},
+      {"killed by SIGABRT", nullptr, {{"STANDIN_SCRIPT_npm", "kill -ABRT $$"}}, signalLine(SIGABRT)},
+      // The program ignores SIGPIPE itself; its children must not.
+      {"killed by SIGPIPE", nullptr, {{"STANDIN_SCRIPT_npm", "kill -PIPE $$"}}, signalLine(SIGPIPE)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string tools = fs::path(dir.path).parent_path().string() + "/tools";
+    makeStandIns(tools, {"npx", "rm"});
+    if (c.make != nullptr) {
+      c.make(tools + "/npm");
+    } else {
+      makeStandIns(tools, {"npm"});
+    }
+    auto env = c.env;
+    env["PATH"] = tools;
+    RunResult run = runProgram(dir.path, answers('a'), env);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(endsWith(run.out, kSmallStart + c.line + c.line + c.line + kSmallDone)) << run.out;
+    EXPECT_TRUE(isRegularFile(dir.path + "/Dockerfile"));
+    EXPECT_TRUE(isRegularFile(dir.path + "/.vscode/launch.json"));
+  }
+}
+
+// ------------------------------------------------------ the search path
+
+// An empty entry stands for the current folder and a relative entry is
+// taken relative to it; a program found there is not run. Entries are
+// tried in order, so an absolute entry before them finds the program first.
+TEST(SearchPath, EmptyAndRelativeEntries) {
+  struct Case {
+    std::string searchPath;  // TOOLS stands for the absolute stand-in folder
+    bool runs;
+  };
+  const Case cases[] = {
+      {"tools", false},
+      {"./tools", false},
+      {"tools/", false},
+      {"../project/tools", false},
+      {"::", false},
+      {"/nonexistent::/nonexistent", false},
+      {"missing:tools:TOOLS", false},
+      {"missing:empty::TOOLS", false},  // the current folder holds npx too
+      {"missing:empty:TOOLS", true},    // relative entries without npx are passed over
+      {"TOOLS:tools:", true},
+      {"dir-named-npx:TOOLS", true},  // a folder named npx is no program
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.searchPath);
+    TempDir dir;
+    makeStandIns(dir.path + "/tools", {"npx"});
+    makeStandIns(dir.path, {"npx"});
+    fs::create_directories(dir.path + "/empty");
+    fs::create_directories(dir.path + "/dir-named-npx/npx");
+    std::string searchPath = c.searchPath;
+    if (auto at = searchPath.find("TOOLS"); at != std::string::npos) searchPath.replace(at, 5, standInDir());
+    RunResult run = runProgram(dir.path, answers('c'), {{"PATH", searchPath}});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(endsWith(run.out, kReactNativeStart + (c.runs ? "" : relativeFound("npx")))) << run.out;
+    EXPECT_EQ(loggedCommands(dir.path).size(), c.runs ? 1u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
