@@ -44,7 +44,9 @@ Failure resolveLinks(const std::string& path, std::string& resolved) {
   return systemFailure("open", path, ELOOP);
 }
 
-Failure writeAll(int fd, std::string_view content, const std::string& path) {
+}  // namespace
+
+Failure writeAllBytes(int fd, std::string_view content, const std::string& path) {
   while (!content.empty()) {
     ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0) {
@@ -55,8 +57,6 @@ Failure writeAll(int fd, std::string_view content, const std::string& path) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string systemFailure(std::string_view operation, std::string_view path, int errnum) {
   std::string text(operation);
@@ -117,7 +117,7 @@ Failure replaceFileWhole(const std::string& path, std::string_view content) {
     ::close(fd);
     return abandon(systemFailure("chmod", path, error));
   }
-  if (auto failure = writeAll(fd, content, path)) {
+  if (auto failure = writeAllBytes(fd, content, path)) {
     ::close(fd);
     return abandon(failure);
   }

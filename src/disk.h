@@ -20,6 +20,10 @@ Failure makeDirectories(const std::string& path, unsigned mode = 0755);
 /// the old file is whole and no temporary file is left.
 Failure replaceFileWhole(const std::string& path, std::string_view content);
 
+/// Writes all of `content` to the open file `fd`, going on after
+/// interruptions; `path` names the file in the failure text.
+Failure writeAllBytes(int fd, std::string_view content, const std::string& path);
+
 /// Reads the whole file at `path` into `content`.
 Failure readWholeFile(const std::string& path, std::string& content);
 

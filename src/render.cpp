@@ -101,18 +101,6 @@ Failure renderPiece(std::string_view name, const Piece& piece, std::span<const T
                        "no field \"" + std::string(piece.text) + "\" in data");
 }
 
-Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return systemFailure("write", path, errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 Failure renderTemplate(std::string_view name, std::string_view templateContent,
@@ -146,7 +134,7 @@ Failure writeFileIfNotExists(const std::string& filename, std::string_view conte
   if (!isMissing(filename)) return std::nullopt;
   int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return systemFailure("open", filename, errno);
-  if (auto failure = writeAll(fd, content, filename)) {
+  if (auto failure = writeAllBytes(fd, content, filename)) {
     ::close(fd);
     return failure;
   }
@@ -170,7 +158,7 @@ Failure writeTemplateFileIfNotExists(const std::string& filename, std::string_vi
   for (const Piece& piece : pieces) {
     chunk.clear();
     failure = renderPiece("template", piece, data, chunk);
-    if (!failure) failure = writeAll(fd, chunk, filename);
+    if (!failure) failure = writeAllBytes(fd, chunk, filename);
     if (failure) break;
   }
   ::close(fd);  // a failing close is not reported

@@ -1,10 +1,15 @@
 #pragma once
-// A fresh temporary folder for one test, removed with its content at the end.
+// A fresh temporary folder for one test, removed with its content at the end,
+// and small ways to look at the files a test made.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <sys/stat.h>
 
 struct TestDir {
   std::string path;
@@ -28,3 +33,22 @@ struct TestDir {
   TestDir& operator=(const TestDir&) = delete;
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
+
+inline std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline mode_t modeOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+inline std::size_t entriesIn(const std::string& dir) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+  return count;
+}

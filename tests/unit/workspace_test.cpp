@@ -25,26 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 void writeText(const std::string& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
-
-mode_t modeOf(const std::string& path) {
-  struct stat status {};
-  ::stat(path.c_str(), &status);
-  return status.st_mode & 07777;
-}
-
-std::size_t entriesIn(const std::string& dir) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
-  return count;
-}
 
 std::string rendered(std::string_view text, const WorkspacePorts& ports) {
   std::string out;
