@@ -22,9 +22,9 @@ case $1 in
 a)
   read -r _ && read -r _ && read -r _ && read -r _
   mkdir -p backend/src/static .vscode
-  npm init -y --prefix backend
+  (cd backend && npm init -y)
   npm install --prefix backend express dotenv @types/express @types/dotenv
-  npm install --prefix backend --save-dev nodemon typescript@5 ts-node
+  npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest
   printf '%s' "$f_backend_tsconfig_json" > backend/tsconfig.json
   printf '%s' "$f_backend_src_index_ts" > backend/src/index.ts
   printf '%s' "$f_Dockerfile" > Dockerfile
@@ -43,10 +43,11 @@ b)
     workbox-range-requests@^6.4.2 workbox-routing@^6.4.2 workbox-strategies@^6.4.2 \
     workbox-streams@^6.4.2
   printf '%s' "$f_frontend_tsconfig_json" > frontend/tsconfig.json
+  printf '%s' "$f_frontend_src_react_app_env_d_ts" > frontend/src/react-app-env.d.ts
   mkdir -p backend/src .vscode
-  npm init -y --prefix backend
+  (cd backend && npm init -y)
   npm install --prefix backend express dotenv @types/express @types/dotenv
-  npm install --prefix backend --save-dev nodemon typescript@5 ts-node
+  npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest
   printf '%s' "$f_backend_tsconfig_json" > backend/tsconfig.json
   printf '%s' "$f_docker_compose_yml" > docker-compose.yml
   printf '%s' "$f_backend_src_index_ts" > backend/src/index.ts

@@ -54,7 +54,8 @@ void closeInheritedFilesOnExec() {
 }
 
 // Runs the child and gives the failure text of its end, if it failed.
-Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg) {
+Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg,
+                     const std::string& directory) {
   std::vector<std::string> words;
   words.reserve(arg.size() + 1);
   words.emplace_back(name);
@@ -69,6 +70,7 @@ Failure spawnAndWait(const std::string& path, std::string_view name, const std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   // The program ignores SIGPIPE for itself; the child gets the defaults.
   posix_spawnattr_t attributes;
@@ -118,11 +120,11 @@ Failure lookPath(std::string_view name, std::string_view searchPath, std::string
   return "exec: " + quoted(name) + ": executable file not found in $PATH";
 }
 
-void execCommand(std::string_view name, const std::vector<std::string>& arg) {
+void execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
   const char* searchPath = std::getenv("PATH");
   std::string path;
   Failure failure = lookPath(name, searchPath == nullptr ? "" : searchPath, path);
-  if (!failure) failure = spawnAndWait(path, name, arg);
+  if (!failure) failure = spawnAndWait(path, name, arg, directory);
   if (failure) {
     std::string line = "Fehler beim Ausführen des Befehls ";
     line += name;

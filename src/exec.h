@@ -10,6 +10,9 @@
 /// not startable, a non-zero exit, a signal) is reported with one German
 /// line on standard output after the child's own output, and the caller
 /// goes on.
+///
+/// A child may be given a working directory of its own (below the program's,
+/// which never changes), for tools that ignore where they are told to work.
 
 #include <string>
 #include <string_view>
@@ -17,7 +20,7 @@
 
 #include "fail.h"
 
-void execCommand(std::string_view name, const std::vector<std::string>& arg);
+void execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
 
 /// The search-path lookup on its own: the path of the program to start, or
 /// the failure text. `searchPath` is the value of PATH.

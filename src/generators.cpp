@@ -31,14 +31,15 @@ void initializeSmallWebProject(Config config) {
   if (auto failure = makeDirectories("backend/src/static")) {
     reportAndStop("Fehler beim Erstellen des statischen Verzeichnisses: " + *failure + "\n");
   }
-  execCommand("npm", {"init", "-y", "--prefix", "backend"});
+  // npm init writes into its working directory whatever --prefix says.
+  execCommand("npm", {"init", "-y"}, "backend");
   if (isExpress(config)) {
     execCommand("npm", {"install", "--prefix", "backend", "express", "dotenv", "@types/express", "@types/dotenv"});
   } else {
     execCommand("npm", {"install", "--prefix", "backend", "fastify", "dotenv", "@types/dotenv"});
     execCommand("npm", {"install", "--prefix", "backend", "@fastify/static", "@types/fastify-static"});
   }
-  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node"});
+  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest"});
   renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
   renderFile("backend/src/index.ts",
              isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
@@ -70,16 +71,20 @@ void initializeMediumProject(Config config) {
   if (auto failure = writeFileIfNotExists("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate)) {
     writeOut("Fehler beim Schreiben der Frontend-Konfiguration: " + *failure + "\n");
   }
+  if (auto failure = writeFileIfNotExists("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate)) {
+    writeOut("Fehler beim Schreiben der Frontend-Konfiguration: " + *failure + "\n");
+  }
   if (auto failure = makeDirectories("backend/src")) {
     reportAndStop("Fehler beim Erstellen des Backend-Verzeichnisses: " + *failure + "\n");
   }
-  execCommand("npm", {"init", "-y", "--prefix", "backend"});
+  // npm init writes into its working directory whatever --prefix says.
+  execCommand("npm", {"init", "-y"}, "backend");
   if (isExpress(config)) {
     execCommand("npm", {"install", "--prefix", "backend", "express", "dotenv", "@types/express", "@types/dotenv"});
   } else {
     execCommand("npm", {"install", "--prefix", "backend", "fastify", "dotenv", "@types/dotenv"});
   }
-  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node"});
+  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest"});
   renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
   renderFile("docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
   renderFile("backend/src/index.ts",

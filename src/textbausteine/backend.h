@@ -165,6 +165,12 @@ inline constexpr std::string_view FrontendTsConfigTemplate = R"tmpl({
   ]
 }
 )tmpl";
+
+/// frontend/src/react-app-env.d.ts of a medium project: the type declarations
+/// of the frontend's build tool (images, styles), which the frontend tool
+/// leaves out too; written only where none exists.
+inline constexpr std::string_view FrontendReactAppEnvTemplate = R"tmpl(/// <reference types="react-scripts" />
+)tmpl";
 // clang-format on
 
 }  // namespace textbausteine

@@ -287,7 +287,9 @@ TEST(WrongKinds, AFrontendManifestOfTheWrongKindStopsTheRun) {
     EXPECT_TRUE(startsWith(run.err, c.panic)) << run.err;
     // The frontend configuration is written into a frontend folder, and
     // below a file named frontend it counts as present.
-    EXPECT_EQ(run.out.find("Fehler beim Schreiben der Frontend-Konfiguration"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Fehler beim Schreiben der Frontend-Konfiguration: open frontend/tsconfig.json"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
     for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
   }

@@ -13,7 +13,7 @@ namespace {
 
 using Commands = std::vector<std::vector<std::string>>;
 
-const std::vector<std::string> kBackendInit = {"npm", "init", "-y", "--prefix", "backend"};
+const std::vector<std::string> kBackendInit = {"npm", "init", "-y"};
 const std::vector<std::string> kExpressInstall = {"npm", "install", "--prefix", "backend", "express", "dotenv",
                                                   "@types/express", "@types/dotenv"};
 const std::vector<std::string> kFastifyInstall = {"npm", "install", "--prefix", "backend", "fastify", "dotenv",
@@ -21,7 +21,7 @@ const std::vector<std::string> kFastifyInstall = {"npm", "install", "--prefix", 
 const std::vector<std::string> kFastifyStatic = {"npm", "install", "--prefix", "backend", "@fastify/static",
                                                  "@types/fastify-static"};
 const std::vector<std::string> kDevTools = {"npm", "install", "--prefix", "backend", "--save-dev",
-                                            "nodemon", "typescript@5", "ts-node"};
+                                            "nodemon", "typescript@5", "ts-node", "jest"};
 const std::vector<std::string> kCreateReactApp = {"npx", "create-react-app", "frontend", "--template",
                                                   "cra-template-pwa-typescript"};
 const std::vector<std::string> kRemoveGit = {"rm", "-rf", "./frontend/.git"};
@@ -120,13 +120,33 @@ TEST(Generators, MediumProjectAdjustsTheFrontendManifest) {
   EXPECT_NE(readFile(dir.path + "/.vscode/tasks.json").find("\"label\": \"Kill3000\""), std::string::npos);
 }
 
+TEST(Generators, TheBackendManifestIsMadeInsideTheBackendFolder) {
+  for (char option : {'a', 'b'}) {
+    TempDir dir;
+    std::string where = dir.path + "/../init-dir";
+    RunResult run = runProgram(dir.path, answers(option, "express"),
+                               {{"STANDIN_SCRIPT_npm", "if [ \"$1\" = init ]; then pwd -P > " + where + "; fi"}});
+    ASSERT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(readFile(where), std::filesystem::canonical(dir.path + "/backend").string() + "\n") << option;
+  }
+}
+
+TEST(Generators, MediumProjectGetsTheFrontendBuildDeclarations) {
+  TempDir dir;
+  ASSERT_EQ(runProgram(dir.path, answers('b', "fastify")).exitStatus, 0);
+  EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "/// <reference types=\"react-scripts\" />\n");
+}
+
 TEST(Generators, AnExistingFrontendConfigurationIsKept) {
   TempDir dir;
   std::filesystem::create_directory(dir.path + "/frontend");
+  std::filesystem::create_directory(dir.path + "/frontend/src");
   writeFile(dir.path + "/frontend/tsconfig.json", "{\"mine\": true}");
+  writeFile(dir.path + "/frontend/src/react-app-env.d.ts", "// mine\n");
   RunResult run = runProgram(dir.path, answers('b', "express"));
   ASSERT_EQ(run.exitStatus, 0);
   EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{\"mine\": true}");
+  EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "// mine\n");
 }
 
 TEST(Generators, FailedCommandsAreReportedAndTheSequenceGoesOn) {
@@ -209,6 +229,8 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
   };
   std::string expected = "Initialisiere ein mittleres Projekt...\n" + notFound("npx") + notFound("npm") +
                          "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/tsconfig.json: "
+                         "No such file or directory\n"
+                         "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
                          "No such file or directory\n" +
                          notFound("npm") + notFound("npm") + notFound("npm");
   ASSERT_GE(run.out.size(), expected.size());

@@ -83,7 +83,7 @@ name=${0##*/}
   printf '\n'
 } >> "$STANDIN_LOG"
 if [ "$name" = npx ] && [ "$1" = create-react-app ]; then
-  /bin/mkdir -p frontend/.git
+  /bin/mkdir -p frontend/.git frontend/src
   printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' > frontend/package.json
 fi
 eval "script=\${STANDIN_SCRIPT_$name:-}"
@@ -104,13 +104,14 @@ void makeStandIns(const std::string& dir, const std::vector<std::string>& names)
 }
 
 const std::string& standInDir() {
-  static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "projektstart-standins-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    makeStandIns(pattern, {"npm", "npx", "rm"});
-    return pattern;
+  // Made on first use, removed when the test process ends.
+  static const TempDir dir;
+  static const bool made = [] {
+    makeStandIns(dir.path, {"npm", "npx", "rm"});
+    return true;
   }();
-  return dir;
+  (void)made;
+  return dir.path;
 }
 
 RunResult runProgram(const std::string& cwd, const std::string& input, const std::map<std::string, std::string>& env,

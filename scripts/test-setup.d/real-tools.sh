@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# Installs and prepares what the real-project tests (tests/real) need on
+# Debian: the tools they drive (nginx, docker-compose, curl, podman with runc,
+# debootstrap, python3-yaml, Node.js 20 or later with npm), the suite's own
+# podman configuration and store, and in it two stand-in base images made from
+# Debian trixie: docker.io/library/node:latest and docker.io/library/nginx:latest.
+#
+# Idempotent: packages are installed only where missing, the configuration is
+# rewritten, and the images are made only when missing (or made by an older
+# recipe). Runs as root or through sudo.
+set -euo pipefail
+
+if [ "$(uname -s)" != Linux ] || [ ! -e /etc/debian_version ]; then
+  echo "real-tools: nothing to prepare on this system (the real-project tests run on Debian)"
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo --preserve-env=PROJEKTSTART_REAL_STATE bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../../tests/real/lib/podman.sh
+source "$repo/tests/real/lib/podman.sh"
+
+log() { echo "real-tools: $*"; }
+
+# --- Debian packages ---------------------------------------------------------
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+wanted=(curl docker-compose podman runc debootstrap python3 python3-yaml
+        iproute2 util-linux tar ca-certificates debian-archive-keyring)
+missing=()
+for package in "${wanted[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+if ! command -v nginx >/dev/null 2>&1 && [ ! -x /usr/sbin/nginx ]; then
+  missing+=(nginx-light)
+fi
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if [ "$node_major" -lt 20 ]; then
+  log "Node.js $(node -v) is too old: the generated projects need Node.js 20 or later (install nodejs 20 from your Node.js package source)" >&2
+  exit 1
+fi
+
+# --- podman configuration ------------------------------------------------------
+
+mkdir -p "$REAL_STATE"
+exec 9>"$REAL_STATE/setup.lock"
+flock 9
+
+real_write_store_conf
+real_podman_env "$REAL_STATE"
+
+# --- stand-in base images ----------------------------------------------------
+
+# The Debian mirror that apt is configured with (deb822 or one-line form).
+debian_mirror() {
+  local codename file uri
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$file" ] || continue
+    uri=$(awk -v c="$codename" '
+      /^[[:space:]]*$/ { if (u != "" && s ~ ("(^| )" c "( |$)")) { print u; exit } u = ""; s = "" ; next }
+      /^URIs:/ { u = $2 }
+      /^Suites:/ { $1 = ""; s = $0 }
+      END { if (u != "" && s ~ ("(^| )" c "( |$)")) print u }' "$file" | head -n 1)
+    if [ -n "$uri" ]; then echo "$uri"; return; fi
+  done
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$file" ] || continue
+    uri=$(awk -v c="$codename" '$1 == "deb" {
+        i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == c) { print $i; exit } }' "$file")
+    if [ -n "$uri" ]; then echo "$uri"; return; fi
+  done
+  echo http://deb.debian.org/debian
+}
+
+# chroot_apt ROOT PACKAGE...: installs packages into a debootstrapped tree.
+chroot_apt() {
+  local root=$1; shift
+  unshare --mount --propagation private sh -c '
+    root=$1; shift
+    mount -t proc proc "$root/proc"
+    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+  ' sh "$root" "$@"
+}
+
+# finish_tree ROOT: this machine's extra certificate authorities (HTTPS passes
+# a proxy with its own CA), and no package lists or downloads left behind.
+finish_tree() {
+  local root=$1
+  if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  fi
+  chroot "$root" update-ca-certificates >/dev/null
+  chroot "$root" apt-get clean
+  rm -rf "$root"/var/lib/apt/lists/* "$root"/tmp/* "$root"/var/tmp/*
+}
+
+make_node_tree() {
+  local root=$1
+  chroot_apt "$root" nodejs npm ca-certificates
+  # The official image has node, npm and npx in /usr/local/bin.
+  local tool
+  for tool in node npm npx; do
+    ln -sf "/usr/bin/$tool" "$root/usr/local/bin/$tool"
+  done
+  finish_tree "$root"
+  local major
+  major=$(chroot "$root" /usr/local/bin/node -p 'process.versions.node.split(".")[0]')
+  if [ "$major" -lt 20 ]; then
+    log "the node stand-in has Node.js $major; fastify 5 needs 20 or later" >&2
+    return 1
+  fi
+}
+
+make_nginx_tree() {
+  local root=$1
+  chroot_apt "$root" nginx ca-certificates
+  chroot "$root" useradd --system --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin --user-group nginx
+  # The official image's layout: one nginx.conf that includes conf.d/*.conf,
+  # and conf.d/default.conf serving /usr/share/nginx/html on port 80.
+  rm -f "$root"/etc/nginx/sites-enabled/*
+  cat > "$root/etc/nginx/nginx.conf" <<'CONF'
+user  nginx;
+worker_processes  auto;
+
+error_log  /var/log/nginx/error.log notice;
+pid        /run/nginx.pid;
+
+events {
+    worker_connections  1024;
+}
+
+http {
+    include       /etc/nginx/mime.types;
+    default_type  application/octet-stream;
+
+    log_format  main  '$remote_addr - $remote_user [$time_local] "$request" '
+                      '$status $body_bytes_sent "$http_referer" '
+                      '"$http_user_agent" "$http_x_forwarded_for"';
+
+    access_log  /var/log/nginx/access.log  main;
+
+    sendfile        on;
+    keepalive_timeout  65;
+
+    include /etc/nginx/conf.d/*.conf;
+}
+CONF
+  cat > "$root/etc/nginx/conf.d/default.conf" <<'CONF'
+server {
+    listen       80;
+    listen  [::]:80;
+    server_name  localhost;
+
+    location / {
+        root   /usr/share/nginx/html;
+        index  index.html index.htm;
+    }
+
+    error_page   500 502 503 504  /50x.html;
+    location = /50x.html {
+        root   /usr/share/nginx/html;
+    }
+}
+CONF
+  ln -sf /dev/stdout "$root/var/log/nginx/access.log"
+  ln -sf /dev/stderr "$root/var/log/nginx/error.log"
+  finish_tree "$root"
+}
+
+# import_tree ROOT IMAGE CHANGE...: one-layer image from the tree.
+import_tree() {
+  local root=$1 image=$2; shift 2
+  local changes=(--change "LABEL projektstart.standin=$REAL_STANDIN_RECIPE")
+  local change
+  for change in "$@"; do changes+=(--change "$change"); done
+  podman rmi --force "$image" >/dev/null 2>&1 || true
+  tar --numeric-owner -C "$root" -c . | podman import --quiet "${changes[@]}" - "$image" >/dev/null
+}
+
+need_node=1 need_nginx=1
+real_standin_ok "$REAL_NODE_IMAGE" && need_node=0
+real_standin_ok "$REAL_NGINX_IMAGE" && need_nginx=0
+
+if [ $need_node -eq 1 ] || [ $need_nginx -eq 1 ]; then
+  started=$SECONDS
+  mirror=$(debian_mirror)
+  work="$REAL_STATE/work"
+  rm -rf "$work"
+  mkdir -p "$work"
+  trap 'rm -rf "$work"' EXIT
+  log "making the stand-in base images from Debian trixie ($mirror)"
+  debootstrap --variant=minbase trixie "$work/base" "$mirror" > "$work/debootstrap.log" 2>&1 || {
+    tail -n 20 "$work/debootstrap.log" >&2; log "debootstrap failed" >&2; exit 1; }
+  pids=()
+  if [ $need_node -eq 1 ]; then
+    cp -a "$work/base" "$work/node"
+    make_node_tree "$work/node" > "$work/node.log" 2>&1 &
+    pids+=($!)
+  fi
+  if [ $need_nginx -eq 1 ]; then
+    cp -a "$work/base" "$work/nginx"
+    make_nginx_tree "$work/nginx" > "$work/nginx.log" 2>&1 &
+    pids+=($!)
+  fi
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  if [ $failed -ne 0 ]; then
+    for file in "$work"/node.log "$work"/nginx.log; do
+      [ -e "$file" ] && tail -n 20 "$file" >&2
+    done
+    log "making the stand-in trees failed" >&2
+    exit 1
+  fi
+  if [ $need_node -eq 1 ]; then
+    import_tree "$work/node" "$REAL_NODE_IMAGE" 'CMD ["node"]'
+  fi
+  if [ $need_nginx -eq 1 ]; then
+    import_tree "$work/nginx" "$REAL_NGINX_IMAGE" 'CMD ["nginx", "-g", "daemon off;"]' \
+      'EXPOSE 80' 'STOPSIGNAL SIGQUIT'
+  fi
+  rm -rf "$work"
+  log "stand-in images made in $((SECONDS - started)) s"
+fi
+
+# Both stand-ins start.
+podman run --rm --network none "$REAL_NODE_IMAGE" node -e 'process.exit(0)'
+podman run --rm --network none "$REAL_NGINX_IMAGE" nginx -t -q
+log "ready: $(podman run --rm --network none "$REAL_NODE_IMAGE" node -v) in $REAL_NODE_IMAGE, nginx in $REAL_NGINX_IMAGE (store $REAL_STATE)"

@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# Where the real-project tests keep their own podman store and stand-in base
+# images, and how podman is configured for them. Sourced by
+# scripts/test-setup.d/real-tools.sh (which fills the store) and by
+# tests/real/run-kind.sh (which builds and runs the generated images in it).
+#
+# The store is separate from the machine's own podman store: the stand-ins
+# for node:latest and nginx:latest live only there, and nothing else on the
+# machine sees them.
+
+REAL_STATE=${PROJEKTSTART_REAL_STATE:-/var/lib/projektstart-real}
+REAL_STANDIN_RECIPE=1   # raise when the stand-in images must be made anew
+REAL_NODE_IMAGE=docker.io/library/node:latest
+REAL_NGINX_IMAGE=docker.io/library/nginx:latest
+
+# real_limit KIND FALLBACK: this process's hard limit (ulimit -H KIND), or
+# FALLBACK where it is unlimited.
+real_limit() {
+  local value
+  value=$(ulimit -H "-$1")
+  if [ "$value" = unlimited ]; then echo "$2"; else echo "$value"; fi
+}
+
+# real_podman_env DIR: writes containers.conf into DIR and exports the
+# variables that point podman at the suite's configuration and store.
+# containers.conf is written per process because the containers' ulimits must
+# not exceed the hard limits of the process that starts them; runc is refused
+# an nproc limit above the kernel's pid_max as well (seen: 32768 starts,
+# 32769 fails with "error setting rlimit type 6: operation not permitted").
+real_podman_env() {
+  local confdir=$1 nofile nproc pid_max
+  nofile=$(real_limit n 1048576)
+  nproc=$(real_limit u 32768)
+  pid_max=$(cat /proc/sys/kernel/pid_max 2>/dev/null || echo 32768)
+  if [ "$nproc" -gt "$pid_max" ]; then nproc=$pid_max; fi
+  mkdir -p "$confdir"
+  cat > "$confdir/containers.conf" <<CONF
+[containers]
+default_ulimits = ["nofile=$nofile:$nofile", "nproc=$nproc:$nproc"]
+
+[engine]
+# crun fails on this machine's mixed cgroup v1/v2 hierarchy; runc does not.
+runtime = "runc"
+cgroup_manager = "cgroupfs"
+events_logger = "file"
+# The base images are the local stand-ins; nothing is ever pulled.
+pull_policy = "never"
+
+[network]
+network_config_dir = "$REAL_STATE/cni"
+CONF
+  export CONTAINERS_CONF=$confdir/containers.conf
+  export CONTAINERS_REGISTRIES_CONF=$REAL_STATE/registries.conf
+  export CONTAINERS_STORAGE_CONF=$REAL_STATE/storage.conf
+}
+
+# real_write_store_conf: the store and registry configuration (fixed files).
+real_write_store_conf() {
+  mkdir -p "$REAL_STATE/cni" "$REAL_STATE/storage"
+  cat > "$REAL_STATE/storage.conf" <<CONF
+[storage]
+driver = "overlay"
+graphroot = "$REAL_STATE/storage"
+runroot = "/run/projektstart-real"
+CONF
+  cat > "$REAL_STATE/registries.conf" <<CONF
+# "FROM node:latest" names docker.io/library/node:latest.
+unqualified-search-registries = ["docker.io"]
+CONF
+}
+
+# real_standin_ok IMAGE: true when IMAGE is in the store and was made by the
+# current recipe.
+real_standin_ok() {
+  local label
+  label=$(podman image inspect --format '{{index .Labels "projektstart.standin"}}' "$1" 2>/dev/null) || return 1
+  [ "$label" = "$REAL_STANDIN_RECIPE" ]
+}

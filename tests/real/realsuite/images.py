@@ -1,0 +1,129 @@
+"""Builds a generated project's image with podman, as the "Docker Build" task
+builds it, runs it with its port published on 127.0.0.1, and removes
+everything it made. podman is pointed at the suite's own store and
+configuration by run-kind.sh (CONTAINERS_CONF and friends)."""
+
+import json
+import os
+import subprocess
+import time
+
+from .common import CheckFailed, kill_group, require, tail
+
+RUN_LABEL = "projektstart.real.run"
+
+
+def podman(*args, timeout=120):
+    return subprocess.run(["podman", *args], stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, timeout=timeout)
+
+
+def build_command(task_command, tag, run_id):
+    """The "Docker Build" task's command with podman in place of docker."""
+    prefix = "docker build "
+    if not task_command.startswith(prefix):
+        raise CheckFailed(f"the 'Docker Build' task does not run 'docker build': {task_command!r}")
+    if "${workspaceFolderBasename}" not in task_command:
+        raise CheckFailed(f"the 'Docker Build' task names no image tag: {task_command!r}")
+    command = task_command[len(prefix):].replace("${workspaceFolderBasename}", tag)
+    # --layers=false keeps no intermediate images; the base images are local.
+    return (f"podman build --pull=never --layers=false --label {RUN_LABEL}={run_id} " + command)
+
+
+class Build:
+    """A podman build running in the background."""
+
+    def __init__(self, command, project, log, env):
+        self.command = command
+        self.log = log
+        self._out = open(log, "wb")
+        self._out.write(f"$ {command}   (in {project})\n".encode())
+        self._out.flush()
+        self.process = subprocess.Popen(["/bin/sh", "-c", command], cwd=project, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=self._out,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+
+    def wait(self, timeout):
+        try:
+            status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            kill_group(self.process)
+            status = None
+        self._out.close()
+        return status
+
+    def stop(self):
+        if self.process.poll() is None:
+            kill_group(self.process)
+        if not self._out.closed:
+            self._out.close()
+
+
+class Container:
+    """A container of the built image, its port published on 127.0.0.1."""
+
+    def __init__(self, image, name, run_id, container_port, host_port):
+        self.name = name
+        self.host_port = host_port
+        # --timeout: the container ends itself even when the suite is killed.
+        started = podman("run", "--detach", "--rm", "--timeout", "900", "--name", name,
+                         "--label", f"{RUN_LABEL}={run_id}",
+                         "--publish", f"127.0.0.1:{host_port}:{container_port}", image)
+        require(started.returncode == 0, f"podman run failed: {started.stderr.strip()}")
+
+    def logs(self):
+        result = podman("logs", self.name)
+        return "\n".join((result.stdout + result.stderr).rstrip().splitlines()[-25:])
+
+    def stop(self):
+        podman("stop", "--time", "5", self.name, timeout=60)
+        podman("rm", "--force", "--ignore", self.name, timeout=60)
+
+
+def remove_run(run_id):
+    """Removes every container and image labelled with run_id."""
+    label = f"label={RUN_LABEL}={run_id}"
+    containers = podman("ps", "--all", "--quiet", "--filter", label).stdout.split()
+    if containers:
+        podman("rm", "--force", *containers, timeout=120)
+    images = podman("images", "--quiet", "--filter", label).stdout.split()
+    if images:
+        podman("rmi", "--force", *sorted(set(images)), timeout=120)
+
+
+LEFTOVER_AGE = 3 * 3600  # seconds; longer than any run may take
+
+
+def remove_leftovers():
+    """Removes what earlier runs left when they were stopped before they could
+    clean up: their images, and the working containers of a build that was
+    stopped half-way (their run containers end by themselves, --timeout)."""
+    old = podman("images", "--quiet", "--filter", f"label={RUN_LABEL}",
+                 "--filter", f"until={LEFTOVER_AGE}s").stdout.split()
+    if old:
+        podman("rmi", "--force", *sorted(set(old)), timeout=300)
+    listed = podman("ps", "--all", "--external", "--format", "json")
+    try:
+        containers = json.loads(listed.stdout or "[]")
+    except ValueError:
+        containers = []
+    now = time.time()
+    stale = [item["Id"] for item in containers
+             if item.get("State") == "storage" and now - item.get("Created", now) > LEFTOVER_AGE]
+    if stale:
+        podman("rm", "--force", *stale, timeout=300)
+
+
+def build_failure(build, status):
+    if status is None:
+        return f"the image build did not end in time:\n{tail(build.log)}"
+    return f"the image build failed (status {status}):\n{tail(build.log, 40)}"
+
+
+def image_exists(tag):
+    return podman("image", "exists", tag).returncode == 0
+
+
+def environment_ok():
+    for variable in ("CONTAINERS_CONF", "CONTAINERS_STORAGE_CONF", "CONTAINERS_REGISTRIES_CONF"):
+        require(os.environ.get(variable), f"{variable} is not set (run the tests through run-kind.sh)")

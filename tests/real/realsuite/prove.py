@@ -1,0 +1,502 @@
+"""Generates one kind of project with the built projektstart and the real
+package tools, then proves it: the backend compiles and starts as the
+developer and as the image start it, the medium frontend builds and is served
+by nginx as in the image, the deployment and editor files are valid, and the
+image builds and runs under podman. Option c: the React Native app compiles.
+
+Usage (through run-kind.sh, which checks the tools and sets up podman):
+  python3 -m realsuite.prove KIND PROGRAM NPM_CACHE LOGS WORK
+KIND is a-express, a-fastify, b-express, b-fastify or c.
+"""
+
+import json
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import uuid
+
+from . import dockerfile, files, images
+from .common import (CheckFailed, Checks, clean_env, end_with_parent, expect_body, expect_hello,
+                     free_port, read_text, require, run_logged, say, tail, wait_until_answering)
+
+PROJECT_NAME = "shop-app"
+BACKEND_PORT = 8800
+NGINX_PORT = 80
+
+SUCCESS = {
+    "a": "Kleines Webprojekt erfolgreich initialisiert.",
+    "b": "Mittleres Projekt erfolgreich initialisiert.",
+}
+START = {
+    "a": "Initialisiere ein kleines Webprojekt...",
+    "b": "Initialisiere ein mittleres Projekt...",
+    "c": "Initialisiere ein neues React Native Projekt...",
+}
+
+SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+class Run:
+    def __init__(self, kind, program, cache, logs, work):
+        self.kind = kind
+        self.option, _, self.server = kind.partition("-")
+        self.medium = self.option == "b"
+        self.program = program
+        self.cache = cache
+        self.logs = logs
+        self.work = work
+        self.project = os.path.join(work, PROJECT_NAME)
+        self.backend = os.path.join(self.project, "backend")
+        self.checks = Checks(kind)
+        self.run_id = f"{kind}-{uuid.uuid4().hex[:10]}"
+        self.tag = f"localhost/projektstart-real-{self.run_id}"
+        self.env = clean_env({"npm_config_cache": cache})
+        self.build = None
+        self.container = None
+
+    def log(self, name):
+        return os.path.join(self.logs, name)
+
+    # --- generation ---------------------------------------------------------------
+
+    def answers(self):
+        if self.option == "c":
+            return f"c\n{PROJECT_NAME}\n"
+        ports = "\n" if self.option == "a" else "\n\n\n"
+        return f"{self.option}\n{PROJECT_NAME}\n{self.server}\n{ports}"
+
+    def generate(self):
+        env = dict(os.environ)
+        env["npm_config_yes"] = "true"
+        env["npm_config_cache"] = self.cache
+        log = self.log("projektstart.log")
+        status, output = run_logged([self.program], log, cwd=self.project, env=env,
+                                    timeout=1800, stdin_text=self.answers())
+        problems = []
+        if status != 0:
+            problems.append(f"projektstart ended with status {status}")
+        if START[self.option] not in output:
+            problems.append(f"no line {START[self.option]!r}")
+        if self.option in SUCCESS and SUCCESS[self.option] not in output:
+            problems.append(f"no line {SUCCESS[self.option]!r}")
+        for line in output.splitlines():
+            if line.startswith("Fehler") or "panic: " in line:
+                problems.append(f"it reported: {line}")
+        require(not problems, "\n".join(problems) + f"\n(whole transcript: {log})\n{tail(log, 15)}")
+
+    # --- the backend's manifest ----------------------------------------------------
+
+    def manifest(self):
+        path = os.path.join(self.backend, "package.json")
+        require(os.path.isfile(path), "backend/package.json does not exist")
+        with open(path, encoding="utf-8") as handle:
+            return json.load(handle)
+
+    def npm_init_manifest(self):
+        manifest = self.manifest()
+        problems = []
+        for member in ("name", "version"):
+            if member not in manifest:
+                problems.append(f"backend/package.json has no {member!r}: npm init did not write it "
+                                f"(members: {sorted(manifest)})")
+        stray = os.path.join(self.project, "package.json")
+        if os.path.exists(stray):
+            problems.append(f"a package.json was written into the project root:\n{read_text(stray)[:400]}")
+        require(not problems, "\n".join(problems))
+
+    def imports_declared(self):
+        with open(os.path.join(self.backend, "src", "index.ts"), encoding="utf-8") as handle:
+            source = handle.read()
+        modules = re.findall(r"^\s*import\s+.*?\s+from\s+['\"]([^'\"]+)['\"]", source, re.M)
+        require(modules, "backend/src/index.ts imports nothing")
+        manifest = self.manifest()
+        dependencies = manifest.get("dependencies", {})
+        builtin = {"path", "fs", "http", "url", "os", "util"}
+        missing = [module for module in modules
+                   if module not in builtin and not module.startswith("node:")
+                   and module not in dependencies]
+        require(not missing, f"backend/src/index.ts imports {missing}, which backend/package.json "
+                f"does not list as dependencies ({sorted(dependencies)})")
+        absent = [module for module in modules if module not in builtin and not
+                  os.path.isdir(os.path.join(self.backend, "node_modules", module))]
+        require(not absent, f"not installed in backend/node_modules: {absent}")
+
+    # --- the backend compiles -------------------------------------------------------
+
+    def tsc_no_emit(self, directory, label, extra=("-p", ".")):
+        log = self.log(f"tsc-{label}.log")
+        status, output = run_logged(["npx", "tsc", "--noEmit", *extra], log, cwd=directory,
+                                    env=self.env, timeout=600)
+        diagnostics = output.split("\n", 1)[1].strip() if "\n" in output else ""
+        require(status == 0 and not diagnostics,
+                f"npx tsc --noEmit {' '.join(extra)} (in {directory}) ended with status {status}:\n"
+                f"{tail(log, 30)}")
+
+    def compile_backend(self):
+        out = os.path.join(self.work, "compiled-backend")
+        log = self.log("tsc-compile.log")
+        status, _ = run_logged(["npx", "tsc", "-p", ".", "--outDir", out], log, cwd=self.backend,
+                               env=self.env, timeout=600)
+        require(status == 0 and os.path.isfile(os.path.join(out, "index.js")),
+                f"npx tsc -p . --outDir {out} ended with status {status}:\n{tail(log)}")
+        return out
+
+    # --- the medium frontend builds ---------------------------------------------------
+
+    def build_frontend(self):
+        out = os.path.join(self.work, "frontend-build")
+        env = clean_env({"npm_config_cache": self.cache, "BUILD_PATH": out}, drop=("NODE_ENV", "PORT", "CI"))
+        log = self.log("frontend-build.log")
+        status, _ = run_logged(["npm", "run", "build"], log, cwd=os.path.join(self.project, "frontend"),
+                               env=env, timeout=900)
+        require(status == 0 and os.path.isfile(os.path.join(out, "index.html")),
+                f"npm run build in frontend ended with status {status}:\n{tail(log, 30)}")
+        return out
+
+    # --- the image's layout on the host ---------------------------------------------
+
+    def read_dockerfile(self):
+        with open(os.path.join(self.project, "Dockerfile"), encoding="utf-8") as handle:
+            return dockerfile.parse(handle.read())
+
+    def lay_out_image(self, stages, outputs, unavailable):
+        """Copies what the final stage's COPY lines copy into a temporary root.
+
+        outputs maps a path that the image build makes (backend/dist,
+        frontend/build) to where this test made it; a path in unavailable
+        could not be made (its own check has failed) and is left out.
+        """
+        root = os.path.join(self.work, "image-root")
+        final = stages[-1]
+        copied = []
+        for stage_name, source, destination in dockerfile.stage_copies(final):
+            stage = dockerfile.stage_named(stages, stage_name)
+            host = None
+            for image_path, context_path in dockerfile.context_copies(stage):
+                if source == image_path or source.startswith(image_path + "/"):
+                    host = os.path.normpath(os.path.join(self.project, context_path,
+                                                         os.path.relpath(source, image_path)))
+            require(host is not None, f"COPY --from={stage_name} {source}: the stage copies no "
+                    "such path from the project")
+            if host in unavailable:
+                continue
+            host = outputs.get(host, host)
+            require(os.path.exists(host), f"COPY --from={stage_name} {source}: {host} does not exist")
+            target = root + destination
+            if os.path.isdir(host):
+                shutil.copytree(host, target, symlinks=True, dirs_exist_ok=True)
+            else:
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                shutil.copy2(host, target)
+            copied.append(destination)
+        workdir = root + dockerfile.final_workdir(final)
+        argv = dockerfile.command(final)
+        require(argv, "the final stage has no CMD")
+        if argv[:2] == ["/bin/sh", "-c"] or argv[0] in ("sh", "/bin/sh"):
+            text = argv[-1]
+            inner = shlex.split(text)
+            if inner[:2] == ["sh", "-c"]:
+                text = inner[2]
+            node = [part.strip() for part in re.split(r"&&|\|\||[&;|]", text)
+                    if part.strip().startswith("node ")]
+            require(len(node) == 1, f"the CMD {text!r} starts no single node command")
+            argv = shlex.split(node[0])
+        require(argv[0] == "node", f"the CMD does not start node: {argv}")
+        return {"root": root, "cwd": workdir, "argv": argv, "copied": copied}
+
+    def nginx_site(self, stages):
+        """Runs the Dockerfile's RUN line that writes the nginx site through sh."""
+        target = "/etc/nginx/conf.d/default.conf"
+        lines = [item for item in stages[-1].all("RUN") if target in item.arguments]
+        require(len(lines) == 1, f"the final stage has {len(lines)} RUN lines that write {target}")
+        directory = os.path.join(self.work, "nginx-site")
+        os.makedirs(directory, exist_ok=True)
+        site = os.path.join(directory, "default.conf")
+        command = lines[0].arguments.replace(target, site)
+        log = self.log("nginx-site.log")
+        status, _ = run_logged(["/bin/sh", "-c", command], log, timeout=60)
+        require(status == 0 and os.path.isfile(site), f"the RUN line failed in sh:\n{tail(log)}")
+        return site
+
+    # --- the checks of a web project --------------------------------------------------
+
+    def put_static_probe(self):
+        static = os.path.join(self.backend, "src", "static")
+        require(os.path.isdir(static), "backend/src/static does not exist")
+        token = uuid.uuid4().hex
+        probe = {"prefix": "/" if self.server == "express" else "/static/",
+                 "file": f"probe-{token[:8]}.txt",
+                 "file_body": f"static probe {token}\n",
+                 "index_body": f"<!doctype html><title>{PROJECT_NAME}</title><p>index {token}</p>\n"}
+        with open(os.path.join(static, probe["file"]), "w", encoding="utf-8") as handle:
+            handle.write(probe["file_body"])
+        with open(os.path.join(static, "index.html"), "w", encoding="utf-8") as handle:
+            handle.write(probe["index_body"])
+        return probe
+
+    def start_image_build(self, tasks):
+        images.remove_leftovers()
+        command_text = "docker build -t ${workspaceFolderBasename} ."
+        try:
+            command_text = files.find_task(tasks, "Docker Build")["command"]
+        except (CheckFailed, KeyError, TypeError):
+            pass
+        command = images.build_command(command_text, self.tag, self.run_id)
+        self.build = images.Build(command, self.project, self.log("image-build.log"), self.env)
+
+    def web(self):
+        checks = self.checks
+        checks.run("backend/package.json is the manifest that npm init makes, "
+                   "and nothing is written into the project root", self.npm_init_manifest)
+        checks.run("every package that backend/src/index.ts imports is a declared, installed dependency",
+                   self.imports_declared)
+        probe = None
+        if not self.medium:
+            probe = checks.run("files put into backend/src/static", self.put_static_probe)
+
+        editor = checks.run(".vscode/tasks.json and launch.json are strict JSON", files.check_editor_json,
+                            self.project)
+        tasks = editor["tasks.json"] if editor else {}
+        launch = editor["launch.json"] if editor else {}
+
+        building = checks.run("podman build starts as the 'Docker Build' task builds",
+                              self.start_image_build, tasks)
+
+        checks.run("npx tsc --noEmit -p . passes in backend without a diagnostic",
+                   self.tsc_no_emit, self.backend, "backend")
+        compiled = checks.run("the backend compiles with its tsconfig.json", self.compile_backend)
+        frontend_build = None
+        if self.medium:
+            frontend_build = checks.run("npm run build succeeds in frontend", self.build_frontend)
+
+        port = NGINX_PORT if self.medium else BACKEND_PORT
+        checks.run("docker-compose.yml has the structure of the template (YAML reader)",
+                   files.check_compose_structure, self.project, PROJECT_NAME, port)
+        checks.run("docker-compose config accepts docker-compose.yml", files.check_compose_config,
+                   self.project, self.logs, PROJECT_NAME)
+        if editor:
+            checks.run("every preLaunchTask, postDebugTask and dependsOn names a task of the project",
+                       files.check_task_references, tasks, launch)
+            checks.run("every path that tasks.json and launch.json name exists in the project",
+                       files.check_editor_paths, self.project, tasks, launch, self.logs)
+
+        stages = checks.run("the Dockerfile reads as a multi-stage build", self.read_dockerfile)
+        outputs, unavailable = {}, set()
+        for made, path in ((compiled, os.path.join(self.backend, "dist")),
+                           (frontend_build, os.path.join(self.project, "frontend", "build"))):
+            if made:
+                outputs[path] = made
+            else:
+                unavailable.add(path)
+        layout = None
+        if stages and compiled:
+            layout = checks.run("the final stage's COPY lines laid out in a temporary root",
+                                self.lay_out_image, stages, outputs, unavailable)
+        site = None
+        if stages and self.medium:
+            site = checks.run("the Dockerfile's RUN line writes the nginx site configuration through sh",
+                              self.nginx_site, stages)
+
+        self.serve_phase(tasks, launch, probe, layout, site)
+        if building:
+            self.image_phase(stages, probe, frontend_build)
+        else:
+            checks.skip_because("the image builds and runs", "the build could not start")
+
+    def serve_plan(self, tasks, launch, probe, layout, site):
+        plan = {"kind": self.kind, "medium": self.medium, "project": self.project,
+                "logs": self.logs, "work": self.work, "backend_port": BACKEND_PORT,
+                "static": probe, "env": self.env, "dev": None, "debug": None,
+                "image": None, "nginx": None, "nginx_missing": ""}
+        try:
+            task = files.find_task(tasks, "Start Backend")
+            plan["dev"] = {"command": task["command"],
+                           "cwd": files.substitute(task["options"]["cwd"], self.project)}
+        except (CheckFailed, KeyError):
+            pass
+        try:
+            debug = files.find_configuration(launch, "Debug Backend")
+            cwd = files.substitute(debug.get("cwd", "${workspaceFolder}"), self.project)
+            argv = [debug.get("runtimeExecutable", "node"), *debug.get("runtimeArgs", []),
+                    debug["program"], *debug.get("args", [])]
+            plan["debug"] = {"argv": [files.substitute(word, self.project) for word in argv],
+                             "cwd": cwd, "env": debug.get("env", {})}
+        except (CheckFailed, KeyError):
+            pass
+        if layout:
+            plan["image"] = {"argv": layout["argv"], "cwd": layout["cwd"]}
+        if self.medium:
+            root = None
+            if site:
+                with open(site, encoding="utf-8") as handle:
+                    found = re.findall(r"(?m)^\s*root\s+(/\S+);", handle.read())
+                root = found[0] if len(found) == 1 else None
+            html = layout["root"] + root if layout and root else None
+            if html and os.path.isfile(os.path.join(html, "index.html")):
+                plan["nginx"] = {"site": site, "root": root, "build": html}
+            else:
+                plan["nginx_missing"] = ("no site configuration with one root, or no built frontend "
+                                         "at that root in the image layout")
+        return plan
+
+    def serve_phase(self, tasks, launch, probe, layout, site):
+        if not self.medium and probe is None:
+            self.checks.skip_because("the backend starts and answers", "no static probe files")
+            return
+        plan_path = os.path.join(self.work, "serve-plan.json")
+        results_path = os.path.join(self.work, "serve-results.json")
+        with open(plan_path, "w", encoding="utf-8") as handle:
+            json.dump(self.serve_plan(tasks, launch, probe, layout, site), handle)
+        env = dict(os.environ)
+        env["PYTHONPATH"] = SUITE_DIR
+        argv = ["unshare", "--net", "--mount", "--pid", "--fork", "--kill-child", "--mount-proc",
+                "--propagation", "private", sys.executable, "-m", "realsuite.serve",
+                plan_path, results_path]
+        say(self.kind, "starting the servers in a network namespace of their own")
+        try:
+            completed = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, timeout=1200)
+            status = completed.returncode
+        except subprocess.TimeoutExpired:
+            status = None
+        results = []
+        if os.path.isfile(results_path):
+            with open(results_path, encoding="utf-8") as handle:
+                results = json.load(handle)
+        self.checks.merge(results)
+        if status != 0:
+            self.checks.run("the server checks ran to their end", require, False,
+                            f"the server phase ended with status {status}")
+
+    # --- the image -------------------------------------------------------------------
+
+    def image_phase(self, stages, probe, frontend_build):
+        checks = self.checks
+        say(self.kind, "waiting for the image build")
+
+        def built():
+            status = self.build.wait(timeout=2400)
+            require(status == 0, images.build_failure(self.build, status))
+            require(images.image_exists(self.tag), f"podman build made no image {self.tag}")
+
+        if checks.run("podman build --pull=never builds the image from the project root", built) is None:
+            return
+        exposed = dockerfile.exposed_ports(stages[-1]) if stages else []
+        if not checks.run("the image exposes one port", require, len(exposed) == 1,
+                          f"EXPOSE gives {exposed}"):
+            return
+        host_port = free_port()
+
+        def started():
+            self.container = images.Container(self.tag, f"projektstart-real-{self.run_id}", self.run_id,
+                                              exposed[0], host_port)
+            url = f"http://127.0.0.1:{host_port}" + ("/api/hello" if self.medium else
+                                                     probe["prefix"] + probe["file"])
+            try:
+                wait_until_answering(url)
+            except CheckFailed as failure:
+                raise CheckFailed(f"{failure}\ncontainer output:\n{self.container.logs()}")
+
+        if checks.run(f"the container starts and answers on 127.0.0.1:{host_port}", started) is None:
+            return
+        base = f"http://127.0.0.1:{host_port}"
+        if self.medium:
+            def frontend():
+                response = wait_until_answering(base + "/")
+                require(b'<div id="root">' in response.body,
+                        f"GET / is not the built frontend: {response.describe()}")
+                script = re.search(rb'src="(/static/js/main\.[0-9a-f]+\.js)"', response.body)
+                require(script, f"GET / names no main script: {response.describe()}")
+                asset = wait_until_answering(base + script.group(1).decode())
+                require(asset.body, "the main script is empty")
+                deep = wait_until_answering(base + "/some/deep/link")
+                require(deep.body == response.body, "a deep link is not answered with index.html")
+
+            checks.run("the image's nginx serves the built frontend (and index.html for a deep link)",
+                       frontend)
+            checks.run("the image answers /api/hello through nginx", expect_hello, base + "/api/hello")
+        else:
+            checks.run("the image serves the file put into the static folder", expect_body,
+                       base + probe["prefix"] + probe["file"], probe["file_body"].encode(), "the static file")
+            checks.run("the image answers an unknown path with index.html", expect_body,
+                       base + "/no/such/page", probe["index_body"].encode(), "index.html")
+
+    # --- option c ------------------------------------------------------------------------
+
+    def react_native(self):
+        app = os.path.join(self.project, "MyReactNativeApp")
+
+        def created():
+            require(os.path.isfile(os.path.join(app, "App.tsx")), "MyReactNativeApp/App.tsx does not exist")
+            entries = sorted(os.listdir(self.project))
+            require(entries == ["MyReactNativeApp"],
+                    f"the project folder must hold MyReactNativeApp alone, it holds {entries}")
+
+        if self.checks.run("MyReactNativeApp is created with App.tsx, and nothing else", created):
+            self.checks.run("npx tsc --noEmit passes in MyReactNativeApp without a diagnostic",
+                            self.tsc_no_emit, app, "react-native", ())
+
+    # --- the whole run ---------------------------------------------------------------------
+
+    def cleanup(self):
+        if self.container is not None:
+            self.container.stop()
+        if self.build is not None:
+            self.build.stop()
+        if self.option != "c":
+            images.remove_run(self.run_id)
+
+    def main(self):
+        started = time.monotonic()
+        os.makedirs(self.project)
+        if self.option != "c":
+            images.environment_ok()
+        try:
+            say(self.kind, f"generating {PROJECT_NAME} in {self.project}")
+            answers = f"{self.server}, default ports" if self.server else "no server or ports asked"
+            if self.checks.run(f"projektstart (option {self.option}, {answers}) generates the project",
+                               self.generate) is None:
+                self.checks.skip_because("the generated project", "the generation failed")
+            elif self.option == "c":
+                self.react_native()
+            else:
+                self.web()
+        finally:
+            self.cleanup()
+        minutes, seconds = divmod(int(time.monotonic() - started), 60)
+        say(self.kind, f"{self.checks.summary()} in {minutes} min {seconds} s (logs: {self.logs})")
+        for name, _, _ in self.checks.failed:
+            say(self.kind, f"failed: {name}")
+        print(self.checks.summary(), flush=True)
+        return 1 if self.checks.failed else 0
+
+
+def main(argv):
+    if len(argv) != 6:
+        print(__doc__, file=sys.stderr)
+        return 2
+    kind, program, cache, logs, work = argv[1:]
+    if kind not in ("a-express", "a-fastify", "b-express", "b-fastify", "c"):
+        print(f"unknown kind {kind!r}", file=sys.stderr)
+        return 2
+    # A stopped test still removes what it made (containers, images, servers,
+    # the project folder).
+    def stopped(*_):
+        say(kind, "stopped: ending what the test started and removing what it made")
+        sys.exit(143)
+
+    signal.signal(signal.SIGTERM, stopped)
+    end_with_parent()
+    try:
+        return Run(kind, program, cache, logs, work).main()
+    finally:
+        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# One real-project test: generates one kind of project with the built
+# projektstart, the real npm/npx and the npm registry, and proves it with the
+# real tools (tsc, ts-node, react-scripts, nginx, docker-compose, podman).
+#
+#   tests/real/run-kind.sh KIND PROGRAM NPM_CACHE LOG_ROOT
+#
+# KIND: a-express, a-fastify, b-express, b-fastify or c. NPM_CACHE is shared
+# by all kinds; the logs of every command go to LOG_ROOT/KIND. The project is
+# made in a fresh folder below ${TMPDIR:-/tmp}, removed at the end unless
+# PROJEKTSTART_REAL_KEEP=1. A missing tool fails the test and names what to
+# install; scripts/test-setup.d/real-tools.sh installs all of it.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  sed -n '2,13p' "$0" >&2
+  exit 2
+fi
+kind=$1 program=$2 cache=$3 log_root=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
+
+fail() {
+  echo "[$kind] FAIL: $*" >&2
+  exit 1
+}
+
+case "$kind" in
+  a-express|a-fastify|b-express|b-fastify|c) ;;
+  *) fail "unknown kind '$kind'" ;;
+esac
+[ -x "$program" ] || fail "the program $program has not been built"
+program=$(realpath "$program")
+mkdir -p "$cache" "$log_root"
+cache=$(realpath "$cache")
+log_root=$(realpath "$log_root")
+
+# --- what the test needs -----------------------------------------------------
+
+[ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: they use network namespaces and the podman store that $setup_hint"
+
+need() {  # need COMMAND PACKAGE
+  command -v "$1" >/dev/null 2>&1 || fail "$1 is missing: install $2 ($setup_hint)"
+}
+need node "nodejs (Node.js 20 or later)"
+need npm npm
+need npx npm
+need curl curl
+need unshare util-linux
+need python3 python3
+if [ "$kind" != c ]; then
+  need ip iproute2
+  need nginx nginx-light
+  need docker-compose docker-compose
+  need podman podman
+  need runc runc
+fi
+
+python=""
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import yaml' >/dev/null 2>&1; then python=$(command -v "$candidate"); break; fi
+done
+[ -n "$python" ] || fail "python3 cannot import yaml: install python3-yaml ($setup_hint)"
+
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+[ "$node_major" -ge 20 ] || fail "Node.js $(node -v) is too old: the generated backends need Node.js 20 or later"
+
+registry=$(npm config get registry)
+timeout 90 npm ping --registry "$registry" >/dev/null 2>&1 \
+  || fail "the npm registry $registry cannot be reached: the real-project tests install every package from it"
+
+if [ "$kind" != c ]; then
+  # shellcheck source=lib/podman.sh
+  source "$here/lib/podman.sh"
+  [ -f "$REAL_STATE/storage.conf" ] || fail "the suite's podman store $REAL_STATE is not prepared: $setup_hint"
+fi
+
+# --- a fresh folder, removed on every way out ----------------------------------
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$kind.XXXXXX")
+chmod 755 "$work"
+logs="$log_root/$kind"
+rm -rf "$logs"
+mkdir -p "$logs" "$cache"
+
+cleanup() {
+  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then
+    echo "[$kind] kept $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+if [ "$kind" != c ]; then
+  real_podman_env "$work/podman"
+  for image in "$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE"; do
+    real_standin_ok "$image" || fail "the stand-in base image $image is missing: $setup_hint"
+  done
+fi
+
+cd "$work"
+# The driver runs in the background so that a stop reaches it at once: it then
+# ends its servers, build and container and removes its images.
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" "$python" -m realsuite.prove "$kind" "$program" "$cache" "$logs" "$work" &
+driver=$!
+trap 'kill -TERM "$driver" 2>/dev/null' INT TERM
+status=0
+wait "$driver" || status=$?
+while kill -0 "$driver" 2>/dev/null; do
+  status=0
+  wait "$driver" || status=$?
+done
+exit "$status"
