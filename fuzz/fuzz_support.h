@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,14 @@ struct ScratchFolder {
     std::filesystem::remove_all(path, ignored);
   }
 };
+
+// The whole content of the file at `path`.
+inline std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
 
 inline const std::string& scratchDir() {
   static const ScratchFolder dir{[] {

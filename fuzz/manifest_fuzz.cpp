@@ -89,13 +89,6 @@ json decoded(std::string_view text, std::string_view what) {
   return document;
 }
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 void writeWhole(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -152,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = frontend + "/package.json";
   writeWhole(path, manifest);
   runEdits(frontend, backendPort, frontendPort);
-  const std::string once = contentOf(path);
+  const std::string once = fuzz::contentOf(path);
   json edited = decoded(once, "the edited manifest does not read back");
 
   // The three entries, then everything else as it was.
@@ -166,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(sameDocument(document, edited), "the edits changed more than their three entries", once);
 
   runEdits(frontend, backendPort, frontendPort);
-  fuzz::check(contentOf(path) == once, "running the edits again changed the manifest", once);
+  fuzz::check(fuzz::contentOf(path) == once, "running the edits again changed the manifest", once);
   fuzz::check(std::distance(std::filesystem::directory_iterator(frontend), std::filesystem::directory_iterator()) == 1,
               "a temporary file was left beside the manifest");
   return 0;

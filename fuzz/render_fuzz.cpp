@@ -36,13 +36,6 @@ std::int64_t numberOf(std::string_view text) {
   return value;
 }
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
@@ -73,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(streamFailure == failure, "the streaming writer fails differently",
               streamFailure.value_or("none") + " / " + failure.value_or("none"));
   if (exists(streamed)) {
-    fuzz::check(contentOf(streamed) == rendered, "the streamed file differs from the rendered text");
+    fuzz::check(fuzz::contentOf(streamed) == rendered, "the streamed file differs from the rendered text");
   } else {
     fuzz::check(failure.has_value() && rendered.empty(), "the streaming writer created no file");
   }
@@ -83,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!failure) {
     const std::string generated = fuzz::scratchDir() + "/generated";
     generateFileFromTemplate(generated, text, fields);
-    fuzz::check(contentOf(generated) == rendered, "generateFileFromTemplate wrote other bytes");
+    fuzz::check(fuzz::contentOf(generated) == rendered, "generateFileFromTemplate wrote other bytes");
   }
   return 0;
 }
