@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,10 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Failure streamFailure = writeTemplateFileIfNotExists(streamed, text, fields);
   fuzz::check(streamFailure == failure, "the streaming writer fails differently",
               streamFailure.value_or("none") + " / " + failure.value_or("none"));
+  // The file appears whole or not at all.
   if (exists(streamed)) {
+    fuzz::check(!failure.has_value(), "the streaming writer left a file after a failure");
     fuzz::check(fuzz::contentOf(streamed) == rendered, "the streamed file differs from the rendered text");
   } else {
-    fuzz::check(failure.has_value() && rendered.empty(), "the streaming writer created no file");
+    fuzz::check(failure.has_value(), "the streaming writer created no file");
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(fuzz::scratchDir())) {
+    fuzz::check(entry.path().filename().string().rfind(".streamed", 0) != 0, "a temporary file was left",
+                entry.path().string());
   }
 
   // A text that renders is written whole; anything else would end the

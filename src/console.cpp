@@ -84,6 +84,11 @@ std::string readLine(LineReader& reader) {
   }
 }
 
+bool rejectAnswer(const LineReader& reader, std::string_view message) {
+  writeOut(message);
+  return reader.ended;
+}
+
 void writeOut(std::string_view text) { writeAll(1, text); }
 void writeError(std::string_view text) { writeAll(2, text); }
 

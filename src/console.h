@@ -26,6 +26,11 @@ struct LineReader {
 /// over-long line is skipped up to and including its line feed.
 std::string readLine(LineReader& reader);
 
+/// Writes a question's rejected `message`. True when the input has ended:
+/// a question that rejects the empty text would then ask forever, so it
+/// gives up instead.
+bool rejectAnswer(const LineReader& reader, std::string_view message);
+
 /// Write to standard output or standard error at once; failures are ignored.
 void writeOut(std::string_view text);
 void writeError(std::string_view text);

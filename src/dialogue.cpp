@@ -40,11 +40,6 @@ std::string sanitizeDirName(std::string_view dirName) {
   return out;
 }
 
-bool rejectAnswer(const LineReader& reader, std::string_view message) {
-  writeOut(message);
-  return reader.ended;
-}
-
 std::optional<std::string> askMenuOption(LineReader& reader) {
   for (;;) {
     writeOut(

@@ -26,10 +26,6 @@ bool isValidProjectName(std::string_view projectName);
 /// both ends.
 std::string sanitizeDirName(std::string_view dirName);
 
-/// Writes `message`. True when the input has ended, so that asking again
-/// is pointless.
-bool rejectAnswer(const LineReader& reader, std::string_view message);
-
 /// The main menu: "a", "b" or "c"; nothing when the input ended first.
 std::optional<std::string> askMenuOption(LineReader& reader);
 

@@ -90,40 +90,151 @@ Failure makeDirectories(const std::string& path, unsigned mode) {
   return std::nullopt;
 }
 
+Failure openNewFile(const std::string& path, unsigned mode, NewFile& file) {
+  file = NewFile{};
+  if (auto failure = resolveLinks(path, file.target)) return failure;
+  const std::string directory(directoryOf(file.target));
+  const std::string name(lastElement(file.target));
+  for (int attempt = 0;; ++attempt) {
+    file.temporary = directory + "/." + name + ".projektstart-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(attempt);
+    file.fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (file.fd >= 0) return std::nullopt;
+    if (errno != EEXIST || attempt >= 100) {
+      int error = errno;
+      file.temporary.clear();
+      return systemFailure("open", path, error);
+    }
+  }
+}
+
+void abandonNewFile(NewFile& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+  file = NewFile{};
+}
+
+Failure publishNewFile(NewFile& file, const std::string& path) {
+  int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) {
+    int error = errno;
+    abandonNewFile(file);
+    return systemFailure("close", path, error);
+  }
+  // A second name for the finished file; unlike a rename it fails where a
+  // file appeared meanwhile, which then stays as it is.
+  if (::link(file.temporary.c_str(), file.target.c_str()) != 0) {
+    int error = errno;
+    bool noHardLinks = error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+    if (!noHardLinks || !isMissing(file.target)) {
+      abandonNewFile(file);
+      if (error == EEXIST || noHardLinks) return std::nullopt;
+      return systemFailure("link", path, error);
+    }
+    // A file system without hard links: the rename is the next best thing.
+    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+      error = errno;
+      abandonNewFile(file);
+      return systemFailure("rename", path, error);
+    }
+    file = NewFile{};
+    return std::nullopt;
+  }
+  ::unlink(file.temporary.c_str());
+  file = NewFile{};
+  return std::nullopt;
+}
+
+namespace {
+
+// Truncates the file open as `fd` and writes `content` into it; the file
+// stays the same file, with its links, owner and group.
+Failure writeInPlace(int fd, std::string_view content, const std::string& path) {
+  Failure failure;
+  if (::ftruncate(fd, 0) != 0) failure = systemFailure("truncate", path, errno);
+  if (!failure) failure = writeAllBytes(fd, content, path);
+  if (::close(fd) != 0 && !failure) failure = systemFailure("close", path, errno);
+  return failure;
+}
+
+// A new file beside the old one, renamed over it. False when the new file
+// would not be the same to its users as the old one updated in place: the
+// folder takes no new file, or the new file gets another owner or group.
+bool replaceByRename(const std::string& target, const struct stat& old, std::string_view content,
+                     const std::string& path, Failure& failure) {
+  NewFile file;
+  if (openNewFile(target, 0644, file)) return false;
+  struct stat made {};
+  if (::fstat(file.fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+    abandonNewFile(file);
+    return false;
+  }
+  if (::fchmod(file.fd, old.st_mode & 07777) != 0) {
+    failure = systemFailure("chmod", path, errno);
+  } else {
+    failure = writeAllBytes(file.fd, content, path);
+  }
+  if (!failure) {
+    int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0) failure = systemFailure("close", path, errno);
+  }
+  if (!failure && ::rename(file.temporary.c_str(), target.c_str()) != 0) failure = systemFailure("rename", path, errno);
+  if (failure) {
+    abandonNewFile(file);
+  } else {
+    file = NewFile{};
+  }
+  return true;
+}
+
+}  // namespace
+
 Failure replaceFileWhole(const std::string& path, std::string_view content) {
   std::string target;
   if (auto failure = resolveLinks(path, target)) return failure;
 
   struct stat status {};
-  bool existed = ::stat(target.c_str(), &status) == 0;
-  if (existed && S_ISDIR(status.st_mode)) return systemFailure("open", path, EISDIR);
+  if (::stat(target.c_str(), &status) != 0) {
+    // A new file: written whole beside its name, then renamed to it.
+    NewFile file;
+    if (auto failure = openNewFile(path, 0644, file)) return failure;
+    if (auto failure = writeAllBytes(file.fd, content, path)) {
+      abandonNewFile(file);
+      return failure;
+    }
+    int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0) {
+      int error = errno;
+      abandonNewFile(file);
+      return systemFailure("close", path, error);
+    }
+    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+      int error = errno;
+      abandonNewFile(file);
+      return systemFailure("rename", path, error);
+    }
+    return std::nullopt;
+  }
+  if (S_ISDIR(status.st_mode)) return systemFailure("open", path, EISDIR);
 
-  std::string directory(directoryOf(target));
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = directory + "/." + std::string(lastElement(target)) + ".projektstart-" +
-                std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno != EEXIST || attempt > 100)) return systemFailure("open", path, errno);
+  // Opening for writing, without truncating yet, fails where an update in
+  // place would fail: a file the user may not write stays untouched.
+  const int truncateNow = S_ISREG(status.st_mode) ? 0 : O_TRUNC;
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | truncateNow);
+  if (fd < 0) return systemFailure("open", path, errno);
+  if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
+    Failure failure;
+    if (replaceByRename(target, status, content, path, failure)) {
+      ::close(fd);
+      return failure;
+    }
   }
-
-  auto abandon = [&](Failure failure) {
-    ::unlink(temporary.c_str());
-    return failure;
-  };
-  if (existed && ::fchmod(fd, status.st_mode & 07777) != 0) {
-    int error = errno;
-    ::close(fd);
-    return abandon(systemFailure("chmod", path, error));
-  }
-  if (auto failure = writeAllBytes(fd, content, path)) {
-    ::close(fd);
-    return abandon(failure);
-  }
-  if (::close(fd) != 0) return abandon(systemFailure("close", path, errno));
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(systemFailure("rename", path, errno));
-  return std::nullopt;
+  // Another name links to the file, it belongs to someone else, its folder
+  // takes no new file, or it is no regular file: update it in place.
+  return writeInPlace(fd, content, path);
 }
 
 Failure readWholeFile(const std::string& path, std::string& content) {
@@ -148,6 +259,11 @@ Failure readWholeFile(const std::string& path, std::string& content) {
 bool isMissing(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+bool pathExists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
 }
 
 std::string cleanPath(std::string_view path) {

@@ -12,13 +12,39 @@
 /// component that exists but is not a directory is (ENOTDIR, named).
 Failure makeDirectories(const std::string& path, unsigned mode = 0755);
 
-/// Replaces the whole content of `path` without ever leaving it half
-/// written: the bytes go to a temporary file beside the target, which is
-/// then renamed over it. The file keeps the permission bits it had; a new
-/// one gets 0644 less the file-creation mask. When `path` is a symbolic
-/// link, the file it points to is replaced and the link stays. On failure
-/// the old file is whole and no temporary file is left.
+/// Replaces the whole content of `path`. Where it can, it never leaves the
+/// file half written: the bytes go to a temporary file beside the target,
+/// which is then renamed over it, and on failure the old file is whole and
+/// no temporary file is left. Where a rename would leave another file than
+/// an update in place (the file has further hard links, the new file would
+/// get another owner or group, its folder takes no new file, or it is no
+/// regular file), the file is truncated and written in place instead. A file
+/// the user may not write is never touched: its open fails. The file keeps
+/// the permission bits it had; a new one gets 0644 less the file-creation
+/// mask. When `path` is a symbolic link, the file it points to is replaced
+/// and the link stays. Failures name `path`.
 Failure replaceFileWhole(const std::string& path, std::string_view content);
+
+/// A file being written under a temporary name beside its final name
+/// `target` (symbolic links followed), so that the final name shows either
+/// nothing or the whole file.
+struct NewFile {
+  std::string target;
+  std::string temporary;
+  int fd = -1;
+};
+
+/// Creates the temporary file for `path` with `mode` (before the
+/// file-creation mask), open for writing. Failures name `path`.
+Failure openNewFile(const std::string& path, unsigned mode, NewFile& file);
+
+/// Closes the file and gives it its final name, unless something exists
+/// there by now: that is kept, the new file dropped, and it is no failure.
+/// On failure nothing is left behind. Failures name `path`.
+Failure publishNewFile(NewFile& file, const std::string& path);
+
+/// Closes and removes the temporary file.
+void abandonNewFile(NewFile& file);
 
 /// Writes all of `content` to the open file `fd`, going on after
 /// interruptions; `path` names the file in the failure text.
@@ -31,6 +57,9 @@ Failure readWholeFile(const std::string& path, std::string& content);
 /// with "no such file or directory". Every other outcome, success or another
 /// failure, counts as present.
 bool isMissing(const std::string& path);
+
+/// True when a status query of `path`, following symbolic links, succeeds.
+bool pathExists(const std::string& path);
 
 /// The shortest path naming the same file as `path` by purely lexical
 /// processing: no "." components, no doubled separators, ".." folded where

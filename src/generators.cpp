@@ -23,6 +23,12 @@ void renderFile(const std::string& path, std::string_view templateText, const Co
   generateFileFromTemplate(path, templateText, fields, caller);
 }
 
+// A file the user may already keep: a failure to write it is reported and
+// the run goes on.
+void reportIfFailed(std::string_view message, const Failure& failure) {
+  if (failure) writeOut(std::string(message) + *failure + "\n");
+}
+
 }  // namespace
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
@@ -39,7 +45,8 @@ void initializeSmallWebProject(Config config) {
     execCommand("npm", {"install", "--prefix", "backend", "fastify", "dotenv", "@types/dotenv"});
     execCommand("npm", {"install", "--prefix", "backend", "@fastify/static", "@types/fastify-static"});
   }
-  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest"});
+  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest@30",
+                      "ts-jest@29", "@types/jest@30"});
   renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
   renderFile("backend/src/index.ts",
              isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
@@ -47,6 +54,8 @@ void initializeSmallWebProject(Config config) {
              config);
   renderFile("Dockerfile", textbausteine::SmallWebProjectDockerfileTemplate, config);
   renderFile("docker-compose.yml", textbausteine::DockerComposeTemplate, config);
+  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
+                 writeFileIfNotExists("backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
   copy_default_files(config.FrontendPort, config.BackendPort);
   writeOut("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
@@ -68,12 +77,6 @@ void initializeMediumProject(Config config) {
                       "workbox-google-analytics@^6.4.2", "workbox-navigation-preload@^6.4.2",
                       "workbox-precaching@^6.4.2", "workbox-range-requests@^6.4.2", "workbox-routing@^6.4.2",
                       "workbox-strategies@^6.4.2", "workbox-streams@^6.4.2"});
-  if (auto failure = writeFileIfNotExists("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate)) {
-    writeOut("Fehler beim Schreiben der Frontend-Konfiguration: " + *failure + "\n");
-  }
-  if (auto failure = writeFileIfNotExists("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate)) {
-    writeOut("Fehler beim Schreiben der Frontend-Konfiguration: " + *failure + "\n");
-  }
   if (auto failure = makeDirectories("backend/src")) {
     reportAndStop("Fehler beim Erstellen des Backend-Verzeichnisses: " + *failure + "\n");
   }
@@ -84,7 +87,8 @@ void initializeMediumProject(Config config) {
   } else {
     execCommand("npm", {"install", "--prefix", "backend", "fastify", "dotenv", "@types/dotenv"});
   }
-  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest"});
+  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest@30",
+                      "ts-jest@29", "@types/jest@30"});
   renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
   renderFile("docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
   renderFile("backend/src/index.ts",
@@ -92,6 +96,19 @@ void initializeMediumProject(Config config) {
                                : textbausteine::MediumProjectFastifyIndexTemplate,
              config);
   renderFile("Dockerfile", textbausteine::MediumProjectDockerfileTemplate, config);
+  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
+                 writeFileIfNotExists("backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  // What create-react-app leaves out after its own install failed, and the
+  // port its development server reads; only where it made the app.
+  if (pathExists("frontend/package.json")) {
+    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
+                   writeFileIfNotExists("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate));
+    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
+                   writeFileIfNotExists("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate));
+    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
+                   writeTemplateFileIfNotExists("frontend/.env", textbausteine::FrontendEnvTemplate,
+                                                templateFields(config)));
+  }
   modifyPackageJSONProxy(frontendDir, config.BackendPort);
   modifyPackageJSONStartScript(frontendDir);
   modifyPackageJSONPort(frontendDir, config.FrontendPort);

@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "dialogue.h"
 
 namespace {
 
@@ -88,7 +87,9 @@ std::optional<std::int64_t> getPort(LineReader& reader, std::int64_t defaultPort
 
     auto parsedPort = parsePortNumber(portInput);
     if (!parsedPort) {
-      if (rejectAnswer(reader, "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n")) return std::nullopt;
+      // Asked again after the input ended, the question gets the empty
+      // text and takes the default, so it always comes to an end.
+      writeOut("Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n");
       continue;
     }
     if (isPortAvailable(*parsedPort)) return *parsedPort;

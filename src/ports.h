@@ -4,8 +4,10 @@
 /// getPort asks for one TCP port with a default that an empty answer
 /// selects (without probing it), reads the answer as a signed decimal
 /// integer, and probes it; for a port that cannot be listened on the user
-/// decides whether to keep it. No range is enforced anywhere. Like every
-/// question, it gives up once an answer is rejected after the input ended.
+/// decides whether to keep it. No range is enforced anywhere. The port
+/// question itself always ends (after the input ended it gets the empty
+/// text, which takes the default); the confirmation, which rejects the
+/// empty text, gives up once it rejects an answer after the input ended.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +16,7 @@
 #include "console.h"
 
 /// Asks until it has a port and returns it; nothing when the input ended
-/// before an answer was accepted.
+/// while the confirmation was asked.
 std::optional<std::int64_t> getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName);
 
 /// True when a TCP socket could listen on `port` on every local address

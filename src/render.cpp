@@ -1,12 +1,8 @@
 #include "render.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "disk.h"
 
@@ -132,14 +128,15 @@ Failure createDirIfNotExists(const std::string& dir) {
 
 Failure writeFileIfNotExists(const std::string& filename, std::string_view content) {
   if (!isMissing(filename)) return std::nullopt;
-  int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return systemFailure("open", filename, errno);
-  if (auto failure = writeAllBytes(fd, content, filename)) {
-    ::close(fd);
+  // Written under a temporary name and published whole, so that a failed
+  // write leaves nothing that a later run would take for the finished file.
+  NewFile file;
+  if (auto failure = openNewFile(filename, 0644, file)) return failure;
+  if (auto failure = writeAllBytes(file.fd, content, filename)) {
+    abandonNewFile(file);
     return failure;
   }
-  if (::close(fd) != 0) return systemFailure("close", filename, errno);
-  return std::nullopt;
+  return publishNewFile(file, filename);
 }
 
 Failure writeTemplateFileIfNotExists(const std::string& filename, std::string_view tmplContent,
@@ -148,19 +145,19 @@ Failure writeTemplateFileIfNotExists(const std::string& filename, std::string_vi
   std::vector<Piece> pieces;
   if (auto failure = parseTemplate("template", tmplContent, pieces)) return failure;
 
-  int fd = ::open(filename.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return systemFailure("open", filename, errno);
-
-  // Each piece reaches the file as soon as it is rendered, so a failure
-  // leaves the file holding everything before it.
-  Failure failure;
+  NewFile file;
+  if (auto failure = openNewFile(filename, 0666, file)) return failure;
+  // Each piece reaches the file as soon as it is rendered; the file gets
+  // its name only once all of it is there.
   std::string chunk;
   for (const Piece& piece : pieces) {
     chunk.clear();
-    failure = renderPiece("template", piece, data, chunk);
-    if (!failure) failure = writeAllBytes(fd, chunk, filename);
-    if (failure) break;
+    Failure failure = renderPiece("template", piece, data, chunk);
+    if (!failure) failure = writeAllBytes(file.fd, chunk, filename);
+    if (failure) {
+      abandonNewFile(file);
+      return failure;
+    }
   }
-  ::close(fd);  // a failing close is not reported
-  return failure;
+  return publishNewFile(file, filename);
 }

@@ -134,6 +134,12 @@ inline constexpr std::string_view MediumProjectFastifyIndexTemplate = R"tmpl(imp
 	
 	app.listen({
 	port: Port
+	}, (err, address) => {
+	if (err) {
+	console.error(err);
+	process.exit(1);
+	}
+	console.log("Server läuft unter " + address);
 	});)tmpl";
 
 /// frontend/tsconfig.json of a medium project, which the frontend tool leaves
@@ -170,6 +176,24 @@ inline constexpr std::string_view FrontendTsConfigTemplate = R"tmpl({
 /// of the frontend's build tool (images, styles), which the frontend tool
 /// leaves out too; written only where none exists.
 inline constexpr std::string_view FrontendReactAppEnvTemplate = R"tmpl(/// <reference types="react-scripts" />
+)tmpl";
+
+/// frontend/.env of a medium project: the port the frontend's development
+/// server listens on, which it reads from PORT alone; written only where
+/// none exists. Rendered with the settings.
+inline constexpr std::string_view FrontendEnvTemplate = R"tmpl(PORT={{.FrontendPort}}
+)tmpl";
+
+/// backend/jest.config.js of both web projects: Jest runs the TypeScript
+/// tests below src through ts-jest, so the "Debug Jest Tests" launch
+/// configuration has something to run; written only where none exists. No
+/// placeholder.
+inline constexpr std::string_view BackendJestConfigTemplate = R"tmpl(/** @type {import('ts-jest').JestConfigWithTsJest} */
+module.exports = {
+	preset: 'ts-jest',
+	testEnvironment: 'node',
+	roots: ['<rootDir>/src'],
+};
 )tmpl";
 // clang-format on
 

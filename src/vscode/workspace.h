@@ -62,7 +62,7 @@ inline constexpr std::string_view TasksJsonSmall = R"tmpl(
 					"background": {
 						"activeOnStart": true,
 						"beginsPattern": "^.*$",
-						"endsPattern": "^Port.*$"
+						"endsPattern": "^Server läuft.*$"
 					}
 				}
 			},
@@ -159,7 +159,7 @@ inline constexpr std::string_view TasksJsonMedium = R"tmpl(
 					"background": {
 						"activeOnStart": true,
 						"beginsPattern": "^.*$",
-						"endsPattern": "^Port.*$"
+						"endsPattern": "^Server läuft.*$"
 					}
 				}
 			},

@@ -108,9 +108,6 @@ TEST(Dialogue, EndOfInputStopsAtTheFirstRejectedAnswer) {
       {"c\n", menu + kNamePrompt + kNameRejected + kNoMoreInput},
       {"c\nShop", menu + kNamePrompt + kNameRejected + kNoMoreInput},
       {"a\nshop-app\n", menu + kNamePrompt + kServerPrompt + kServerRejected + kNoMoreInput},
-      {"b\nshop-app\nexpress\n\n\nabc",
-       menu + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800) + portPrompt("nginx", 80) +
-           portPrompt("Frontend", 3000) + "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n" + kNoMoreInput},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -122,6 +119,40 @@ TEST(Dialogue, EndOfInputStopsAtTheFirstRejectedAnswer) {
     EXPECT_TRUE(loggedCommands(dir.path).empty()) << "no command may run";
     EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "no file may be written";
   }
+}
+
+// A rejected port answer on the last, unterminated line is asked again; the
+// empty text that the end of the input then gives takes the default, and
+// the run goes on to its end.
+TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
+  struct Case {
+    const char* input;
+    std::string ports;  // the transcript of the port questions
+    const char* inDockerfile;
+  };
+  const std::string notANumber = "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
+  const Case cases[] = {
+      {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + notANumber + portPrompt("Backend", 8800),
+       "EXPOSE 8800"},
+      {"b\nshop\nexpress\n\n\n80a",
+       portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) + notANumber +
+           portPrompt("Frontend", 3000),
+       "proxy_pass http://127.0.0.1:8800;"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    RunResult run = runProgram(dir.path, c.input, {}, std::chrono::seconds(5));
+    SCOPED_TRACE(c.input);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find(std::string(kMenu) + kNamePrompt + kServerPrompt + c.ports + "Initialisiere ein "), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find("erfolgreich initialisiert.\n"), std::string::npos);
+    EXPECT_NE(readFile(dir.path + "/Dockerfile").find(c.inDockerfile), std::string::npos);
+  }
+  TempDir dir;
+  ASSERT_EQ(runProgram(dir.path, "b\nshop\nexpress\n\n\n80a").exitStatus, 0);
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "PORT=3000\n");
 }
 
 TEST(Dialogue, EmptyPortAnswersAtTheEndOfInputTakeTheDefaults) {

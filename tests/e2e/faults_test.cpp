@@ -124,7 +124,7 @@ TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: File too large\n")) << run.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), manifest);
-  EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{"package.json", "tsconfig.json"}))
+  EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{".env", "package.json", "tsconfig.json"}))
       << "no temporary file is left";
   for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
     EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file << " was written before";
@@ -172,7 +172,7 @@ TEST(ReadOnlyProjectFolder, EachWorkspaceFileIsReportedAndTheRunCompletes) {
   EXPECT_TRUE(endsWith(run.out, notFound("npm") + lines + kSmallDone)) << run.out;
   EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
   EXPECT_EQ(entriesIn(store), (std::set<std::string>{"Dockerfile", "docker-compose.yml"}));
-  EXPECT_EQ(entriesIn(root + "/backend"), (std::set<std::string>{"src", "tsconfig.json"}));
+  EXPECT_EQ(entriesIn(root + "/backend"), (std::set<std::string>{"jest.config.js", "src", "tsconfig.json"}));
 }
 
 // ----------------------------------------------- links that lead nowhere

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
 
 #include "harness.h"
@@ -21,7 +23,8 @@ const std::vector<std::string> kFastifyInstall = {"npm", "install", "--prefix", 
 const std::vector<std::string> kFastifyStatic = {"npm", "install", "--prefix", "backend", "@fastify/static",
                                                  "@types/fastify-static"};
 const std::vector<std::string> kDevTools = {"npm", "install", "--prefix", "backend", "--save-dev",
-                                            "nodemon", "typescript@5", "ts-node", "jest"};
+                                            "nodemon", "typescript@5", "ts-node", "jest@30",
+                                            "ts-jest@29", "@types/jest@30"};
 const std::vector<std::string> kCreateReactApp = {"npx", "create-react-app", "frontend", "--template",
                                                   "cra-template-pwa-typescript"};
 const std::vector<std::string> kRemoveGit = {"rm", "-rf", "./frontend/.git"};
@@ -42,6 +45,12 @@ std::string answers(char option, const std::string& server) {
   std::string input = std::string(1, option) + "\nshop-app\n" + server + "\n\n";
   if (option == 'b') input += "\n\n";
   return input;
+}
+
+std::set<std::string> entriesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -115,6 +124,8 @@ TEST(Generators, MediumProjectAdjustsTheFrontendManifest) {
             "  \"version\": \"0.1.0\"\n"
             "}");
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
+  // The development server reads its port from here alone.
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "PORT=3000\n");
   EXPECT_FALSE(exists(dir.path + "/backend/src/static"));
   EXPECT_NE(readFile(dir.path + "/.vscode/launch.json").find("http://localhost:3000"), std::string::npos);
   EXPECT_NE(readFile(dir.path + "/.vscode/tasks.json").find("\"label\": \"Kill3000\""), std::string::npos);
@@ -131,10 +142,21 @@ TEST(Generators, TheBackendManifestIsMadeInsideTheBackendFolder) {
   }
 }
 
-TEST(Generators, MediumProjectGetsTheFrontendBuildDeclarations) {
+// The frontend set-up files come after the backend files, right before the
+// manifest edits, and only where create-react-app made the app.
+TEST(Generators, MediumProjectGetsTheFrontendSetUpFilesBeforeTheManifestEdits) {
   TempDir dir;
-  ASSERT_EQ(runProgram(dir.path, answers('b', "fastify")).exitStatus, 0);
+  const std::string order = dir.path + "/../order";
+  // The stand-in npm's last call (the dev install) notes what is there by
+  // then; the manifest is still as the frontend tool wrote it.
+  const std::string note = "[ \"$3\" = backend ] && [ \"$4\" = --save-dev ] && /bin/ls -A frontend frontend/src > " + order;
+  RunResult run = runProgram(dir.path, "b\nshop-app\nfastify\n\n\n4321\n", {{"STANDIN_SCRIPT_npm", note}});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(readFile(order), "frontend:\n.git\npackage.json\nsrc\n\nfrontend/src:\n") << "nothing written before";
   EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "/// <reference types=\"react-scripts\" />\n");
+  EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "PORT=4321\n");
+  EXPECT_NE(readFile(dir.path + "/frontend/package.json").find("\"port\": 4321"), std::string::npos);
 }
 
 TEST(Generators, AnExistingFrontendConfigurationIsKept) {
@@ -143,10 +165,43 @@ TEST(Generators, AnExistingFrontendConfigurationIsKept) {
   std::filesystem::create_directory(dir.path + "/frontend/src");
   writeFile(dir.path + "/frontend/tsconfig.json", "{\"mine\": true}");
   writeFile(dir.path + "/frontend/src/react-app-env.d.ts", "// mine\n");
+  writeFile(dir.path + "/frontend/.env", "");
   RunResult run = runProgram(dir.path, answers('b', "express"));
   ASSERT_EQ(run.exitStatus, 0);
   EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{\"mine\": true}");
   EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "// mine\n");
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "") << "an empty file is a file the user keeps";
+}
+
+TEST(Generators, BothWebProjectsGetAJestConfigurationUnlessOneIsThere) {
+  for (char option : {'a', 'b'}) {
+    TempDir dir;
+    ASSERT_EQ(runProgram(dir.path, answers(option, "express")).exitStatus, 0);
+    const std::string config = readFile(dir.path + "/backend/jest.config.js");
+    EXPECT_NE(config.find("preset: 'ts-jest'"), std::string::npos) << option;
+    EXPECT_NE(config.find("testEnvironment: 'node'"), std::string::npos) << option;
+  }
+  TempDir dir;
+  std::filesystem::create_directories(dir.path + "/backend/src/static");
+  writeFile(dir.path + "/backend/jest.config.js", "module.exports = {};\n");
+  ASSERT_EQ(runProgram(dir.path, answers('a', "fastify")).exitStatus, 0);
+  EXPECT_EQ(readFile(dir.path + "/backend/jest.config.js"), "module.exports = {};\n");
+}
+
+// A failure to write a frontend set-up file is reported, and the run goes on.
+TEST(Generators, AFrontendSetUpFileThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  // The frontend tool made the app but no src folder.
+  RunResult run = runProgram(dir.path, answers('b', "express"),
+                             {{"STANDIN_SCRIPT_npx", "/bin/rmdir frontend/src"}});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const std::string line = "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
+                           "No such file or directory\n";
+  EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
+  EXPECT_TRUE(isRegularFile(dir.path + "/frontend/.env"));
+  EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{".env", ".git", "package.json", "tsconfig.json"}))
+      << "no temporary file is left";
 }
 
 TEST(Generators, FailedCommandsAreReportedAndTheSequenceGoesOn) {
@@ -183,6 +238,9 @@ TEST(Generators, MediumProjectStopsWhenTheBackendFolderCannotBeMade) {
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
   EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateReactApp, kRemoveGit, kFrontendInstall}));
   for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
+  // The frontend holds what the tool made, and nothing of the program's own.
+  EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{".git", "package.json", "src"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path + "/frontend/src"));
 }
 
 // A folder in the way of each rendered file in turn: the files before it
@@ -227,14 +285,12 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
     return std::string("Fehler beim Ausführen des Befehls ") + name + ": exec: \"" + name +
            "\": executable file not found in $PATH\n";
   };
+  // Five failure lines, none for rm, and nothing else after the start.
   std::string expected = "Initialisiere ein mittleres Projekt...\n" + notFound("npx") + notFound("npm") +
-                         "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/tsconfig.json: "
-                         "No such file or directory\n"
-                         "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
-                         "No such file or directory\n" +
                          notFound("npm") + notFound("npm") + notFound("npm");
   ASSERT_GE(run.out.size(), expected.size());
   EXPECT_EQ(run.out.substr(run.out.size() - expected.size()), expected);
+  EXPECT_FALSE(exists(dir.path + "/frontend"));
   EXPECT_EQ(run.err.find("panic: open frontend/package.json: No such file or directory\n"), 0u) << run.err;
   for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
     EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;

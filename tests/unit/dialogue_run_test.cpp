@@ -86,6 +86,27 @@ TEST(DialogueRun, EachOptionAsksItsQuestionsAndLeavesTheOtherPortsAtZero) {
   }
 }
 
+// The port question accepts the empty text, so a rejected last port answer
+// is asked again, meets the end of the input and takes the default.
+TEST(DialogueRun, ARejectedLastPortAnswerTakesTheDefault) {
+  struct Case {
+    std::string input;
+    Choice expected;
+  };
+  const Case cases[] = {
+      {"a\nshop\nexpress\n80a", choiceOf("a", "shop", "express", 8800, 0, 0)},
+      {"b\nshop\nexpress\n\n\nabc", choiceOf("b", "shop", "express", 8800, 80, 3000)},
+      {"b\nshop\nfastify\n\n0x50\n", choiceOf("b", "shop", "fastify", 8800, 80, 3000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Outcome outcome = dialogueOver(c.input);
+    ASSERT_TRUE(outcome.choice.has_value()) << outcome.transcript;
+    expectSame(*outcome.choice, c.expected);
+    EXPECT_NE(outcome.transcript.find("Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n"), std::string::npos);
+  }
+}
+
 TEST(DialogueRun, GivesUpOnceARejectedAnswerMeetsTheEndOfInput) {
   struct Case {
     std::string input;
@@ -95,7 +116,6 @@ TEST(DialogueRun, GivesUpOnceARejectedAnswerMeetsTheEndOfInput) {
       {"", "Ungültige Eingabe. Bitte wähle eine gültige Option.\n"},
       {"c\nShop", "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n"},
       {"a\nshop\n", "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n"},
-      {"b\nshop\nexpress\n\n\nabc", "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n"},
       {"a\nshop\nexpress\n-1\n", "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n"},
   };
   for (const Case& c : cases) {

@@ -288,16 +288,17 @@ TEST(RenderGuardedWriters, TemplateWriterCreatesNoFileOnAParseFailure) {
   EXPECT_FALSE(fs::exists(dir / "tasks.json"));
 }
 
-TEST(RenderGuardedWriters, TemplateWriterKeepsThePartOfTheFileBeforeARenderFailure) {
+// A render failure midway leaves no file, so a later call writes it whole.
+TEST(RenderGuardedWriters, TemplateWriterLeavesNothingAfterARenderFailure) {
   TestDir dir;
   const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
   const std::string path = dir / "launch.json";
   EXPECT_EQ(writeTemplateFileIfNotExists(path, "port {{.BackendPort}},\n\turl {{.Url}} and more", templateFields(ports)),
             "template: template:2:6: no field \"Url\" in data");
-  EXPECT_EQ(contentOf(path), "port 8800,\n\turl ");
-  // The partial file now exists and is never completed.
-  EXPECT_EQ(writeTemplateFileIfNotExists(path, "complete", templateFields(ports)), std::nullopt);
-  EXPECT_EQ(contentOf(path), "port 8800,\n\turl ");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(dir.path)) << "no temporary file is left";
+  EXPECT_EQ(writeTemplateFileIfNotExists(path, "complete {{.FrontendPort}}", templateFields(ports)), std::nullopt);
+  EXPECT_EQ(contentOf(path), "complete 3000");
 }
 
 // ------------------------------------------------------ generateFileFromTemplate

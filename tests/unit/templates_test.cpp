@@ -194,6 +194,23 @@ TEST(TemplateFrontendTsConfig, IsTwoSpaceJsonInItsOrderWithALineEnd) {
   EXPECT_TRUE(placeholders(text).empty());
 }
 
+TEST(TemplateFrontendEnv, NamesTheFrontendPortOnOneLine) {
+  Config config = shopApp();
+  config.FrontendPort = 4321;
+  EXPECT_EQ(placeholders(textbausteine::FrontendEnvTemplate), std::vector<std::string>{"FrontendPort"});
+  EXPECT_EQ(render(textbausteine::FrontendEnvTemplate, config), "PORT=4321\n");
+}
+
+TEST(TemplateBackendJestConfig, UsesTsJestInNodeOverTheSourcesAlone) {
+  const std::string_view text = textbausteine::BackendJestConfigTemplate;
+  EXPECT_TRUE(placeholders(text).empty());
+  const auto lines = linesOf(text);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{"module.exports = {", "\tpreset: 'ts-jest',", "\ttestEnvironment: 'node',",
+                                      "\troots: ['<rootDir>/src'],", "};", ""}))
+      << "one line end after the last line";
+}
+
 // ------------------------------------------------------------ index sources
 
 struct IndexCase {
@@ -213,7 +230,7 @@ const IndexCase kIndexCases[] = {
     {"MediumProjectExpressIndexTemplate", textbausteine::MediumProjectExpressIndexTemplate,
      {2, 2, 2, 2, 4, 1, 3}, {false, false, false, true, true, true, false}},
     {"MediumProjectFastifyIndexTemplate", textbausteine::MediumProjectFastifyIndexTemplate,
-     {2, 2, 2, 4, 1, 3}, {false, false, false, true, true, false}},
+     {2, 2, 2, 4, 1, 9}, {false, false, false, true, true, false}},
 };
 
 TEST(TemplateIndexSources, HaveTheirLayoutLineByLine) {
@@ -300,7 +317,11 @@ TEST(TemplateIndexSources, CarryTheirServersCode) {
         "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
       {MediumProjectFastifyIndexTemplate,
        {"\tconst app = fastify();", "\tapp.get('/api/hello', async (request, reply) => {",
-        "\treturn { message: 'Hello from the backend!' };", "\tapp.listen({", "\tport: Port"}},
+        "\treturn { message: 'Hello from the backend!' };", "\tapp.listen({", "\tport: Port",
+        // The start is reported like the small Fastify backend's, so that the
+        // editor's background task sees it.
+        "\t}, (err, address) => {", "\tif (err) {", "\tconsole.error(err);", "\tprocess.exit(1);", "\t}",
+        "\tconsole.log(\"Server läuft unter \" + address);"}},
   };
   for (const Case& c : cases) {
     const auto lines = linesOf(c.text);
@@ -605,7 +626,7 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
                                      {"command", "npx ts-node src/index.ts"},
                                      {"options", {{"cwd", "${workspaceFolder}/backend"}}},
                                      {"isBackground", true},
-                                     {"problemMatcher", backgroundMatcher("typescript", "^Port.*$")}};
+                                     {"problemMatcher", backgroundMatcher("typescript", "^Server läuft.*$")}};
   const ordered_json startFrontend = {{"label", "Start Frontend"},
                                       {"type", "shell"},
                                       {"command", "npm start"},
