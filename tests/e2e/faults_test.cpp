@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -132,6 +133,85 @@ TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
   for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
 }
 
+// The limit lets every rendered file of the small project through but not
+// the Dockerfile, which is there from an earlier run.
+TEST(FullDisk, TheOldDockerfileStaysWholeWithNoStrayFile) {
+  TempDir dir;
+  fs::create_directories(dir.path + "/backend/src/static");
+  writeFile(dir.path + "/Dockerfile", "FROM old\n");
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  setup.fileSizeLimit = 650;  // above tsconfig.json and index.ts, below the Dockerfile
+  RunResult run = runProgramWith(dir.path, answers('a'), setup);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(startsWith(run.err, "panic: write Dockerfile: File too large\n")) << run.err;
+  EXPECT_EQ(readFile(dir.path + "/Dockerfile"), "FROM old\n");
+  EXPECT_EQ(entriesIn(dir.path), (std::set<std::string>{"Dockerfile", "backend"})) << "no temporary file is left";
+  EXPECT_TRUE(isRegularFile(dir.path + "/backend/src/index.ts"));
+}
+
+// The editor files do not fit below the limit. Each is reported, and none is
+// left cut short: a cut-short file would count as present for good, so the
+// next run, without the limit, writes both whole.
+TEST(FullDisk, AnEditorFileThatDoesNotFitIsLeftOutAndTheNextRunWritesIt) {
+  const auto reference = referenceFiles('a');
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  setup.fileSizeLimit = 1000;  // above every other file, below both editor files
+  RunResult run = runProgramWith(root, answers('a'), setup);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const std::string lines = "Error writing tasks.json: write " + root + "/.vscode/tasks.json: File too large\n"
+                            "Error writing launch.json: write " + root + "/.vscode/launch.json: File too large\n";
+  EXPECT_TRUE(endsWith(run.out, lines + kSmallDone)) << run.out;
+  EXPECT_TRUE(fs::is_empty(root + "/.vscode")) << "neither a cut-short nor a temporary file";
+  EXPECT_EQ(readFile(root + "/.gitignore"), reference.at(".gitignore"));
+
+  RunResult next = runProgram(root, answers('a'), {{"PATH", noTools(dir)}});
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_EQ(next.out.find("Error"), std::string::npos) << next.out;
+  EXPECT_EQ(readFile(root + "/.vscode/tasks.json"), reference.at(".vscode/tasks.json"));
+  EXPECT_EQ(readFile(root + "/.vscode/launch.json"), reference.at(".vscode/launch.json"));
+  EXPECT_EQ(entriesIn(root + "/.vscode"), (std::set<std::string>{"launch.json", "tasks.json"}));
+}
+
+// The frontend folder is a file system of one page, which the manifest that
+// create-react-app writes fills. Linux, as root: the test mounts it itself.
+TEST(FullDisk, FrontendFilesThatDoNotFitAreLeftOutAndTheNextRunWritesThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  TempDir dir;
+  const std::string frontend = dir.path + "/frontend";
+  fs::create_directories(frontend);
+  if (std::system(("mount -t tmpfs -o size=4k projektstart-test " + frontend + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "this system cannot mount a tmpfs here";
+  }
+  RunResult run = runProgram(dir.path, answers('b'));
+  const std::string manifest = readFile(frontend + "/package.json");
+  const auto entries = entriesIn(frontend);
+  const bool srcEmpty = fs::is_empty(frontend + "/src");
+  EXPECT_EQ(std::system(("umount " + frontend).c_str()), 0);
+
+  EXPECT_EQ(run.exitStatus, 2);
+  for (const char* file : {"tsconfig.json", "src/react-app-env.d.ts", ".env"}) {
+    EXPECT_NE(run.out.find(std::string("Fehler beim Schreiben der Frontend-Konfiguration: write frontend/") + file +
+                           ": No space left on device\n"),
+              std::string::npos)
+        << file << "\n" << run.out;
+  }
+  EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: No space left on device\n")) << run.err;
+  EXPECT_EQ(manifest.find("\"proxy\""), std::string::npos) << "the manifest stays as the tool wrote it";
+  EXPECT_EQ(entries, (std::set<std::string>{".git", "package.json", "src"})) << "no cut-short or temporary file";
+  EXPECT_TRUE(srcEmpty);
+
+  RunResult next = runProgram(dir.path, answers('b'));
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_EQ(next.out.find("Fehler beim Schreiben"), std::string::npos) << next.out;
+  EXPECT_EQ(readFile(frontend + "/.env"), "PORT=3000\n");
+  EXPECT_EQ(readFile(frontend + "/src/react-app-env.d.ts"), "/// <reference types=\"react-scripts\" />\n");
+  EXPECT_EQ(readFile(frontend + "/tsconfig.json").back(), '\n');
+}
+
 // ------------------------------------------- a folder the user may not write
 
 // The generated files reach writable places (the backend folder is the
@@ -173,6 +253,135 @@ TEST(ReadOnlyProjectFolder, EachWorkspaceFileIsReportedAndTheRunCompletes) {
   EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
   EXPECT_EQ(entriesIn(store), (std::set<std::string>{"Dockerfile", "docker-compose.yml"}));
   EXPECT_EQ(entriesIn(root + "/backend"), (std::set<std::string>{"jest.config.js", "src", "tsconfig.json"}));
+}
+
+// ---------------------------------- replacing a file that is already there
+
+// A file the generators replace is the same file afterwards, as if it had
+// been written in place: one the user may not write is left alone and
+// stops the run, other names linked to it see the new text, and its owner
+// and group stay. Runs as another user need root.
+
+constexpr uid_t kNobody = 65534;
+
+void letNobodyPass(const std::string& root) {
+  ASSERT_EQ(::chmod(fs::path(root).parent_path().c_str(), 0755), 0);
+}
+
+void giveToNobody(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+}
+
+bool noTemporaryFileIn(const std::string& dir) {
+  for (const auto& name : entriesIn(dir)) {
+    if (name.find(".projektstart-") != std::string::npos) return false;
+  }
+  return true;
+}
+
+TEST(Replace, AFileTheUserMayNotWriteStopsTheRunUntouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  fs::create_directories(root + "/backend/src/static");
+  writeFile(root + "/Dockerfile", "FROM root's own\n");  // root's, 0644: not the user's to write
+  giveToNobody({root, root + "/backend", root + "/backend/src", root + "/backend/src/static"});
+  letNobodyPass(root);
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  setup.user = kNobody;
+  setup.group = kNobody;
+  RunResult run = runProgramWith(root, answers('a'), setup);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(startsWith(run.err, "panic: open Dockerfile: Permission denied\n")) << run.err;
+  EXPECT_EQ(readFile(root + "/Dockerfile"), "FROM root's own\n");
+  struct stat status {};
+  ASSERT_EQ(::stat((root + "/Dockerfile").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_FALSE(exists(root + "/docker-compose.yml")) << "nothing after the failure";
+  EXPECT_TRUE(noTemporaryFileIn(root));
+}
+
+// The project folder is not the user's, the files in it are: they are
+// updated, the workspace files are reported, and the run completes.
+TEST(Replace, WritableFilesInAFolderTheUserMayNotWriteAreUpdated) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const auto reference = referenceFiles('a');
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  fs::create_directories(root + "/backend/src/static");
+  writeFile(root + "/Dockerfile", "old\n");
+  writeFile(root + "/docker-compose.yml", "old\n");
+  giveToNobody({root + "/backend", root + "/backend/src", root + "/backend/src/static", root + "/Dockerfile",
+                root + "/docker-compose.yml"});
+  letNobodyPass(root);
+  ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  setup.user = kNobody;
+  setup.group = kNobody;
+  RunResult run = runProgramWith(root, answers('a'), setup);
+  ::chmod(root.c_str(), 0755);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const std::string lines =
+      "Error creating .vscode directory: mkdir " + root + "/.vscode: Permission denied\n"
+      "Error writing .gitignore: open " + root + "/.gitignore: Permission denied\n"
+      "Error writing .dockerignore: open " + root + "/.dockerignore: Permission denied\n"
+      "Error writing tasks.json: open " + root + "/.vscode/tasks.json: No such file or directory\n"
+      "Error writing launch.json: open " + root + "/.vscode/launch.json: No such file or directory\n";
+  EXPECT_TRUE(endsWith(run.out, notFound("npm") + lines + kSmallDone)) << run.out;
+  EXPECT_EQ(readFile(root + "/Dockerfile"), reference.at("Dockerfile"));
+  EXPECT_EQ(readFile(root + "/docker-compose.yml"), reference.at("docker-compose.yml"));
+  EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
+}
+
+TEST(Replace, AFileWithFurtherNamesStaysOneFile) {
+  const auto reference = referenceFiles('a');
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  writeFile(root + "/Dockerfile", "old\n");
+  ASSERT_EQ(::link((root + "/Dockerfile").c_str(), (root + "/Dockerfile.kept").c_str()), 0);
+  RunResult run = runProgram(root, answers('a'));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  struct stat status {};
+  ASSERT_EQ(::stat((root + "/Dockerfile").c_str(), &status), 0);
+  EXPECT_EQ(status.st_nlink, 2u);
+  EXPECT_EQ(readFile(root + "/Dockerfile"), reference.at("Dockerfile"));
+  EXPECT_EQ(readFile(root + "/Dockerfile.kept"), reference.at("Dockerfile"));
+  EXPECT_TRUE(noTemporaryFileIn(root));
+}
+
+// Root updating a user's project: the files stay the user's.
+TEST(Replace, OwnerAndGroupStay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of another owner need root";
+  const auto reference = referenceFiles('b');
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  fs::create_directories(root + "/frontend");
+  writeFile(root + "/Dockerfile", "old\n");
+  writeFile(root + "/docker-compose.yml", "old\n");
+  writeFile(root + "/frontend/package.json", R"({"scripts": {}})");
+  giveToNobody({root + "/Dockerfile", root + "/frontend/package.json"});
+  ASSERT_EQ(::chown((root + "/docker-compose.yml").c_str(), 0, kNobody), 0);  // the group alone differs
+  RunResult run = runProgram(root, answers('b'));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(readFile(root + "/Dockerfile"), reference.at("Dockerfile"));
+  EXPECT_EQ(readFile(root + "/docker-compose.yml"), reference.at("docker-compose.yml"));
+  EXPECT_NE(readFile(root + "/frontend/package.json").find("\"proxy\": \"http://localhost:8800\""), std::string::npos);
+  struct Owned {
+    const char* path;
+    uid_t uid;
+    gid_t gid;
+  };
+  for (const Owned& owned : {Owned{"Dockerfile", kNobody, kNobody}, Owned{"docker-compose.yml", 0, kNobody},
+                             Owned{"frontend/package.json", kNobody, kNobody}}) {
+    struct stat status {};
+    ASSERT_EQ(::stat((root + "/" + owned.path).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, owned.uid) << owned.path;
+    EXPECT_EQ(status.st_gid, owned.gid) << owned.path;
+  }
+  EXPECT_TRUE(noTemporaryFileIn(root));
+  EXPECT_TRUE(noTemporaryFileIn(root + "/frontend"));
 }
 
 // ----------------------------------------------- links that lead nowhere

@@ -125,3 +125,37 @@ TEST(DiskIsMissing, OnlyNoSuchFileCountsAsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that appears under the final name while the new one is written is
+// kept: the new file is dropped, which is no failure, and leaves nothing.
+TEST(DiskNewFile, AFileThatAppearedMeanwhileIsKept) {
+  TestDir dir;
+  NewFile file;
+  ASSERT_EQ(openNewFile(dir / "tasks.json", 0644, file), std::nullopt);
+  ASSERT_EQ(writeAllBytes(file.fd, "new", dir / "tasks.json"), std::nullopt);
+  std::ofstream(dir / "tasks.json") << "theirs";
+  EXPECT_EQ(publishNewFile(file, dir / "tasks.json"), std::nullopt);
+  EXPECT_EQ(contentOf(dir / "tasks.json"), "theirs");
+  EXPECT_EQ(entriesIn(dir.path), 1u);
+}
+
+TEST(DiskNewFile, IsPublishedWholeWithItsModeAndAbandonedWithoutATrace) {
+  TestDir dir;
+  mode_t old = ::umask(022);
+  NewFile file;
+  ASSERT_EQ(openNewFile(dir / "launch.json", 0666, file), std::nullopt);
+  ASSERT_EQ(writeAllBytes(file.fd, "whole", dir / "launch.json"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(dir / "launch.json")) << "nothing under the final name before it is done";
+  EXPECT_EQ(publishNewFile(file, dir / "launch.json"), std::nullopt);
+  EXPECT_EQ(modeOf(dir / "launch.json"), 0644u);
+  NewFile dropped;
+  ASSERT_EQ(openNewFile(dir / "other.json", 0644, dropped), std::nullopt);
+  abandonNewFile(dropped);
+  ::umask(old);
+  EXPECT_EQ(contentOf(dir / "launch.json"), "whole");
+  EXPECT_EQ(entriesIn(dir.path), 1u);
+}
+
+}  // namespace
