@@ -95,17 +95,44 @@ Wähle eine Option (a/b/c): '
   [ -z "$left" ] || fail "the program wrote into the project folder: $left"
 }
 
-# check_man_page FILE: present, and formatted by groff without a warning.
+# check_man_page FILE EXIT_HEADING: present, formatted by groff without a
+# warning, and with the section that lists the exit statuses (its heading in
+# the page's language).
 check_man_page() {
   [ -f "$1" ] || fail "no man page at $1"
   need_tool groff groff-base groff
+  page=$scratch/page.1
   case $1 in
-    *.gz) gzip -dc "$1" > "$scratch/page.1" ;;
-    *) cp "$1" "$scratch/page.1" ;;
+    *.gz) gzip -dc "$1" > "$page" || fail "$1 is not gzip data" ;;
+    *) cp "$1" "$page" ;;
   esac
-  warnings=$(groff -man -Tutf8 -ww -z "$scratch/page.1" 2>&1)
-  [ -z "$warnings" ] || fail "groff warns about the installed man page: $warnings"
-  grep -q '^\.SH EXIT STATUS' "$scratch/page.1" || fail "the installed man page has no EXIT STATUS section"
+  warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about the installed man page $1: $warnings"
+  grep -q "^\.SH \"\{0,1\}$2\"\{0,1\}\$" "$page" || fail "the installed man page $1 has no $2 section"
+}
+
+# man_skeleton FILE: the page's layout, one line per request that shapes it
+# (sections, paragraphs, lists, example blocks) and every line inside an
+# example block, which holds commands and so reads the same in any language.
+man_skeleton() {
+  gzip -dcf "$1" | awk '
+    /^\.EX/ { inside = 1 }
+    /^\.EE/ { inside = 0; print; next }
+    inside { print; next }
+    /^\.(SH|SS|TP|IP|PP|RS|RE)( |$)/ { split($0, words, " "); print words[1] }
+  '
+}
+
+# check_pages_alike ENGLISH GERMAN: the translation has the same sections,
+# paragraphs, lists and examples, in the same order, as the English page.
+check_pages_alike() {
+  man_skeleton "$1" > "$scratch/skeleton-en"
+  man_skeleton "$2" > "$scratch/skeleton-de"
+  [ -s "$scratch/skeleton-en" ] || fail "no layout found in $1"
+  if ! cmp -s "$scratch/skeleton-en" "$scratch/skeleton-de"; then
+    diff "$scratch/skeleton-en" "$scratch/skeleton-de" >&2
+    fail "the German man page is not laid out like the English one (diff above: English, then German)"
+  fi
 }
 
 # check_file_set ROOT EXPECTED...: the regular files below ROOT are exactly
@@ -117,4 +144,30 @@ check_file_set() {
   printf '%s\n' "$@" | LC_ALL=C sort > "$scratch/files-expected"
   cmp -s "$scratch/files-expected" "$scratch/files-actual" ||
     fail "installed files are not as expected: got $(tr '\n' ' ' < "$scratch/files-actual"), want $(tr '\n' ' ' < "$scratch/files-expected")"
+}
+
+# check_docs DOC_DIR VERSION LICENSE: DOC_DIR holds the release history,
+# gzipped, whose first entry is VERSION, and the copyright file in Debian's
+# machine-readable format, whose licence text is that of LICENSE.
+check_docs() {
+  [ -f "$1/changelog.gz" ] || fail "no changelog.gz in $1"
+  gzip -t "$1/changelog.gz" 2>/dev/null || fail "$1/changelog.gz is not gzip data"
+  top=$(gzip -dc "$1/changelog.gz" | head -n 1)
+  case $top in
+    "projektstart ($2) "*) ;;
+    *) fail "the changelog's first entry is '$top', not version $2" ;;
+  esac
+  copyright=$1/copyright
+  [ -f "$copyright" ] || fail "no copyright file in $1"
+  head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$copyright does not begin with the machine-readable format's Format line"
+  grep -qx 'License: Expat' "$copyright" || fail "$copyright names no Expat (MIT) licence"
+  grep -qx 'Copyright: 2026 projektstart developers' "$copyright" || fail "$copyright names another holder"
+  # The stand-alone licence paragraph, unfolded, against LICENSE from its
+  # first sentence of permission on.
+  awk '/^License: Expat$/ { n++; next } n == 2 && /^ / { line = substr($0, 2); if (line == ".") line = ""; print line }' \
+    "$copyright" > "$scratch/copyright-text"
+  sed -n '/^Permission is hereby granted/,$p' "$3" > "$scratch/licence-text"
+  [ -s "$scratch/licence-text" ] || fail "$3 holds no MIT permission text"
+  check_same "the licence text in $copyright" "$scratch/licence-text" "$scratch/copyright-text"
 }
