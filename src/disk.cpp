@@ -96,8 +96,13 @@ Failure openNewFile(const std::string& path, unsigned mode, NewFile& file) {
   const std::string directory(directoryOf(file.target));
   const std::string name(lastElement(file.target));
   for (int attempt = 0;; ++attempt) {
-    file.temporary = directory + "/." + name + ".projektstart-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(attempt);
+    file.temporary = directory;
+    file.temporary += "/.";
+    file.temporary += name;
+    file.temporary += ".projektstart-";
+    file.temporary += std::to_string(::getpid());
+    file.temporary += '-';
+    file.temporary += std::to_string(attempt);
     file.fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (file.fd >= 0) return std::nullopt;
     if (errno != EEXIST || attempt >= 100) {
@@ -148,11 +153,28 @@ Failure publishNewFile(NewFile& file, const std::string& path) {
 
 namespace {
 
-// Truncates the file open as `fd` and writes `content` into it; the file
-// stays the same file, with its links, owner and group.
-Failure writeInPlace(int fd, std::string_view content, const std::string& path) {
+// Writes `content` into the new file and renames it to its final name, over
+// whatever is there; on failure nothing is left behind.
+Failure writeAndRename(NewFile& file, std::string_view content, const std::string& path) {
+  Failure failure = writeAllBytes(file.fd, content, path);
+  if (!failure) {
+    int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0) failure = systemFailure("close", path, errno);
+  }
+  if (!failure && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    failure = systemFailure("rename", path, errno);
+  }
+  if (failure) abandonNewFile(file);
+  return failure;
+}
+
+// Truncates the file open as `fd` (unless it is no regular file, which was
+// opened truncating) and writes `content` into it; the file stays the same
+// file, with its links, owner and group.
+Failure writeInPlace(int fd, bool regular, std::string_view content, const std::string& path) {
   Failure failure;
-  if (::ftruncate(fd, 0) != 0) failure = systemFailure("truncate", path, errno);
+  if (regular && ::ftruncate(fd, 0) != 0) failure = systemFailure("truncate", path, errno);
   if (!failure) failure = writeAllBytes(fd, content, path);
   if (::close(fd) != 0 && !failure) failure = systemFailure("close", path, errno);
   return failure;
@@ -172,20 +194,10 @@ bool replaceByRename(const std::string& target, const struct stat& old, std::str
   }
   if (::fchmod(file.fd, old.st_mode & 07777) != 0) {
     failure = systemFailure("chmod", path, errno);
-  } else {
-    failure = writeAllBytes(file.fd, content, path);
-  }
-  if (!failure) {
-    int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) failure = systemFailure("close", path, errno);
-  }
-  if (!failure && ::rename(file.temporary.c_str(), target.c_str()) != 0) failure = systemFailure("rename", path, errno);
-  if (failure) {
     abandonNewFile(file);
-  } else {
-    file = NewFile{};
+    return true;
   }
+  failure = writeAndRename(file, content, path);
   return true;
 }
 
@@ -200,23 +212,7 @@ Failure replaceFileWhole(const std::string& path, std::string_view content) {
     // A new file: written whole beside its name, then renamed to it.
     NewFile file;
     if (auto failure = openNewFile(path, 0644, file)) return failure;
-    if (auto failure = writeAllBytes(file.fd, content, path)) {
-      abandonNewFile(file);
-      return failure;
-    }
-    int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) {
-      int error = errno;
-      abandonNewFile(file);
-      return systemFailure("close", path, error);
-    }
-    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-      int error = errno;
-      abandonNewFile(file);
-      return systemFailure("rename", path, error);
-    }
-    return std::nullopt;
+    return writeAndRename(file, content, path);
   }
   if (S_ISDIR(status.st_mode)) return systemFailure("open", path, EISDIR);
 
@@ -234,7 +230,7 @@ Failure replaceFileWhole(const std::string& path, std::string_view content) {
   }
   // Another name links to the file, it belongs to someone else, its folder
   // takes no new file, or it is no regular file: update it in place.
-  return writeInPlace(fd, content, path);
+  return writeInPlace(fd, S_ISREG(status.st_mode), content, path);
 }
 
 Failure readWholeFile(const std::string& path, std::string& content) {

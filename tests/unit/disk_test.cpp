@@ -159,3 +159,17 @@ TEST(DiskNewFile, IsPublishedWholeWithItsModeAndAbandonedWithoutATrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is no regular file is written in place, as it is: the link to it
+// stays and nothing new appears beside it.
+TEST(DiskReplaceFileWhole, WritesIntoWhatIsNoRegularFile) {
+  TestDir dir;
+  ASSERT_EQ(::symlink("/dev/null", (dir / "Dockerfile").c_str()), 0);
+  EXPECT_EQ(replaceFileWhole(dir / "Dockerfile", "FROM nothing\n"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "Dockerfile"));
+  EXPECT_EQ(entriesIn(dir.path), 1u);
+}
+
+}  // namespace
