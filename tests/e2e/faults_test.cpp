@@ -214,6 +214,16 @@ TEST(FullDisk, FrontendFilesThatDoNotFitAreLeftOutAndTheNextRunWritesThem) {
 
 // ------------------------------------------- a folder the user may not write
 
+// The five lines of the workspace writer in a project folder the user may
+// not write to, in step order.
+std::string unwritableFolderLines(const std::string& root) {
+  return "Error creating .vscode directory: mkdir " + root + "/.vscode: Permission denied\n"
+         "Error writing .gitignore: open " + root + "/.gitignore: Permission denied\n"
+         "Error writing .dockerignore: open " + root + "/.dockerignore: Permission denied\n"
+         "Error writing tasks.json: open " + root + "/.vscode/tasks.json: No such file or directory\n"
+         "Error writing launch.json: open " + root + "/.vscode/launch.json: No such file or directory\n";
+}
+
 // The generated files reach writable places (the backend folder is the
 // user's, Dockerfile and Compose file are links into a folder of theirs),
 // but the project folder itself is not theirs: each workspace file is
@@ -243,13 +253,7 @@ TEST(ReadOnlyProjectFolder, EachWorkspaceFileIsReportedAndTheRunCompletes) {
   RunResult run = runProgramWith(root, answers('a'), setup);
   ::chmod(root.c_str(), 0755);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  const std::string lines =
-      "Error creating .vscode directory: mkdir " + root + "/.vscode: Permission denied\n"
-      "Error writing .gitignore: open " + root + "/.gitignore: Permission denied\n"
-      "Error writing .dockerignore: open " + root + "/.dockerignore: Permission denied\n"
-      "Error writing tasks.json: open " + root + "/.vscode/tasks.json: No such file or directory\n"
-      "Error writing launch.json: open " + root + "/.vscode/launch.json: No such file or directory\n";
-  EXPECT_TRUE(endsWith(run.out, notFound("npm") + lines + kSmallDone)) << run.out;
+  EXPECT_TRUE(endsWith(run.out, notFound("npm") + unwritableFolderLines(root) + kSmallDone)) << run.out;
   EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
   EXPECT_EQ(entriesIn(store), (std::set<std::string>{"Dockerfile", "docker-compose.yml"}));
   EXPECT_EQ(entriesIn(root + "/backend"), (std::set<std::string>{"jest.config.js", "src", "tsconfig.json"}));
@@ -323,13 +327,7 @@ TEST(Replace, WritableFilesInAFolderTheUserMayNotWriteAreUpdated) {
   RunResult run = runProgramWith(root, answers('a'), setup);
   ::chmod(root.c_str(), 0755);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  const std::string lines =
-      "Error creating .vscode directory: mkdir " + root + "/.vscode: Permission denied\n"
-      "Error writing .gitignore: open " + root + "/.gitignore: Permission denied\n"
-      "Error writing .dockerignore: open " + root + "/.dockerignore: Permission denied\n"
-      "Error writing tasks.json: open " + root + "/.vscode/tasks.json: No such file or directory\n"
-      "Error writing launch.json: open " + root + "/.vscode/launch.json: No such file or directory\n";
-  EXPECT_TRUE(endsWith(run.out, notFound("npm") + lines + kSmallDone)) << run.out;
+  EXPECT_TRUE(endsWith(run.out, notFound("npm") + unwritableFolderLines(root) + kSmallDone)) << run.out;
   EXPECT_EQ(readFile(root + "/Dockerfile"), reference.at("Dockerfile"));
   EXPECT_EQ(readFile(root + "/docker-compose.yml"), reference.at("docker-compose.yml"));
   EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
