@@ -111,19 +111,35 @@ finish_tree() {
   rm -rf "$root"/var/lib/apt/lists/* "$root"/tmp/* "$root"/var/tmp/*
 }
 
+# make_node_tree ROOT BUILD VERSION: the official image's layout in /usr/local
+# (bin/node, lib/node_modules/npm, bin/npm and bin/npx linking into it, the
+# headers), from the suite's store build of Node.js VERSION.
 make_node_tree() {
-  local root=$1
-  chroot_apt "$root" nodejs npm ca-certificates
-  # The official image has node, npm and npx in /usr/local/bin.
-  local tool
-  for tool in node npm npx; do
-    ln -sf "/usr/bin/$tool" "$root/usr/local/bin/$tool"
+  local root=$1 build=$2 version=$3
+  # The official node binary needs libatomic; the certificates are for npm.
+  chroot_apt "$root" ca-certificates libatomic1
+  local part
+  for part in bin lib include share; do
+    if [ -e "$build/$part" ]; then cp -a "$build/$part" "$root/usr/local/"; fi
   done
+  if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+    # The official node binary trusts only its own certificate list; npm is
+    # pointed at the system list, which finish_tree extends by this
+    # machine's certificate authorities.
+    mkdir -p "$root/usr/local/etc"
+    echo "cafile=/etc/ssl/certs/ca-certificates.crt" > "$root/usr/local/etc/npmrc"
+  fi
   finish_tree "$root"
-  local major
-  major=$(chroot "$root" /usr/local/bin/node -p 'process.versions.node.split(".")[0]')
-  if [ "$major" -lt 20 ]; then
-    log "the node stand-in has Node.js $major; fastify 5 needs 20 or later" >&2
+  local got wanted
+  got=$(chroot "$root" /usr/local/bin/node --version)
+  if [ "$got" != "v$version" ]; then
+    log "the node stand-in answers $got instead of v$version" >&2
+    return 1
+  fi
+  wanted=$(sed -n 's/^npm //p' "$build/.complete")
+  got=$(chroot "$root" env PATH=/usr/local/bin:/usr/bin:/bin HOME=/root npm --version)
+  if [ "$got" != "$wanted" ]; then
+    log "the node stand-in's npm answers $got instead of $wanted" >&2
     return 1
   fi
 }
@@ -188,12 +204,24 @@ CONF
 # import_tree ROOT IMAGE CHANGE...: one-layer image from the tree.
 import_tree() {
   local root=$1 image=$2; shift 2
-  local changes=(--change "LABEL projektstart.standin=$REAL_STANDIN_RECIPE")
+  local label
+  label=$(real_standin_label "$image")
+  local changes=(--change "LABEL projektstart.standin=$label")
   local change
   for change in "$@"; do changes+=(--change "$change"); done
   podman rmi --force "$image" >/dev/null 2>&1 || true
   tar --numeric-owner -C "$root" -c . | podman import --quiet "${changes[@]}" - "$image" >/dev/null
 }
+
+# --- Node.js in the suite's store ---------------------------------------------
+
+# The host-side checks run on one build, the node stand-in carries another;
+# both are fetched from the npm registry only when missing.
+node_host_version=$(real_node_version host)
+node_image_version=$(real_node_version image)
+node_host_build=$(real_node_ensure "$node_host_version")
+node_image_build=$(real_node_ensure "$node_image_version")
+log "host-side checks: $(real_node_describe "$node_host_build") ($node_host_build)"
 
 need_node=1 need_nginx=1
 real_standin_ok "$REAL_NODE_IMAGE" && need_node=0
@@ -212,7 +240,7 @@ if [ $need_node -eq 1 ] || [ $need_nginx -eq 1 ]; then
   pids=()
   if [ $need_node -eq 1 ]; then
     cp -a "$work/base" "$work/node"
-    make_node_tree "$work/node" > "$work/node.log" 2>&1 &
+    make_node_tree "$work/node" "$node_image_build" "$node_image_version" > "$work/node.log" 2>&1 &
     pids+=($!)
   fi
   if [ $need_nginx -eq 1 ]; then
@@ -230,7 +258,7 @@ if [ $need_node -eq 1 ] || [ $need_nginx -eq 1 ]; then
     exit 1
   fi
   if [ $need_node -eq 1 ]; then
-    import_tree "$work/node" "$REAL_NODE_IMAGE" 'CMD ["node"]'
+    import_tree "$work/node" "$REAL_NODE_IMAGE" "ENV NODE_VERSION=$node_image_version" 'CMD ["node"]'
   fi
   if [ $need_nginx -eq 1 ]; then
     import_tree "$work/nginx" "$REAL_NGINX_IMAGE" 'CMD ["nginx", "-g", "daemon off;"]' \
@@ -243,4 +271,4 @@ fi
 # Both stand-ins start.
 podman run --rm --network none "$REAL_NODE_IMAGE" node -e 'process.exit(0)'
 podman run --rm --network none "$REAL_NGINX_IMAGE" nginx -t -q
-log "ready: $(podman run --rm --network none "$REAL_NODE_IMAGE" node -v) in $REAL_NODE_IMAGE, nginx in $REAL_NGINX_IMAGE (store $REAL_STATE)"
+log "ready: $(real_standin_node) in $REAL_NODE_IMAGE, nginx in $REAL_NGINX_IMAGE (store $REAL_STATE)"

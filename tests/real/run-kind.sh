@@ -62,6 +62,15 @@ for candidate in /usr/bin/python3 python3; do
 done
 [ -n "$python" ] || fail "python3 cannot import yaml: install python3-yaml ($setup_hint)"
 
+# The program and every check run on the suite's own Node.js build, first on
+# PATH (fetched with the machine's npm when missing).
+# shellcheck source=lib/node.sh
+source "$here/lib/node.sh"
+node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
+node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched into $REAL_STATE/node ($setup_hint)"
+export PATH="$node_build/bin:$PATH" REALSUITE_NODE_BIN="$node_build/bin"
+echo "[$kind] host-side checks on Node.js $(node --version) with npm $(npm --version) ($node_build/bin)"
+
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 [ "$node_major" -ge 20 ] || fail "Node.js $(node -v) is too old: the generated backends need Node.js 20 or later"
 
@@ -97,8 +106,9 @@ trap 'exit 143' TERM
 if [ "$kind" != c ]; then
   real_podman_env "$work/podman"
   for image in "$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE"; do
-    real_standin_ok "$image" || fail "the stand-in base image $image is missing: $setup_hint"
+    real_standin_ok "$image" || fail "the stand-in base image $image is missing or out of date: $setup_hint"
   done
+  echo "[$kind] image builds on the node:latest stand-in with $(real_standin_node)"
 fi
 
 cd "$work"

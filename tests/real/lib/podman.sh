@@ -13,6 +13,9 @@ REAL_STANDIN_RECIPE=1   # raise when the stand-in images must be made anew
 REAL_NODE_IMAGE=docker.io/library/node:latest
 REAL_NGINX_IMAGE=docker.io/library/nginx:latest
 
+# shellcheck source=node.sh
+source "$(dirname "${BASH_SOURCE[0]}")/node.sh"
+
 # real_limit KIND FALLBACK: this process's hard limit (ulimit -H KIND), or
 # FALLBACK where it is unlimited.
 real_limit() {
@@ -69,10 +72,30 @@ unqualified-search-registries = ["docker.io"]
 CONF
 }
 
+# real_standin_label IMAGE: the label that a stand-in made by the current
+# recipe carries; the node stand-in's names the Node.js it carries as well, so
+# that choosing another (or raising the default) makes it anew.
+real_standin_label() {
+  if [ "$1" = "$REAL_NODE_IMAGE" ]; then
+    local version
+    version=$(real_node_version image) || return 1
+    echo "$REAL_STANDIN_RECIPE-node-$version"
+  else
+    echo "$REAL_STANDIN_RECIPE"
+  fi
+}
+
 # real_standin_ok IMAGE: true when IMAGE is in the store and was made by the
 # current recipe.
 real_standin_ok() {
-  local label
+  local label wanted
+  wanted=$(real_standin_label "$1") || return 1
   label=$(podman image inspect --format '{{index .Labels "projektstart.standin"}}' "$1" 2>/dev/null) || return 1
-  [ "$label" = "$REAL_STANDIN_RECIPE" ]
+  [ "$label" = "$wanted" ]
+}
+
+# real_standin_node: "Node.js vX, npm Y" as the node stand-in answers.
+real_standin_node() {
+  podman run --rm --network none "$REAL_NODE_IMAGE" \
+    sh -c 'echo "Node.js $(node --version), npm $(npm --version)"'
 }

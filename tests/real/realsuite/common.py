@@ -246,14 +246,49 @@ def expect_hello(url):
     return response
 
 
-def clean_env(extra=None, drop=("NODE_ENV", "PORT")):
-    """The suite's environment for the project's tools: never downloads by npx."""
+NODE_BIN_VARIABLE = "REALSUITE_NODE_BIN"
+
+
+def with_node_first(env, node_bin):
+    """env with node_bin (a folder holding node, npm and npx) first on PATH,
+    and no other place of it further on."""
+    rest = [part for part in env.get("PATH", os.defpath).split(os.pathsep)
+            if part and os.path.normpath(part) != os.path.normpath(node_bin)]
+    env["PATH"] = os.pathsep.join([node_bin, *rest])
+    env[NODE_BIN_VARIABLE] = node_bin
+    return env
+
+
+def clean_env(extra=None, drop=("NODE_ENV", "PORT"), node_bin=None):
+    """The suite's environment for the project's tools: never downloads by npx,
+    and runs on the suite's Node.js build (node_bin, or the one run-kind.sh
+    chose in REALSUITE_NODE_BIN), first on PATH."""
     env = {key: value for key, value in os.environ.items() if key not in drop}
     env["npm_config_yes"] = "false"
     env["npm_config_update_notifier"] = "false"
+    # npm's own warnings stay out of the output that the checks read: the
+    # npm of current Node.js lines warns on every start about settings of the
+    # machine's ~/.npmrc that it no longer knows (such as nodedir), which
+    # would count as a tsc diagnostic. Its errors still show.
+    env["npm_config_loglevel"] = "error"
+    node_bin = node_bin or os.environ.get(NODE_BIN_VARIABLE)
+    if node_bin:
+        with_node_first(env, node_bin)
     if extra:
         env.update(extra)
     return env
+
+
+def node_versions(env):
+    """(node --version, npm --version) as the tools on env's PATH answer."""
+    answers = []
+    for tool in ("node", "npm"):
+        completed = subprocess.run([tool, "--version"], env=env, stdin=subprocess.DEVNULL,
+                                   capture_output=True, text=True, timeout=60)
+        require(completed.returncode == 0,
+                f"{tool} --version ended with status {completed.returncode}: {completed.stderr.strip()}")
+        answers.append(completed.stdout.strip())
+    return tuple(answers)
 
 
 def end_with_parent():

@@ -1,0 +1,18 @@
+# The small Express project made, type-checked and started under its
+# "Start Backend" task on each Node.js line the generated projects are proven
+# on: the machine's own (Node.js 20), the build the host-side checks run on
+# (24) and the build of the node:latest stand-in (26); see tests/real/README.md
+# for choosing others. Linux only, as root, with the npm registry.
+option(PROJEKTSTART_REAL_TESTS "Prove the generated projects with the real package tools (needs the npm registry)" OFF)
+
+if(PROJEKTSTART_REAL_TESTS)
+  foreach(line machine host image)
+    add_test(NAME real.node-line.${line}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run-node-line.sh ${line}
+              $<TARGET_FILE:projektstart> ${CMAKE_BINARY_DIR}/real-npm-cache ${CMAKE_BINARY_DIR}/real-logs)
+    # Seconds at most (two cores, a cold npm cache).
+    set_tests_properties(real.node-line.${line} PROPERTIES
+      LABELS real
+      TIMEOUT 1500)
+  endforeach()
+endif()

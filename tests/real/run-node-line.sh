@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The small Express project made, type-checked and started on one Node.js
+# line, with that line's npm (realsuite/node_lines.py does the checks).
+#
+#   tests/real/run-node-line.sh LINE PROGRAM NPM_CACHE LOG_ROOT
+#
+# LINE: machine (the node and npm first on this machine's PATH, Debian's or
+# NodeSource's /usr/bin/node), host (the build the host-side checks run on,
+# PROJEKTSTART_REAL_NODE_HOST) or image (the build of the node:latest
+# stand-in, PROJEKTSTART_REAL_NODE_IMAGE); the last two come from the suite's
+# store, fetched when missing. Logs go to LOG_ROOT/node-LINE; the project is
+# made below ${TMPDIR:-/tmp} and removed unless PROJEKTSTART_REAL_KEEP=1.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  sed -n '2,12p' "$0" >&2
+  exit 2
+fi
+line=$1 program=$2 cache=$3 log_root=$4
+label="node-$line"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
+
+fail() {
+  echo "[$label] FAIL: $*" >&2
+  exit 1
+}
+
+case "$line" in
+  machine|host|image) ;;
+  *) fail "unknown line '$line' (machine, host or image)" ;;
+esac
+[ -x "$program" ] || fail "the program $program has not been built"
+program=$(realpath "$program")
+mkdir -p "$cache" "$log_root"
+cache=$(realpath "$cache")
+log_root=$(realpath "$log_root")
+
+[ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the server runs in a network namespace of its own"
+need() {  # need COMMAND PACKAGE
+  command -v "$1" >/dev/null 2>&1 || fail "$1 is missing: install $2 ($setup_hint)"
+}
+need node "nodejs (Node.js 20 or later)"
+need npm npm
+need npx npm
+need curl curl
+need unshare util-linux
+need ip iproute2
+python=""
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import yaml' >/dev/null 2>&1; then python=$(command -v "$candidate"); break; fi
+done
+[ -n "$python" ] || fail "python3 cannot import yaml: install python3-yaml ($setup_hint)"
+
+registry=$(npm config get registry)
+timeout 90 npm ping --registry "$registry" >/dev/null 2>&1 \
+  || fail "the npm registry $registry cannot be reached: the project's packages come from it"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
+chmod 755 "$work"
+cleanup() {
+  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then echo "[$label] kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# shellcheck source=lib/node.sh
+source "$here/lib/node.sh"
+case "$line" in
+  machine)
+    # The machine's own tools, each by the name it is found under on PATH.
+    bin="$work/machine-node/bin"
+    mkdir -p "$bin"
+    for tool in node npm npx; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
+    ;;
+  host|image)
+    version=$(real_node_version "$line") || fail "no Node.js build chosen for '$line'"
+    build=$(real_node_ensure "$version") || fail "Node.js $version could not be fetched into $REAL_STATE/node ($setup_hint)"
+    bin="$build/bin"
+    ;;
+esac
+echo "[$label] Node.js $("$bin/node" --version) from $(realpath "$bin/node")"
+
+logs="$log_root/$label"
+rm -rf "$logs"
+mkdir -p "$logs"
+cd "$work"
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" "$python" -m realsuite.node_lines "$label" "$bin" "$program" "$cache" "$logs" "$work/run" &
+driver=$!
+trap 'kill -TERM "$driver" 2>/dev/null' INT TERM
+status=0
+wait "$driver" || status=$?
+while kill -0 "$driver" 2>/dev/null; do
+  status=0
+  wait "$driver" || status=$?
+done
+exit "$status"
