@@ -24,11 +24,12 @@ a)
   mkdir -p backend/src/static .vscode
   (cd backend && npm init -y)
   npm install --prefix backend express dotenv @types/express @types/dotenv
-  npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest
+  npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 @types/jest@30
   printf '%s' "$f_backend_tsconfig_json" > backend/tsconfig.json
   printf '%s' "$f_backend_src_index_ts" > backend/src/index.ts
   printf '%s' "$f_Dockerfile" > Dockerfile
   printf '%s' "$f_docker_compose_yml" > docker-compose.yml
+  printf '%s' "$f_backend_jest_config_js" > backend/jest.config.js
   ;;
 b)
   read -r _ && read -r _ && read -r _ && read -r _ && read -r _ && read -r _
@@ -42,16 +43,18 @@ b)
     workbox-google-analytics@^6.4.2 workbox-navigation-preload@^6.4.2 workbox-precaching@^6.4.2 \
     workbox-range-requests@^6.4.2 workbox-routing@^6.4.2 workbox-strategies@^6.4.2 \
     workbox-streams@^6.4.2
-  printf '%s' "$f_frontend_tsconfig_json" > frontend/tsconfig.json
-  printf '%s' "$f_frontend_src_react_app_env_d_ts" > frontend/src/react-app-env.d.ts
   mkdir -p backend/src .vscode
   (cd backend && npm init -y)
   npm install --prefix backend express dotenv @types/express @types/dotenv
-  npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest
+  npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 @types/jest@30
   printf '%s' "$f_backend_tsconfig_json" > backend/tsconfig.json
   printf '%s' "$f_docker_compose_yml" > docker-compose.yml
   printf '%s' "$f_backend_src_index_ts" > backend/src/index.ts
   printf '%s' "$f_Dockerfile" > Dockerfile
+  printf '%s' "$f_backend_jest_config_js" > backend/jest.config.js
+  printf '%s' "$f_frontend_tsconfig_json" > frontend/tsconfig.json
+  printf '%s' "$f_frontend_src_react_app_env_d_ts" > frontend/src/react-app-env.d.ts
+  printf '%s' "$f_frontend__env" > frontend/.env
   printf '%s' "$f_frontend_package_json" > frontend/package.json
   ;;
 *)
