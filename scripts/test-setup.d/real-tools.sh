@@ -16,7 +16,7 @@ if [ "$(uname -s)" != Linux ] || [ ! -e /etc/debian_version ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo --preserve-env=PROJEKTSTART_REAL_STATE bash "${BASH_SOURCE[0]}" "$@"
+  exec sudo --preserve-env=PROJEKTSTART_REAL_STATE,PROJEKTSTART_REAL_NODE_HOST,PROJEKTSTART_REAL_NODE_IMAGE bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
