@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs and prepares what the real-project tests (tests/real) need on
-# Debian: the tools they drive (nginx, docker-compose, curl, podman with runc,
-# debootstrap, python3-yaml, Node.js 20 or later with npm), the suite's own
+# Debian: the tools they drive (nginx, docker-compose, podman-compose, curl,
+# podman with runc, chromium, debootstrap, python3-yaml, Node.js 20 or later
+# with npm), the suite's own
 # podman configuration and store, and in it two stand-in base images made from
 # Debian trixie: docker.io/library/node:latest and docker.io/library/nginx:latest.
 #
@@ -31,8 +32,8 @@ installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
-wanted=(curl docker-compose podman runc debootstrap python3 python3-yaml
-        iproute2 util-linux tar ca-certificates debian-archive-keyring)
+wanted=(curl docker-compose podman podman-compose runc debootstrap python3 python3-yaml
+        iproute2 util-linux tar ca-certificates debian-archive-keyring chromium)
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")

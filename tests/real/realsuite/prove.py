@@ -1,8 +1,14 @@
 """Generates one kind of project with the built projektstart and the real
-package tools, then proves it: the backend compiles and starts as the
-developer and as the image start it, the medium frontend builds and is served
-by nginx as in the image, the deployment and editor files are valid, and the
-image builds and runs under podman. Option c: the React Native app compiles.
+package tools, then proves it as a user works with it: the backend compiles
+and starts as the developer and as the image start it, the editor's tasks and
+launch configurations do their job (the background task ends, the jest
+configuration runs a TypeScript test), the medium frontend's dev server
+listens on the chosen port and proxies /api, its tests pass, it builds and is
+served by nginx as in the image, the deployment and editor files are valid,
+the image builds and runs under podman and its pages render in a real
+browser, and the Compose file deploys it on the network "Backend". Option c:
+the React Native app compiles, its tests pass and Metro bundles it for
+android and ios.
 
 Usage (through run-kind.sh, which checks the tools and sets up podman):
   python3 -m realsuite.prove KIND PROGRAM NPM_CACHE LOGS WORK
@@ -11,22 +17,25 @@ KIND is a-express, a-fastify, b-express, b-fastify or c.
 
 import json
 import os
+import random
 import re
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import time
 import uuid
 
-from . import dockerfile, files, images
+from . import browser, compose, dockerfile, files, images
 from .common import (CheckFailed, Checks, clean_env, end_with_parent, expect_body, expect_hello,
                      free_port, read_text, require, run_logged, say, tail, wait_until_answering)
 
 PROJECT_NAME = "shop-app"
 BACKEND_PORT = 8800
 NGINX_PORT = 80
+DEFAULT_FRONTEND_PORT = 3000
 
 SUCCESS = {
     "a": "Kleines Webprojekt erfolgreich initialisiert.",
@@ -39,6 +48,42 @@ START = {
 }
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# A TypeScript test as a user adds one beside the backend's sources.
+SUM_SOURCE = """export function sum(a: number, b: number): number {
+	return a + b;
+}
+"""
+SUM_TEST = """import { sum } from './sum';
+
+test('sum adds {token}', () => {
+	expect(sum(2, 3)).toBe(5);
+});
+"""
+
+
+def port_free_here(port):
+    """True when port can be listened on on every address of this machine
+    (as the program's own check asks)."""
+    for family, address in ((socket.AF_INET, "0.0.0.0"), (socket.AF_INET6, "::")):
+        try:
+            with socket.socket(family, socket.SOCK_STREAM) as probe:
+                probe.bind((address, port))
+        except OSError as error:
+            if family == socket.AF_INET6 and error.errno in (97, 99):  # no IPv6 here
+                continue
+            return False
+    return True
+
+
+def chosen_frontend_port():
+    """A free port that is not create-react-app's default, so that a dev
+    server that ignores the answer is caught."""
+    for _ in range(200):
+        port = random.randint(3001, 3999)
+        if port != DEFAULT_FRONTEND_PORT and port_free_here(port):
+            return port
+    raise SystemExit("no free port between 3001 and 3999 for the frontend")
 
 
 class Run:
@@ -58,6 +103,8 @@ class Run:
         self.env = clean_env({"npm_config_cache": cache})
         self.build = None
         self.container = None
+        self.frontend_port = chosen_frontend_port() if self.medium else 0
+        self.test_token = uuid.uuid4().hex[:8]
 
     def log(self, name):
         return os.path.join(self.logs, name)
@@ -67,7 +114,7 @@ class Run:
     def answers(self):
         if self.option == "c":
             return f"c\n{PROJECT_NAME}\n"
-        ports = "\n" if self.option == "a" else "\n\n\n"
+        ports = "\n" if self.option == "a" else f"\n\n{self.frontend_port}\n"
         return f"{self.option}\n{PROJECT_NAME}\n{self.server}\n{ports}"
 
     def generate(self):
@@ -229,15 +276,99 @@ class Run:
         static = os.path.join(self.backend, "src", "static")
         require(os.path.isdir(static), "backend/src/static does not exist")
         token = uuid.uuid4().hex
-        probe = {"prefix": "/" if self.server == "express" else "/static/",
+        prefix = "/" if self.server == "express" else "/static/"
+        # A colour no browser default gives, different in every run.
+        colour = tuple(random.randint(1, 254) for _ in range(3))
+        stylesheet = f"style-{token[:8]}.css"
+        probe = {"prefix": prefix,
                  "file": f"probe-{token[:8]}.txt",
                  "file_body": f"static probe {token}\n",
-                 "index_body": f"<!doctype html><title>{PROJECT_NAME}</title><p>index {token}</p>\n"}
-        with open(os.path.join(static, probe["file"]), "w", encoding="utf-8") as handle:
-            handle.write(probe["file_body"])
-        with open(os.path.join(static, "index.html"), "w", encoding="utf-8") as handle:
-            handle.write(probe["index_body"])
+                 "stylesheet": stylesheet,
+                 "stylesheet_body": "#probe { color: rgb(%d, %d, %d); }\n" % colour,
+                 "colour": "rgb(%d, %d, %d)" % colour,
+                 "text": f"index {token}",
+                 "index_body": (f"<!doctype html><html><head><meta charset=\"utf-8\"><title>{PROJECT_NAME}</title>"
+                                f"<link rel=\"icon\" href=\"data:,\">"
+                                f"<link rel=\"stylesheet\" href=\"{prefix}{stylesheet}\"></head>"
+                                f"<body><p id=\"probe\">index {token}</p></body></html>\n")}
+        for name, body in ((probe["file"], probe["file_body"]), (stylesheet, probe["stylesheet_body"]),
+                           ("index.html", probe["index_body"])):
+            with open(os.path.join(static, name), "w", encoding="utf-8") as handle:
+                handle.write(body)
         return probe
+
+    def put_jest_test(self):
+        """A copy of the project's backend (the user's working copy, apart from
+        the image build, which takes the project as generated), with a
+        TypeScript module and its jest test added under src."""
+        require(os.path.isdir(os.path.join(self.backend, "src")), "backend/src does not exist")
+        root = os.path.join(self.work, "with-test", PROJECT_NAME)
+        os.makedirs(root)
+        shutil.copytree(self.backend, os.path.join(root, "backend"), symlinks=True)
+        source = os.path.join(root, "backend", "src")
+        with open(os.path.join(source, "sum.ts"), "w", encoding="utf-8") as handle:
+            handle.write(SUM_SOURCE)
+        with open(os.path.join(source, "sum.test.ts"), "w", encoding="utf-8") as handle:
+            handle.write(SUM_TEST.replace("{token}", self.test_token))
+        return root
+
+    def debug_jest_tests(self, launch, root):
+        """Runs the "Debug Jest Tests" configuration as the editor runs it:
+        node with its program and arguments, in its folder (the workspace
+        being root, the copy with the test)."""
+        configuration = files.find_configuration(launch, "Debug Jest Tests")
+        require(configuration.get("type") == "node" and "program" in configuration,
+                f"'Debug Jest Tests' is no node program: {configuration}")
+        argv = [configuration.get("runtimeExecutable", "node"), *configuration.get("runtimeArgs", []),
+                configuration["program"], *configuration.get("args", [])]
+        argv = [files.substitute(word, root) for word in argv]
+        cwd = files.substitute(configuration.get("cwd", "${workspaceFolder}"), root)
+        log = self.log("debug-jest-tests.log")
+        env = clean_env({"npm_config_cache": self.cache}, drop=("NODE_ENV", "PORT", "CI"))
+        status, output = run_logged(argv, log, cwd=cwd, env=env, timeout=600)
+        require(status == 0, f"{shlex.join(argv)} (in {cwd}) ended with status {status}:\n{tail(log, 30)}")
+        problems = []
+        if not re.search(r"(?m)^PASS\s+src/sum\.test\.ts", output):
+            problems.append("jest's output has no line 'PASS src/sum.test.ts'")
+        if f"sum adds {self.test_token}" not in output:
+            problems.append(f"jest's output does not name the test 'sum adds {self.test_token}'")
+        if not re.search(r"(?m)^Tests:\s+1 passed, 1 total", output):
+            problems.append("jest's output has no line 'Tests: 1 passed, 1 total'")
+        require(not problems, "\n".join(problems) + f"\n{tail(log, 30)}")
+
+    def image_compiler_with_test(self, tested):
+        """The Dockerfile's build stage installs a TypeScript globally and runs
+        its tsc in backend; the same package here, on the backend with a test."""
+        stages = self.read_dockerfile()
+        packages = []
+        for stage in stages:
+            for item in stage.all("RUN"):
+                found = re.match(r"npm (?:install|i) (?:-g|--global) (\S+)$", item.arguments.strip())
+                if found:
+                    packages.append(found.group(1))
+        require(len(packages) == 1, f"the Dockerfile installs {packages} globally, not one TypeScript")
+        prefix = os.path.join(self.work, "image-typescript")
+        log = self.log("image-typescript.log")
+        status, _ = run_logged(["npm", "install", "--prefix", prefix, "--no-save", packages[0]], log,
+                               env=self.env, timeout=600)
+        require(status == 0, f"npm install {packages[0]} ended with status {status}:\n{tail(log)}")
+        version = read_text(os.path.join(prefix, "node_modules", "typescript", "package.json"))
+        tsc = os.path.join(prefix, "node_modules", ".bin", "tsc")
+        log = self.log("tsc-image-with-test.log")
+        status, _ = run_logged([tsc, "--noEmit"], log, cwd=tested, env=self.env, timeout=600)
+        require(status == 0, f"tsc of TypeScript {json.loads(version)['version']} (as the image build runs it) "
+                f"fails on backend with src/sum.test.ts, status {status}:\n{tail(log, 20)}")
+
+    def frontend_tests(self):
+        log = self.log("frontend-test.log")
+        env = clean_env({"npm_config_cache": self.cache, "CI": "true"}, drop=("NODE_ENV", "PORT"))
+        status, output = run_logged(["npm", "test", "--", "--watchAll=false"], log,
+                                    cwd=os.path.join(self.project, "frontend"), env=env, timeout=600)
+        require(status == 0, f"CI=true npm test -- --watchAll=false in frontend ended with status {status}:\n"
+                f"{tail(log, 30)}")
+        summary = re.findall(r"(?m)^Tests:.*$", output)
+        require(len(summary) == 1 and re.search(r"\b[1-9]\d* passed", summary[0]) and
+                "failed" not in summary[0], f"jest in frontend reports no passed test:\n{tail(log, 15)}")
 
     def start_image_build(self, tasks):
         images.remove_leftovers()
@@ -259,6 +390,9 @@ class Run:
         if not self.medium:
             probe = checks.run("files put into backend/src/static", self.put_static_probe)
 
+        jest_test = checks.run("a copy of backend with a TypeScript test added (src/sum.ts, src/sum.test.ts)",
+                               self.put_jest_test)
+
         editor = checks.run(".vscode/tasks.json and launch.json are strict JSON", files.check_editor_json,
                             self.project)
         tasks = editor["tasks.json"] if editor else {}
@@ -269,10 +403,21 @@ class Run:
 
         checks.run("npx tsc --noEmit -p . passes in backend without a diagnostic",
                    self.tsc_no_emit, self.backend, "backend")
+        if jest_test:
+            tested = os.path.join(jest_test, "backend")
+            checks.run("npx tsc --noEmit -p . passes in backend with the jest test added",
+                       self.tsc_no_emit, tested, "backend-with-test")
+            checks.run("'Debug Jest Tests' (its program, args and cwd) runs the TypeScript test, passing",
+                       self.debug_jest_tests, launch, jest_test)
+            checks.run("the image build's own compiler (the Dockerfile's global TypeScript, then tsc) "
+                       "accepts backend with the jest test added", self.image_compiler_with_test, tested)
+        else:
+            checks.skip_because("'Debug Jest Tests' runs a TypeScript test", "the test could not be put")
         compiled = checks.run("the backend compiles with its tsconfig.json", self.compile_backend)
         frontend_build = None
         if self.medium:
             frontend_build = checks.run("npm run build succeeds in frontend", self.build_frontend)
+            checks.run("CI=true npm test -- --watchAll=false passes in frontend", self.frontend_tests)
 
         port = NGINX_PORT if self.medium else BACKEND_PORT
         checks.run("docker-compose.yml has the structure of the template (YAML reader)",
@@ -312,13 +457,22 @@ class Run:
         plan = {"kind": self.kind, "medium": self.medium, "project": self.project,
                 "logs": self.logs, "work": self.work, "backend_port": BACKEND_PORT,
                 "static": probe, "env": self.env, "dev": None, "debug": None,
-                "image": None, "nginx": None, "nginx_missing": ""}
+                "image": None, "nginx": None, "nginx_missing": "", "frontend": None}
         try:
             task = files.find_task(tasks, "Start Backend")
             plan["dev"] = {"command": task["command"],
-                           "cwd": files.substitute(task["options"]["cwd"], self.project)}
-        except (CheckFailed, KeyError):
+                           "cwd": files.substitute(task["options"]["cwd"], self.project),
+                           "background": task.get("problemMatcher", {}).get("background")}
+        except (CheckFailed, KeyError, AttributeError):
             pass
+        if self.medium:
+            try:
+                task = files.find_task(tasks, "Start Frontend")
+                plan["frontend"] = {"command": task["command"], "port": self.frontend_port,
+                                    "default_port": DEFAULT_FRONTEND_PORT,
+                                    "cwd": files.substitute(task["options"]["cwd"], self.project)}
+            except (CheckFailed, KeyError):
+                pass
         try:
             debug = files.find_configuration(launch, "Debug Backend")
             cwd = files.substitute(debug.get("cwd", "${workspaceFolder}"), self.project)
@@ -419,11 +573,73 @@ class Run:
             checks.run("the image's nginx serves the built frontend (and index.html for a deep link)",
                        frontend)
             checks.run("the image answers /api/hello through nginx", expect_hello, base + "/api/hello")
+            checks.run("chromium renders the built app from the image's nginx, its fetch('/api/hello') "
+                       "is answered by the backend, and the page reports no error", self.browse_medium, base)
         else:
             checks.run("the image serves the file put into the static folder", expect_body,
                        base + probe["prefix"] + probe["file"], probe["file_body"].encode(), "the static file")
             checks.run("the image answers an unknown path with index.html", expect_body,
                        base + "/no/such/page", probe["index_body"].encode(), "index.html")
+            checks.run("chromium renders the image's index.html with the stylesheet of the static folder "
+                       "applied, and the page reports no error", self.browse_small, base, probe)
+        self.container.stop()
+        self.container = None
+        port = NGINX_PORT if self.medium else BACKEND_PORT
+        checks.run(f"podman-compose brings docker-compose.yml up on the external network "
+                   f"'{compose.NETWORK}'; the named container answers on port {port} at its address there; "
+                   "down, and the network removed", self.compose_deployment, port, probe)
+
+    # --- a real browser and a real Compose deployment ------------------------------
+
+    def browse_small(self, base, probe):
+        chromium = browser.Browser(self.work, self.log("chromium-small.log"))
+        try:
+            page = chromium.open(base + "/")
+            page.wait_for(f"document.body && document.body.innerText.includes({json.dumps(probe['text'])})",
+                          "the page does not show the text of the index.html put into the static folder")
+            sheets = page.evaluate("Array.from(document.styleSheets, (sheet) => sheet.href)")
+            wanted = base + probe["prefix"] + probe["stylesheet"]
+            require(sheets == [wanted], f"the page's stylesheets are {sheets}, not [{wanted!r}]")
+            colour = page.evaluate("getComputedStyle(document.getElementById('probe')).color")
+            require(colour == probe["colour"], f"the stylesheet is not applied: the probe's colour is "
+                    f"{colour!r}, the stylesheet gives {probe['colour']!r}")
+            browser.no_errors(page)
+        finally:
+            chromium.stop()
+
+    def browse_medium(self, base):
+        chromium = browser.Browser(self.work, self.log("chromium-medium.log"))
+        try:
+            page = chromium.open(base + "/")
+            page.wait_for("document.getElementById('root') && "
+                          "document.getElementById('root').innerText.includes('Learn React')",
+                          "the app's own text 'Learn React' is not rendered")
+            answer = page.evaluate("fetch('/api/hello').then(async (response) => ({status: response.status, "
+                                   "type: response.headers.get('Content-Type'), body: await response.text()}))")
+            require(answer and answer["status"] == 200, f"fetch('/api/hello') in the page: {answer}")
+            try:
+                message = json.loads(answer["body"]).get("message")
+            except (ValueError, AttributeError):
+                message = None
+            require(message == "Hello from the backend!",
+                    f"fetch('/api/hello') in the page is not the backend's answer: {answer}")
+            browser.no_errors(page)
+        finally:
+            chromium.stop()
+
+    def compose_deployment(self, port, probe):
+        def check(base, container):
+            if self.medium:
+                response = wait_until_answering(base + "/")
+                require(b'<div id="root">' in response.body,
+                        f"GET / from {container} is not the built frontend: {response.describe()}")
+                expect_hello(base + "/api/hello")
+            else:
+                expect_body(base + probe["prefix"] + probe["file"], probe["file_body"].encode(),
+                            "the file put into the static folder")
+
+        paths = ["/api/hello"] if self.medium else [probe["prefix"] + probe["file"]]
+        compose.deploy(self.project, self.tag, port, paths, self.logs, self.env, check)
 
     # --- option c ------------------------------------------------------------------------
 
@@ -439,6 +655,39 @@ class Run:
         if self.checks.run("MyReactNativeApp is created with App.tsx, and nothing else", created):
             self.checks.run("npx tsc --noEmit passes in MyReactNativeApp without a diagnostic",
                             self.tsc_no_emit, app, "react-native", ())
+            self.checks.run("npm test passes in MyReactNativeApp", self.react_native_tests, app)
+            for platform in ("android", "ios"):
+                self.checks.run(f"Metro bundles the app for {platform} (npx react-native bundle, "
+                                "no Android or iOS toolchain)", self.react_native_bundle, app, platform)
+
+    def react_native_tests(self, app):
+        log = self.log("react-native-test.log")
+        env = clean_env({"npm_config_cache": self.cache}, drop=("NODE_ENV", "PORT", "CI"))
+        status, output = run_logged(["npm", "test"], log, cwd=app, env=env, timeout=600)
+        require(status == 0, f"npm test in MyReactNativeApp ended with status {status}:\n{tail(log, 30)}")
+        summary = re.findall(r"(?m)^Tests:.*$", output)
+        require(len(summary) == 1 and re.search(r"\b[1-9]\d* passed", summary[0]) and
+                "failed" not in summary[0], f"jest in MyReactNativeApp reports no passed test:\n{tail(log, 15)}")
+
+    def react_native_bundle(self, app, platform):
+        out = os.path.join(self.work, f"bundle-{platform}")
+        os.makedirs(os.path.join(out, "assets"), exist_ok=True)
+        bundle = os.path.join(out, f"index.{platform}.bundle")
+        argv = ["npx", "react-native", "bundle", "--platform", platform, "--dev", "false",
+                "--entry-file", "index.js", "--bundle-output", bundle,
+                "--assets-dest", os.path.join(out, "assets")]
+        log = self.log(f"react-native-bundle-{platform}.log")
+        env = clean_env({"npm_config_cache": self.cache}, drop=("NODE_ENV", "PORT", "CI", "ANDROID_HOME",
+                                                                "ANDROID_SDK_ROOT", "JAVA_HOME"))
+        status, _ = run_logged(argv, log, cwd=app, env=env, timeout=900)
+        require(status == 0, f"{shlex.join(argv)} ended with status {status}:\n{tail(log, 30)}")
+        require(os.path.isfile(bundle) and os.path.getsize(bundle) > 10000,
+                f"no bundle {bundle} (or an almost empty one) was written:\n{tail(log, 15)}")
+        with open(bundle, "rb") as handle:
+            text = handle.read()
+        require(b"__d(" in text and b"AppRegistry" in text and b"MyReactNativeApp" in text,
+                f"{bundle} is no Metro bundle of the app (no module definitions, AppRegistry or the "
+                "app's name)")
 
     # --- the whole run ---------------------------------------------------------------------
 

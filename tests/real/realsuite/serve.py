@@ -1,7 +1,14 @@
 """The checks that start servers on the host: the backend as the developer
 starts it (the "Start Backend" task and the "Debug Backend" configuration),
 the backend as the image starts it, and for a medium project nginx with the
-site configuration that the Dockerfile writes.
+site configuration that the Dockerfile writes and the frontend's development
+server ("npm start") proxying /api to the backend.
+
+The "Start Backend" task is a background task: the editor waits for a line
+of the server that its problem matcher's endsPattern matches before it starts
+the tasks that depend on it. The patterns are evaluated by node's own
+regular-expression engine, as the editor evaluates them, against the lines
+the backend has printed by the time it answers.
 
 Runs inside a network namespace of its own with only the loopback device
 (and a mount and PID namespace, so that the built frontend can be mounted
@@ -12,11 +19,13 @@ by prove.py through unshare. Usage: python3 -m realsuite.serve PLAN RESULTS
 import json
 import os
 import re
+import shlex
 import subprocess
 import sys
+import time
 
-from .common import (Checks, Server, expect_body, expect_hello, free_port,
-                     request, require, run_logged, tail, wait_until_answering)
+from .common import (CheckFailed, Checks, Server, expect_body, expect_hello, free_port,
+                     read_text, request, require, run_logged, tail, wait_until_answering)
 
 
 class Plan:
@@ -43,6 +52,7 @@ def check_medium_answers(port, server):
 
 
 def serve_and_check(plan, name, argv, cwd, env, port):
+    """Starts a server, checks its answers; returns the lines it printed until then."""
     server = Server(name, argv, cwd, env, os.path.join(plan.logs, f"{name}.log"))
     try:
         if plan.medium:
@@ -50,14 +60,51 @@ def serve_and_check(plan, name, argv, cwd, env, port):
         else:
             check_small_answers(port, plan, server)
         require(server.running(), server.describe())
+        return printed_lines(server)
     finally:
         server.stop()
 
 
+def printed_lines(server):
+    """The lines a server has printed so far (without the log's command line)."""
+    return read_text(server.log).splitlines()[1:]
+
+
+MATCH_SCRIPT = r"""
+const data = JSON.parse(require('fs').readFileSync(0, 'utf8'));
+const found = {};
+for (const [name, pattern] of Object.entries(data.patterns)) {
+  const expression = new RegExp(pattern);
+  found[name] = data.lines.filter((line) => expression.test(line));
+}
+process.stdout.write(JSON.stringify(found));
+"""
+
+
+def javascript_matches(patterns, lines):
+    """For each named pattern, the lines that node's RegExp matches."""
+    completed = subprocess.run(["node", "-e", MATCH_SCRIPT], input=json.dumps(
+        {"patterns": patterns, "lines": lines}), capture_output=True, text=True, timeout=60)
+    require(completed.returncode == 0, f"node could not evaluate the patterns {patterns}:\n"
+            f"{completed.stderr.strip()}")
+    return json.loads(completed.stdout)
+
+
+def background_patterns_match(plan, lines):
+    background = plan.dev.get("background") or {}
+    patterns = {name: background[name] for name in ("beginsPattern", "endsPattern")
+                if isinstance(background.get(name), str)}
+    require("endsPattern" in patterns, f"the task's problemMatcher has no background endsPattern: {background}")
+    found = javascript_matches(patterns, lines)
+    problems = [f"{name} {pattern!r} matches none of the lines the backend printed"
+                for name, pattern in patterns.items() if not found[name]]
+    require(not problems, "\n".join(problems) + "; the lines:\n" + "\n".join(lines[-20:]))
+
+
 def start_backend_task(plan):
     require(plan.dev is not None, "tasks.json has no task 'Start Backend'")
-    serve_and_check(plan, "start-backend-task", ["/bin/sh", "-c", plan.dev["command"]],
-                    plan.dev["cwd"], plan.env, plan.backend_port)
+    return serve_and_check(plan, "start-backend-task", ["/bin/sh", "-c", plan.dev["command"]],
+                           plan.dev["cwd"], plan.env, plan.backend_port)
 
 
 def debug_backend_configuration(plan):
@@ -205,6 +252,133 @@ def nginx_serves(plan, checks):
             server.stop()
 
 
+# --- the frontend's development server ------------------------------------------
+
+PRIVATE_ADDRESS = "10.213.0.1"
+PEER_ADDRESS = "10.213.0.2"
+
+
+class PrivateAddress:
+    """A veth pair whose one end, in this namespace, has a private IPv4
+    address; the other end lives in a namespace of its own that a sleeping
+    process holds (the pair goes away with it). create-react-app's dev server
+    looks for such an address among the network interfaces."""
+
+    def __init__(self):
+        self.holder = subprocess.Popen(["unshare", "--net", "sleep", "infinity"],
+                                       stdin=subprocess.DEVNULL, start_new_session=True)
+        try:
+            own = os.readlink("/proc/self/ns/net")
+            for _ in range(100):
+                if os.readlink(f"/proc/{self.holder.pid}/ns/net") != own:
+                    break
+                time.sleep(0.05)
+            else:
+                raise CheckFailed("the peer's network namespace was not made")
+            peer = ["nsenter", "-t", str(self.holder.pid), "-n"]
+            for argv in (["ip", "link", "add", "ps-front", "type", "veth", "peer", "name", "ps-peer",
+                          "netns", str(self.holder.pid)],
+                         ["ip", "addr", "add", f"{PRIVATE_ADDRESS}/30", "dev", "ps-front"],
+                         ["ip", "link", "set", "ps-front", "up"],
+                         peer + ["ip", "addr", "add", f"{PEER_ADDRESS}/30", "dev", "ps-peer"],
+                         peer + ["ip", "link", "set", "ps-peer", "up"]):
+                completed = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True,
+                                           text=True, timeout=30)
+                require(completed.returncode == 0, f"{shlex.join(argv)}: {completed.stderr.strip()}")
+        except BaseException:
+            self.remove()
+            raise
+
+    def remove(self):
+        if self.holder.poll() is None:
+            self.holder.kill()
+        self.holder.wait(timeout=30)
+
+
+class DevServer(Server):
+    """A server whose standard input stays open: create-react-app's dev
+    server ends as soon as its input ends (as when its terminal closes)."""
+
+    def __init__(self, name, command, cwd, env, log):
+        self.name = name
+        self.log = log
+        self._out = open(log, "wb")
+        self._out.write(f"$ {command}   (in {cwd})\n".encode())
+        self._out.flush()
+        self.process = subprocess.Popen(["/bin/sh", "-c", command], cwd=cwd, env=env,
+                                        stdin=subprocess.PIPE, stdout=self._out,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+
+    def stop(self):
+        if self.process.stdin:
+            self.process.stdin.close()
+        super().stop()
+
+
+def wait_for_dev_server(front, dev, attempts=600, pause=0.5):
+    """Requests the chosen port until the dev server answers there; gives up
+    at once when the server ends or answers on the default port instead."""
+    url = f"http://127.0.0.1:{front['port']}/"
+    last = None
+    for attempt in range(attempts):
+        last = request(url, timeout=3)
+        if last.status == 200:
+            return last
+        require(dev.running(), f"GET {url} was not answered: {last.describe()}\n{dev.describe()}")
+        if attempt % 10 == 9:
+            default = request(f"http://127.0.0.1:{front['default_port']}/", timeout=3)
+            require(default.status == 0, f"the dev server answers on the default port {front['default_port']} "
+                    f"instead of the chosen port {front['port']}:\n{dev.describe()}")
+        time.sleep(pause)
+    raise CheckFailed(f"GET {url} was not answered with 200: last {last.describe()}\n{dev.describe()}")
+
+
+def frontend_dev_server(plan, checks):
+    front = plan.frontend
+    servers = []
+    address = None
+
+    def started():
+        nonlocal address
+        require(plan.dev is not None, "tasks.json has no task 'Start Backend'")
+        address = PrivateAddress()
+        backend = Server("dev-backend", ["/bin/sh", "-c", plan.dev["command"]], plan.dev["cwd"], plan.env,
+                         os.path.join(plan.logs, "dev-backend.log"))
+        servers.append(backend)
+        wait_until_answering(f"http://127.0.0.1:{plan.backend_port}/api/hello", backend)
+        env = {key: value for key, value in plan.env.items() if key not in ("PORT", "CI")}
+        dev = DevServer("frontend-dev-server", front["command"], front["cwd"], env,
+                        os.path.join(plan.logs, "frontend-dev-server.log"))
+        servers.append(dev)
+        response = wait_for_dev_server(front, dev)
+        require(b'<div id="root">' in response.body,
+                f"the dev server's / is not the app's page: {response.describe()}")
+        require(dev.running(), dev.describe())
+
+    try:
+        name = (f"'{front['command']}' in frontend, no PORT given, listens on the chosen frontend port "
+                f"{front['port']} (namespace with the private address {PRIVATE_ADDRESS})")
+        if checks.run(name, started) is None:
+            return
+
+        def proxied():
+            expect_hello(f"http://127.0.0.1:{front['port']}/api/hello")
+
+        def not_default():
+            response = request(f"http://127.0.0.1:{front['default_port']}/", timeout=3)
+            require(response.status == 0, f"something answers on the default port {front['default_port']} "
+                    f"as well: {response.describe()}")
+
+        checks.run("the frontend's dev server proxies /api/hello to the running backend", proxied)
+        checks.run(f"the frontend's dev server does not listen on create-react-app's default port "
+                   f"{front['default_port']}", not_default)
+    finally:
+        for server in reversed(servers):
+            server.stop()
+        if address is not None:
+            address.remove()
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as handle:
         plan = Plan(json.load(handle))
@@ -212,8 +386,14 @@ def main():
     try:
         loopback_up()
         port = plan.backend_port
-        checks.run(f"'Start Backend' task ({plan.dev['command'] if plan.dev else '?'}) answers on port {port}",
-                   start_backend_task, plan)
+        lines = checks.run(f"'Start Backend' task ({plan.dev['command'] if plan.dev else '?'}) answers "
+                           f"on port {port}", start_backend_task, plan)
+        if lines:
+            checks.run("the 'Start Backend' task's beginsPattern and endsPattern (JavaScript RegExp) match "
+                       "lines the backend printed once it listened", background_patterns_match, plan, lines)
+        else:
+            checks.skip_because("the 'Start Backend' task's background patterns match its lines",
+                                "the task's backend did not answer")
         checks.run(f"'Debug Backend' configuration answers on port {port}", debug_backend_configuration, plan)
         checks.run("backend laid out as the image lays it out answers with NODE_ENV=production on PORT",
                    image_layout_backend, plan)
@@ -223,6 +403,11 @@ def main():
             elif checks.run("nginx -t accepts the configuration that the Dockerfile's RUN line writes",
                             nginx_accepts, plan) is not None:
                 nginx_serves(plan, checks)
+            if plan.frontend is None:
+                checks.skip_because("the frontend's dev server listens on the chosen port",
+                                    "no 'Start Frontend' task")
+            else:
+                frontend_dev_server(plan, checks)
     finally:
         with open(sys.argv[2], "w", encoding="utf-8") as handle:
             json.dump(checks.results, handle)
