@@ -7,12 +7,13 @@ option(PROJEKTSTART_REAL_TESTS "Prove the generated projects with the real packa
 if(PROJEKTSTART_REAL_TESTS)
   set(REAL_NPM_CACHE ${CMAKE_BINARY_DIR}/real-npm-cache)
   set(REAL_LOGS ${CMAKE_BINARY_DIR}/real-logs)
-  # Seconds each kind may take at most (two cores, a cold npm cache).
+  # Seconds each kind may take at most (two cores, a cold npm cache; option c
+  # bundles the app twice with Metro, some six minutes each on two busy cores).
   set(REAL_TIMEOUT_a-express 1500)
   set(REAL_TIMEOUT_a-fastify 1500)
   set(REAL_TIMEOUT_b-express 3000)
   set(REAL_TIMEOUT_b-fastify 3000)
-  set(REAL_TIMEOUT_c 1500)
+  set(REAL_TIMEOUT_c 2400)
   foreach(kind a-express a-fastify b-express b-fastify c)
     add_test(NAME real.${kind}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run-kind.sh ${kind}

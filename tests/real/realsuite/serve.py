@@ -37,17 +37,24 @@ def loopback_up():
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True, timeout=30)
 
 
+# How often a starting server is asked before it counts as not answering
+# (every half second; a server that ends stops the wait at once). ts-node
+# compiles the backend at its start, which takes over a minute on two busy
+# cores.
+START_ATTEMPTS = 480
+
+
 def check_small_answers(port, plan, server):
     base = f"http://127.0.0.1:{port}"
     static_url = base + plan.static["prefix"] + plan.static["file"]
-    wait_until_answering(static_url, server)
+    wait_until_answering(static_url, server, attempts=START_ATTEMPTS)
     expect_body(static_url, plan.static["file_body"].encode(), "the file put into the static folder")
     expect_body(base + "/no/such/page", plan.static["index_body"].encode(), "index.html (fallback)")
 
 
 def check_medium_answers(port, server):
     url = f"http://127.0.0.1:{port}/api/hello"
-    wait_until_answering(url, server)
+    wait_until_answering(url, server, attempts=START_ATTEMPTS)
     expect_hello(url)
 
 
@@ -205,8 +212,9 @@ def nginx_serves(plan, checks):
         nginx = Server("nginx", ["nginx", "-e", os.path.join(directory, "error.log"), "-c", conf],
                        "/", plan.env, os.path.join(plan.logs, "nginx.log"))
         servers.append(nginx)
-        wait_until_answering(base + "/", nginx)
-        wait_until_answering(f"http://127.0.0.1:{plan.backend_port}/api/hello", backend)
+        wait_until_answering(base + "/", nginx, attempts=START_ATTEMPTS)
+        wait_until_answering(f"http://127.0.0.1:{plan.backend_port}/api/hello", backend,
+                             attempts=START_ATTEMPTS)
 
     try:
         if checks.run("nginx (listen line moved to a loopback port) and the backend start "
@@ -345,7 +353,8 @@ def frontend_dev_server(plan, checks):
         backend = Server("dev-backend", ["/bin/sh", "-c", plan.dev["command"]], plan.dev["cwd"], plan.env,
                          os.path.join(plan.logs, "dev-backend.log"))
         servers.append(backend)
-        wait_until_answering(f"http://127.0.0.1:{plan.backend_port}/api/hello", backend)
+        wait_until_answering(f"http://127.0.0.1:{plan.backend_port}/api/hello", backend,
+                             attempts=START_ATTEMPTS)
         env = {key: value for key, value in plan.env.items() if key not in ("PORT", "CI")}
         dev = DevServer("frontend-dev-server", front["command"], front["cwd"], env,
                         os.path.join(plan.logs, "frontend-dev-server.log"))
