@@ -19,7 +19,7 @@ inline constexpr std::string_view SmallWebProjectDockerfileTemplate = R"tmpl(# B
 	COPY ./backend ./backend
 	WORKDIR /usr/src/app/backend
 	# TypeScript global installieren
-	RUN npm install -g typescript
+	RUN npm install -g typescript@5
 	# npm-Abhängigkeiten installieren und die TypeScript-Quellen kompilieren
 	RUN npm install
 	RUN tsc
@@ -51,7 +51,7 @@ inline constexpr std::string_view MediumProjectDockerfileTemplate = R"tmpl(# Bui
 	COPY ./backend ./backend
 	WORKDIR /usr/src/app/backend
 	# TypeScript global installieren
-	RUN npm install -g typescript
+	RUN npm install -g typescript@5
 	# npm-Abhängigkeiten installieren und die TypeScript-Quellen kompilieren
 	RUN npm install
 	RUN tsc

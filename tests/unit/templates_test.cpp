@@ -358,7 +358,9 @@ std::vector<std::string> dockerShape(std::string_view text) {
 
 const std::vector<std::string> kBackendBuildStage = {
     "WORKDIR /usr/src/app", "COPY ./backend ./backend", "WORKDIR /usr/src/app/backend", "#",
-    "RUN npm install -g typescript", "#", "RUN npm install", "RUN tsc", ""};
+    // The compiler of the same major version as the backend's own, so that
+    // the image compiles what the editor and the tests compile.
+    "RUN npm install -g typescript@5", "#", "RUN npm install", "RUN tsc", ""};
 
 TEST(TemplateDockerfiles, HaveTheirLayoutLineByLine) {
   for (std::string_view text : {textbausteine::SmallWebProjectDockerfileTemplate,
