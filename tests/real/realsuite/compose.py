@@ -79,10 +79,13 @@ def deploy(project, built_image, port, paths, logs, env, check):
             log = os.path.join(logs, "podman-compose-up.log")
             status, _ = run_logged(["podman-compose", "up", "-d"], log, cwd=project, env=env, timeout=600)
             require(status == 0, f"podman-compose up -d ended with status {status}:\n{tail(log, 30)}")
-            running = podman("inspect", "--format", "{{.State.Running}} {{.Config.Image}}", container)
-            require(running.returncode == 0 and running.stdout.split()[0] == "true",
+            running = podman("inspect", "--format", "{{.State.Running}} {{.Image}}", container)
+            require(running.returncode == 0 and running.stdout.split()[:1] == ["true"],
                     f"the container {container} is not running: {running.stdout.strip()} "
                     f"{running.stderr.strip()}\n{tail(log, 30)}")
+            built_id = podman("image", "inspect", "--format", "{{.Id}}", built_image).stdout.strip()
+            require(running.stdout.split()[1:] == [built_id],
+                    f"{container} does not run the image built before ({built_id}): {running.stdout.strip()}")
             require(podman("image", "exists", compose_image).returncode == 0,
                     f"podman-compose removed or renamed the image {compose_image}")
             base = f"http://{address_on_network(container)}:{port}"
@@ -94,11 +97,14 @@ def deploy(project, built_image, port, paths, logs, env, check):
                     raise CheckFailed(f"{failure}\ncontainer output:\n{output.stdout}{output.stderr}")
             check(base, container)
         finally:
+            # A stop that arrives during the down still clears what is left.
             down_log = os.path.join(logs, "podman-compose-down.log")
-            run_logged(["podman-compose", "down"], down_log, cwd=project, env=env, timeout=300)
-            left = podman("container", "exists", container).returncode == 0
-            clear(container, compose_image)
-            network_left = podman("network", "exists", NETWORK).returncode == 0
+            try:
+                run_logged(["podman-compose", "down"], down_log, cwd=project, env=env, timeout=300)
+            finally:
+                left = podman("container", "exists", container).returncode == 0
+                clear(container, compose_image)
+                network_left = podman("network", "exists", NETWORK).returncode == 0
         require(not left, f"podman-compose down left the container {container}:\n{tail(down_log)}")
         require(not network_left, f"the network {NETWORK} could not be removed")
 
