@@ -39,28 +39,22 @@ log_root=$(realpath "$log_root")
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: they use network namespaces and the podman store that $setup_hint"
 
-need() {  # need COMMAND PACKAGE
-  command -v "$1" >/dev/null 2>&1 || fail "$1 is missing: install $2 ($setup_hint)"
-}
-need node "nodejs (Node.js 20 or later)"
-need npm npm
-need npx npm
-need curl curl
-need unshare util-linux
-need python3 python3
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_need node "nodejs (Node.js 20 or later)"
+real_need npm npm
+real_need npx npm
+real_need curl curl
+real_need unshare util-linux
+real_need python3 python3
 if [ "$kind" != c ]; then
-  need ip iproute2
-  need nginx nginx-light
-  need docker-compose docker-compose
-  need podman podman
-  need runc runc
+  real_need ip iproute2
+  real_need nginx nginx-light
+  real_need docker-compose docker-compose
+  real_need podman podman
+  real_need runc runc
 fi
-
-python=""
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'import yaml' >/dev/null 2>&1; then python=$(command -v "$candidate"); break; fi
-done
-[ -n "$python" ] || fail "python3 cannot import yaml: install python3-yaml ($setup_hint)"
+real_find_python
 
 # The program and every check run on the suite's own Node.js build, first on
 # PATH (fetched with the machine's npm when missing).
@@ -74,9 +68,7 @@ echo "[$kind] host-side checks on Node.js $(node --version) with npm $(npm --ver
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 [ "$node_major" -ge 20 ] || fail "Node.js $(node -v) is too old: the generated backends need Node.js 20 or later"
 
-registry=$(npm config get registry)
-timeout 90 npm ping --registry "$registry" >/dev/null 2>&1 \
-  || fail "the npm registry $registry cannot be reached: the real-project tests install every package from it"
+real_registry_reachable "the real-project tests install every package from it"
 
 if [ "$kind" != c ]; then
   # shellcheck source=lib/podman.sh
@@ -112,15 +104,7 @@ if [ "$kind" != c ]; then
 fi
 
 cd "$work"
-# The driver runs in the background so that a stop reaches it at once: it then
-# ends its servers, build and container and removes its images.
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" "$python" -m realsuite.prove "$kind" "$program" "$cache" "$logs" "$work" &
-driver=$!
-trap 'kill -TERM "$driver" 2>/dev/null' INT TERM
-status=0
-wait "$driver" || status=$?
-while kill -0 "$driver" 2>/dev/null; do
-  status=0
-  wait "$driver" || status=$?
-done
-exit "$status"
+# A stop reaches the driver at once: it then ends its servers, build and
+# container and removes its images.
+real_run_driver env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" \
+  "$python" -m realsuite.prove "$kind" "$program" "$cache" "$logs" "$work"

@@ -37,24 +37,16 @@ cache=$(realpath "$cache")
 log_root=$(realpath "$log_root")
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the server runs in a network namespace of its own"
-need() {  # need COMMAND PACKAGE
-  command -v "$1" >/dev/null 2>&1 || fail "$1 is missing: install $2 ($setup_hint)"
-}
-need node "nodejs (Node.js 20 or later)"
-need npm npm
-need npx npm
-need curl curl
-need unshare util-linux
-need ip iproute2
-python=""
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'import yaml' >/dev/null 2>&1; then python=$(command -v "$candidate"); break; fi
-done
-[ -n "$python" ] || fail "python3 cannot import yaml: install python3-yaml ($setup_hint)"
-
-registry=$(npm config get registry)
-timeout 90 npm ping --registry "$registry" >/dev/null 2>&1 \
-  || fail "the npm registry $registry cannot be reached: the project's packages come from it"
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_need node "nodejs (Node.js 20 or later)"
+real_need npm npm
+real_need npx npm
+real_need curl curl
+real_need unshare util-linux
+real_need ip iproute2
+real_find_python
+real_registry_reachable "the project's packages come from it"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
 chmod 755 "$work"
@@ -86,13 +78,5 @@ logs="$log_root/$label"
 rm -rf "$logs"
 mkdir -p "$logs"
 cd "$work"
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" "$python" -m realsuite.node_lines "$label" "$bin" "$program" "$cache" "$logs" "$work/run" &
-driver=$!
-trap 'kill -TERM "$driver" 2>/dev/null' INT TERM
-status=0
-wait "$driver" || status=$?
-while kill -0 "$driver" 2>/dev/null; do
-  status=0
-  wait "$driver" || status=$?
-done
-exit "$status"
+real_run_driver env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" \
+  "$python" -m realsuite.node_lines "$label" "$bin" "$program" "$cache" "$logs" "$work/run"

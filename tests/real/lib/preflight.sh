@@ -1,0 +1,42 @@
+# What the real-project tests check before they start, and how they run
+# their Python driver. Sourced by run-kind.sh and run-node-line.sh, which
+# define fail() and setup_hint first.
+
+# real_need COMMAND PACKAGE: fails naming the package when COMMAND is missing.
+real_need() {
+  command -v "$1" >/dev/null 2>&1 || fail "$1 is missing: install $2 ($setup_hint)"
+}
+
+# Sets `python` to a python3 that can import yaml.
+real_find_python() {
+  python=""
+  local candidate
+  for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c 'import yaml' >/dev/null 2>&1; then python=$(command -v "$candidate"); break; fi
+  done
+  [ -n "$python" ] || fail "python3 cannot import yaml: install python3-yaml ($setup_hint)"
+}
+
+# real_registry_reachable WHY: fails when npm's registry does not answer.
+real_registry_reachable() {
+  local registry
+  registry=$(npm config get registry)
+  timeout 90 npm ping --registry "$registry" >/dev/null 2>&1 \
+    || fail "the npm registry $registry cannot be reached: $1"
+}
+
+# real_run_driver COMMAND...: runs the driver in the background, so that a
+# stop reaches it at once (it then ends its servers and removes what it
+# made), and exits with its status.
+real_run_driver() {
+  "$@" &
+  driver=$!
+  trap 'kill -TERM "$driver" 2>/dev/null' INT TERM
+  local status=0
+  wait "$driver" || status=$?
+  while kill -0 "$driver" 2>/dev/null; do
+    status=0
+    wait "$driver" || status=$?
+  done
+  exit "$status"
+}
