@@ -29,23 +29,15 @@ case "$kind" in
   a-express|a-fastify|b-express|b-fastify|c) ;;
   *) fail "unknown kind '$kind'" ;;
 esac
-[ -x "$program" ] || fail "the program $program has not been built"
-program=$(realpath "$program")
-mkdir -p "$cache" "$log_root"
-cache=$(realpath "$cache")
-log_root=$(realpath "$log_root")
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_resolve_arguments
 
 # --- what the test needs -----------------------------------------------------
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: they use network namespaces and the podman store that $setup_hint"
 
-# shellcheck source=lib/preflight.sh
-source "$here/lib/preflight.sh"
-real_need node "nodejs (Node.js 20 or later)"
-real_need npm npm
-real_need npx npm
-real_need curl curl
-real_need unshare util-linux
+real_need_common
 real_need python3 python3
 if [ "$kind" != c ]; then
   real_need ip iproute2

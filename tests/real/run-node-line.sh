@@ -30,20 +30,12 @@ case "$line" in
   machine|host|image) ;;
   *) fail "unknown line '$line' (machine, host or image)" ;;
 esac
-[ -x "$program" ] || fail "the program $program has not been built"
-program=$(realpath "$program")
-mkdir -p "$cache" "$log_root"
-cache=$(realpath "$cache")
-log_root=$(realpath "$log_root")
-
-[ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the server runs in a network namespace of its own"
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
-real_need node "nodejs (Node.js 20 or later)"
-real_need npm npm
-real_need npx npm
-real_need curl curl
-real_need unshare util-linux
+real_resolve_arguments
+
+[ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the server runs in a network namespace of its own"
+real_need_common
 real_need ip iproute2
 real_find_python
 real_registry_reachable "the project's packages come from it"

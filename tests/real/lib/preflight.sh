@@ -2,6 +2,25 @@
 # their Python driver. Sourced by run-kind.sh and run-node-line.sh, which
 # define fail() and setup_hint first.
 
+# Checks the built program and makes `program`, `cache` and `log_root`
+# absolute, creating the last two.
+real_resolve_arguments() {
+  [ -x "$program" ] || fail "the program $program has not been built"
+  program=$(realpath "$program")
+  mkdir -p "$cache" "$log_root"
+  cache=$(realpath "$cache")
+  log_root=$(realpath "$log_root")
+}
+
+# The tools every real-project test needs.
+real_need_common() {
+  real_need node "nodejs (Node.js 20 or later)"
+  real_need npm npm
+  real_need npx npm
+  real_need curl curl
+  real_need unshare util-linux
+}
+
 # real_need COMMAND PACKAGE: fails naming the package when COMMAND is missing.
 real_need() {
   command -v "$1" >/dev/null 2>&1 || fail "$1 is missing: install $2 ($setup_hint)"
