@@ -3,16 +3,15 @@
 // the decode and encode alone, in memory, to tell the disk from the codec.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "json_read.h"
 #include "json_written_form.h"
@@ -38,8 +37,8 @@ std::string bigManifest(std::size_t size) {
       "  \"dependencies\": {\n";
   for (std::size_t i = 0; text.size() < size - 4096; ++i) {
     const std::string n = std::to_string(i);
-    text += "    \"@scope-" + n + "/package-" + n + "\": \"^" + std::to_string(i % 17) + "." +
-            std::to_string(i % 7) + ".0\",\n";
+    text += "    \"@scope-" + n + "/package-" + n + "\": \"^" + std::to_string(i % 17) + "." + std::to_string(i % 7) +
+            ".0\",\n";
     if (i % 8 == 0) {
       text += "    \"settings-" + n + "\": {\"weight\": " + std::to_string(i) + ".25, \"ratio\": 1e-" +
               std::to_string(i % 9 + 1) + ", \"tags\": [\"<a&b>\", \"Grüße \\u2028 \\\"q\\\"\", null, false]},\n";

@@ -41,8 +41,9 @@ constexpr NamedTemplate kTemplates[] = {
 };
 
 const NamedTemplate& largestTemplate() {
-  return *std::max_element(std::begin(kTemplates), std::end(kTemplates),
-                           [](const NamedTemplate& a, const NamedTemplate& b) { return a.text.size() < b.text.size(); });
+  return *std::max_element(
+      std::begin(kTemplates), std::end(kTemplates),
+      [](const NamedTemplate& a, const NamedTemplate& b) { return a.text.size() < b.text.size(); });
 }
 
 void BM_RenderLargestTemplate(benchmark::State& state) {

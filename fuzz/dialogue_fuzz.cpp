@@ -11,17 +11,17 @@
 // small web project and for React Native, 2 for the medium project, whose
 // manifest no tool made), and with bounded output.
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <csignal>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "config.h"
 #include "dialogue.h"

@@ -3,6 +3,9 @@
 /// that stands in for standard input, and a check that stops the run with a
 /// message libFuzzer records as a finding.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,9 +16,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fuzz {
 

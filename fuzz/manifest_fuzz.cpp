@@ -13,17 +13,16 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "fuzz_support.h"
 #include "json_read.h"
 #include "json_written_form.h"
 #include "manifest.h"
-#include "fuzz_support.h"
 
 namespace {
 
@@ -38,7 +37,8 @@ bool sameDocument(const json& left, const json& right) {
     auto [a, b] = pending.back();
     pending.pop_back();
     if (a->is_number() && b->is_number()) {
-      if (std::bit_cast<std::uint64_t>(a->get<double>()) != std::bit_cast<std::uint64_t>(b->get<double>())) return false;
+      if (std::bit_cast<std::uint64_t>(a->get<double>()) != std::bit_cast<std::uint64_t>(b->get<double>()))
+        return false;
       continue;
     }
     if (a->type() != b->type()) return false;

@@ -7,6 +7,8 @@
 // to the same point, and creates no file when the text does not parse; and
 // generateFileFromTemplate writes what rendering produced.
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "config.h"
-#include "render.h"
 #include "fuzz_support.h"
+#include "render.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "console.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 

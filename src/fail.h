@@ -21,8 +21,7 @@ struct CallSite {
   const char* file;
   int line;
 
-  static constexpr CallSite current(const char* function = __builtin_FUNCTION(),
-                                    const char* file = __builtin_FILE(),
+  static constexpr CallSite current(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
                                     int line = __builtin_LINE()) {
     return {function, file, line};
   }

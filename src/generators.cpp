@@ -68,15 +68,32 @@ void initializeMediumProject(Config config) {
   execCommand("rm", {"-rf", "./frontend/.git"});
   // create-react-app leaves the PWA template's own dependencies unresolved
   // next to today's React; install them with the React they were made for.
-  execCommand("npm", {"install", "--prefix", "frontend", "react@18", "react-dom@18",
-                      "@testing-library/jest-dom@^5.16.1", "@testing-library/react@^13.0.0",
-                      "@testing-library/user-event@^13.5.0", "@types/node@^17.0.10", "@types/react@^18.0.0",
-                      "@types/react-dom@^18.0.0", "@types/jest@^27.4.0", "typescript@^4.4.2",
-                      "web-vitals@^2.1.4", "workbox-background-sync@^6.4.2", "workbox-broadcast-update@^6.4.2",
-                      "workbox-cacheable-response@^6.4.2", "workbox-core@^6.4.2", "workbox-expiration@^6.4.2",
-                      "workbox-google-analytics@^6.4.2", "workbox-navigation-preload@^6.4.2",
-                      "workbox-precaching@^6.4.2", "workbox-range-requests@^6.4.2", "workbox-routing@^6.4.2",
-                      "workbox-strategies@^6.4.2", "workbox-streams@^6.4.2"});
+  execCommand("npm", {"install",
+                      "--prefix",
+                      "frontend",
+                      "react@18",
+                      "react-dom@18",
+                      "@testing-library/jest-dom@^5.16.1",
+                      "@testing-library/react@^13.0.0",
+                      "@testing-library/user-event@^13.5.0",
+                      "@types/node@^17.0.10",
+                      "@types/react@^18.0.0",
+                      "@types/react-dom@^18.0.0",
+                      "@types/jest@^27.4.0",
+                      "typescript@^4.4.2",
+                      "web-vitals@^2.1.4",
+                      "workbox-background-sync@^6.4.2",
+                      "workbox-broadcast-update@^6.4.2",
+                      "workbox-cacheable-response@^6.4.2",
+                      "workbox-core@^6.4.2",
+                      "workbox-expiration@^6.4.2",
+                      "workbox-google-analytics@^6.4.2",
+                      "workbox-navigation-preload@^6.4.2",
+                      "workbox-precaching@^6.4.2",
+                      "workbox-range-requests@^6.4.2",
+                      "workbox-routing@^6.4.2",
+                      "workbox-strategies@^6.4.2",
+                      "workbox-streams@^6.4.2"});
   if (auto failure = makeDirectories("backend/src")) {
     reportAndStop("Fehler beim Erstellen des Backend-Verzeichnisses: " + *failure + "\n");
   }
@@ -105,9 +122,9 @@ void initializeMediumProject(Config config) {
                    writeFileIfNotExists("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate));
     reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
                    writeFileIfNotExists("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate));
-    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
-                   writeTemplateFileIfNotExists("frontend/.env", textbausteine::FrontendEnvTemplate,
-                                                templateFields(config)));
+    reportIfFailed(
+        "Fehler beim Schreiben der Frontend-Konfiguration: ",
+        writeTemplateFileIfNotExists("frontend/.env", textbausteine::FrontendEnvTemplate, templateFields(config)));
   }
   modifyPackageJSONProxy(frontendDir, config.BackendPort);
   modifyPackageJSONStartScript(frontendDir);

@@ -11,9 +11,8 @@
 /// of a key that occurs twice in one object the last occurrence wins.
 
 #include <cstddef>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "fail.h"
 

@@ -12,9 +12,8 @@
 ///
 /// The writer keeps its own stack, so any depth the reader accepts is fine.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "fail.h"
 

@@ -1,12 +1,11 @@
 #include "ports.h"
 
-#include <limits>
-#include <string>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <limits>
+#include <string>
 
 namespace {
 

@@ -21,8 +21,7 @@ struct Piece {
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 
-std::string engineFailure(std::string_view name, std::size_t line, std::size_t column,
-                          std::string_view reason) {
+std::string engineFailure(std::string_view name, std::size_t line, std::size_t column, std::string_view reason) {
   std::string text = "template: ";
   text += name;
   text += ':';
@@ -65,8 +64,7 @@ Failure parseTemplate(std::string_view name, std::string_view text, std::vector<
     bool wellFormed = inside.size() >= 2 && inside[0] == '.' && isNameStart(inside[1]);
     for (std::size_t k = 2; wellFormed && k < inside.size(); ++k) wellFormed = isNameChar(inside[k]);
     if (!wellFormed) {
-      return engineFailure(name, line, column,
-                           "malformed placeholder \"{{" + std::string(inside) + "}}\"");
+      return engineFailure(name, line, column, "malformed placeholder \"{{" + std::string(inside) + "}}\"");
     }
     pieces.push_back({true, inside.substr(1), line, column});
     i = close + 2;
@@ -78,8 +76,7 @@ Failure parseTemplate(std::string_view name, std::string_view text, std::vector<
 
 // What one piece prints. Integers in decimal, texts unchanged; the result is
 // never scanned again.
-Failure renderPiece(std::string_view name, const Piece& piece, std::span<const TemplateField> data,
-                    std::string& out) {
+Failure renderPiece(std::string_view name, const Piece& piece, std::span<const TemplateField> data, std::string& out) {
   if (!piece.isPlaceholder) {
     out.append(piece.text);
     return std::nullopt;
@@ -93,14 +90,13 @@ Failure renderPiece(std::string_view name, const Piece& piece, std::span<const T
     }
     return std::nullopt;
   }
-  return engineFailure(name, piece.line, piece.column,
-                       "no field \"" + std::string(piece.text) + "\" in data");
+  return engineFailure(name, piece.line, piece.column, "no field \"" + std::string(piece.text) + "\" in data");
 }
 
 }  // namespace
 
-Failure renderTemplate(std::string_view name, std::string_view templateContent,
-                       std::span<const TemplateField> data, std::string& out) {
+Failure renderTemplate(std::string_view name, std::string_view templateContent, std::span<const TemplateField> data,
+                       std::string& out) {
   out.clear();
   std::vector<Piece> pieces;
   if (auto failure = parseTemplate(name, templateContent, pieces)) return failure;

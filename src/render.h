@@ -26,8 +26,7 @@
 /// file at `outputPath` with the result (see replaceFileWhole). Any failure
 /// is fatal; the file at `outputPath` then stays as it was.
 void generateFileFromTemplate(const std::string& outputPath, std::string_view templateContent,
-                              std::span<const TemplateField> data,
-                              CallSite caller = CallSite::current());
+                              std::span<const TemplateField> data, CallSite caller = CallSite::current());
 
 /// Creates `dir` with its missing parents, each 0755, unless the path exists.
 Failure createDirIfNotExists(const std::string& dir);
@@ -43,5 +42,5 @@ Failure writeTemplateFileIfNotExists(const std::string& filename, std::string_vi
 
 /// Renders `templateContent` into `out`; the building block of the writers,
 /// open for tests and benchmarks. `name` appears in failure texts.
-Failure renderTemplate(std::string_view name, std::string_view templateContent,
-                       std::span<const TemplateField> data, std::string& out);
+Failure renderTemplate(std::string_view name, std::string_view templateContent, std::span<const TemplateField> data,
+                       std::string& out);

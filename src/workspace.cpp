@@ -1,11 +1,11 @@
 #include "workspace.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "config.h"
 #include "console.h"
@@ -60,10 +60,9 @@ void copy_default_files(std::int64_t frontendPort, std::int64_t backendPort) {
   const auto fields = templateFields(ports);
   reportIfFailed("Error writing tasks.json:",
                  writeTemplateFileIfNotExists(joinPath(vscodeDst, "tasks.json"),
-                                              withFrontend ? vscode::TasksJsonMedium : vscode::TasksJsonSmall,
-                                              fields));
-  reportIfFailed("Error writing launch.json:",
-                 writeTemplateFileIfNotExists(joinPath(vscodeDst, "launch.json"),
-                                              withFrontend ? vscode::LaunchJsonMedium : vscode::LaunchJsonSmall,
-                                              fields));
+                                              withFrontend ? vscode::TasksJsonMedium : vscode::TasksJsonSmall, fields));
+  reportIfFailed(
+      "Error writing launch.json:",
+      writeTemplateFileIfNotExists(joinPath(vscodeDst, "launch.json"),
+                                   withFrontend ? vscode::LaunchJsonMedium : vscode::LaunchJsonSmall, fields));
 }

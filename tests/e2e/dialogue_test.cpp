@@ -29,7 +29,12 @@ TEST(Dialogue, ReactNativeAsksTheNameOnlyAndRunsOneCommand) {
 }
 
 TEST(Dialogue, MenuAcceptsLowerCasedTrimmedAnswers) {
-  for (const char* answer : {"c", "C", " c ", "\tc\r", "\xc2\xa0" "c" "\xc2\xa0", "\xe2\x80\x83" "C"}) {
+  for (const char* answer : {"c", "C", " c ", "\tc\r",
+                             "\xc2\xa0"
+                             "c"
+                             "\xc2\xa0",
+                             "\xe2\x80\x83"
+                             "C"}) {
     TempDir dir;
     RunResult run = runProgram(dir.path, std::string(answer) + "\nx\n");
     EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kReactNativeStart) << '"' << answer << '"';
@@ -47,8 +52,8 @@ TEST(Dialogue, RejectedMenuAnswerShowsTheWholeMenuAgain) {
 }
 
 TEST(Dialogue, RejectedNameRepeatsTheNamePromptOnly) {
-  for (const char* name : {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---",
-                           "-", "ä"}) {
+  for (const char* name :
+       {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---", "-", "ä"}) {
     TempDir dir;
     RunResult run = runProgram(dir.path, std::string("c\n") + name + "\nshop-app\n");
     EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kNameRejected + kNamePrompt + kReactNativeStart)
@@ -74,8 +79,13 @@ TEST(Dialogue, ServerAnswerIsLowerCasedAndTrimmed) {
     const char* answer;
     const char* installed;  // the framework the first install names
   };
-  const Case cases[] = {{"express", "express"}, {"Express", "express"}, {" FASTIFY ", "fastify"},
-                        {"FASTİFY", "fastify"}, {"\xc2\xa0" "fastify", "fastify"}};
+  const Case cases[] = {{"express", "express"},
+                        {"Express", "express"},
+                        {" FASTIFY ", "fastify"},
+                        {"FASTİFY", "fastify"},
+                        {"\xc2\xa0"
+                         "fastify",
+                         "fastify"}};
   for (const auto& c : cases) {
     TempDir dir;
     RunResult run = runProgram(dir.path, std::string("a\nshop-app\n") + c.answer + "\n\n");
@@ -132,8 +142,7 @@ TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
   };
   const std::string notANumber = "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
   const Case cases[] = {
-      {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + notANumber + portPrompt("Backend", 8800),
-       "EXPOSE 8800"},
+      {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + notANumber + portPrompt("Backend", 8800), "EXPOSE 8800"},
       {"b\nshop\nexpress\n\n\n80a",
        portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) + notANumber +
            portPrompt("Frontend", 3000),

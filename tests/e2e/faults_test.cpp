@@ -8,15 +8,14 @@
 // as another user they run the program as themselves).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -37,8 +36,7 @@ std::string answers(char option, const std::string& server = "express") {
 }
 
 std::string notFound(const std::string& name) {
-  return "Fehler beim Ausführen des Befehls " + name + ": exec: \"" + name +
-         "\": executable file not found in $PATH\n";
+  return "Fehler beim Ausführen des Befehls " + name + ": exec: \"" + name + "\": executable file not found in $PATH\n";
 }
 
 std::string relativeFound(const std::string& name) {
@@ -114,9 +112,8 @@ TEST(FullDisk, ARenderedFileStaysWholeAndTheRunStopsNamingIt) {
 TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
   TempDir dir;
   fs::create_directories(dir.path + "/frontend");
-  const std::string manifest =
-      R"({"name":"frontend","scripts":{"start":"react-scripts start"},"description":")" + std::string(20000, 'x') +
-      "\"}\n";
+  const std::string manifest = R"({"name":"frontend","scripts":{"start":"react-scripts start"},"description":")" +
+                               std::string(20000, 'x') + "\"}\n";
   writeFile(dir.path + "/frontend/package.json", manifest);
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
@@ -162,8 +159,10 @@ TEST(FullDisk, AnEditorFileThatDoesNotFitIsLeftOutAndTheNextRunWritesIt) {
   setup.fileSizeLimit = 1000;  // above every other file, below both editor files
   RunResult run = runProgramWith(root, answers('a'), setup);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  const std::string lines = "Error writing tasks.json: write " + root + "/.vscode/tasks.json: File too large\n"
-                            "Error writing launch.json: write " + root + "/.vscode/launch.json: File too large\n";
+  const std::string lines = "Error writing tasks.json: write " + root +
+                            "/.vscode/tasks.json: File too large\n"
+                            "Error writing launch.json: write " +
+                            root + "/.vscode/launch.json: File too large\n";
   EXPECT_TRUE(endsWith(run.out, lines + kSmallDone)) << run.out;
   EXPECT_TRUE(fs::is_empty(root + "/.vscode")) << "neither a cut-short nor a temporary file";
   EXPECT_EQ(readFile(root + "/.gitignore"), reference.at(".gitignore"));
@@ -197,7 +196,8 @@ TEST(FullDisk, FrontendFilesThatDoNotFitAreLeftOutAndTheNextRunWritesThem) {
     EXPECT_NE(run.out.find(std::string("Fehler beim Schreiben der Frontend-Konfiguration: write frontend/") + file +
                            ": No space left on device\n"),
               std::string::npos)
-        << file << "\n" << run.out;
+        << file << "\n"
+        << run.out;
   }
   EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: No space left on device\n")) << run.err;
   EXPECT_EQ(manifest.find("\"proxy\""), std::string::npos) << "the manifest stays as the tool wrote it";
@@ -217,11 +217,19 @@ TEST(FullDisk, FrontendFilesThatDoNotFitAreLeftOutAndTheNextRunWritesThem) {
 // The five lines of the workspace writer in a project folder the user may
 // not write to, in step order.
 std::string unwritableFolderLines(const std::string& root) {
-  return "Error creating .vscode directory: mkdir " + root + "/.vscode: Permission denied\n"
-         "Error writing .gitignore: open " + root + "/.gitignore: Permission denied\n"
-         "Error writing .dockerignore: open " + root + "/.dockerignore: Permission denied\n"
-         "Error writing tasks.json: open " + root + "/.vscode/tasks.json: No such file or directory\n"
-         "Error writing launch.json: open " + root + "/.vscode/launch.json: No such file or directory\n";
+  return "Error creating .vscode directory: mkdir " + root +
+         "/.vscode: Permission denied\n"
+         "Error writing .gitignore: open " +
+         root +
+         "/.gitignore: Permission denied\n"
+         "Error writing .dockerignore: open " +
+         root +
+         "/.dockerignore: Permission denied\n"
+         "Error writing tasks.json: open " +
+         root +
+         "/.vscode/tasks.json: No such file or directory\n"
+         "Error writing launch.json: open " +
+         root + "/.vscode/launch.json: No such file or directory\n";
 }
 
 // The generated files reach writable places (the backend folder is the
@@ -268,9 +276,7 @@ TEST(ReadOnlyProjectFolder, EachWorkspaceFileIsReportedAndTheRunCompletes) {
 
 constexpr uid_t kNobody = 65534;
 
-void letNobodyPass(const std::string& root) {
-  ASSERT_EQ(::chmod(fs::path(root).parent_path().c_str(), 0755), 0);
-}
+void letNobodyPass(const std::string& root) { ASSERT_EQ(::chmod(fs::path(root).parent_path().c_str(), 0755), 0); }
 
 void giveToNobody(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
@@ -392,9 +398,9 @@ TEST(Replace, OwnerAndGroupStay) {
 TEST(DanglingLinks, AtEachGuardedPath) {
   const auto reference = referenceFiles('a');
   struct Case {
-    std::string link;    // below the project folder
-    std::string target;  // as the link holds it
-    std::string made;    // the file that appears through the link, or ""
+    std::string link;                   // below the project folder
+    std::string target;                 // as the link holds it
+    std::string made;                   // the file that appears through the link, or ""
     std::vector<std::string> reported;  // the English lines, with ROOT for the project folder
   };
   const Case cases[] = {
@@ -402,14 +408,25 @@ TEST(DanglingLinks, AtEachGuardedPath) {
       {".dockerignore", "kept/dockerignore", "kept/dockerignore", {}},
       {".vscode/tasks.json", "../kept/tasks.json", "kept/tasks.json", {}},
       {".vscode/launch.json", "../kept/launch.json", "kept/launch.json", {}},
-      {".gitignore", "gone/gitignore", "", {"Error writing .gitignore: open ROOT/.gitignore: No such file or directory"}},
-      {".dockerignore", "gone/dockerignore", "",
+      {".gitignore",
+       "gone/gitignore",
+       "",
+       {"Error writing .gitignore: open ROOT/.gitignore: No such file or directory"}},
+      {".dockerignore",
+       "gone/dockerignore",
+       "",
        {"Error writing .dockerignore: open ROOT/.dockerignore: No such file or directory"}},
-      {".vscode/tasks.json", "../gone/tasks.json", "",
+      {".vscode/tasks.json",
+       "../gone/tasks.json",
+       "",
        {"Error writing tasks.json: open ROOT/.vscode/tasks.json: No such file or directory"}},
-      {".vscode/launch.json", "../gone/launch.json", "",
+      {".vscode/launch.json",
+       "../gone/launch.json",
+       "",
        {"Error writing launch.json: open ROOT/.vscode/launch.json: No such file or directory"}},
-      {".vscode", "kept/vscode", "",
+      {".vscode",
+       "kept/vscode",
+       "",
        {"Error creating .vscode directory: mkdir ROOT/.vscode: File exists",
         "Error writing tasks.json: open ROOT/.vscode/tasks.json: No such file or directory",
         "Error writing launch.json: open ROOT/.vscode/launch.json: No such file or directory"}},

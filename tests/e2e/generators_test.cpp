@@ -3,10 +3,9 @@
 // failure at each step leaves behind.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
-
-#include <sys/stat.h>
 
 #include "harness.h"
 
@@ -16,27 +15,45 @@ namespace {
 using Commands = std::vector<std::vector<std::string>>;
 
 const std::vector<std::string> kBackendInit = {"npm", "init", "-y"};
-const std::vector<std::string> kExpressInstall = {"npm", "install", "--prefix", "backend", "express", "dotenv",
-                                                  "@types/express", "@types/dotenv"};
-const std::vector<std::string> kFastifyInstall = {"npm", "install", "--prefix", "backend", "fastify", "dotenv",
-                                                  "@types/dotenv"};
-const std::vector<std::string> kFastifyStatic = {"npm", "install", "--prefix", "backend", "@fastify/static",
-                                                 "@types/fastify-static"};
-const std::vector<std::string> kDevTools = {"npm", "install", "--prefix", "backend", "--save-dev",
-                                            "nodemon", "typescript@5", "ts-node", "jest@30",
-                                            "ts-jest@29", "@types/jest@30"};
+const std::vector<std::string> kExpressInstall = {"npm",     "install", "--prefix",       "backend",
+                                                  "express", "dotenv",  "@types/express", "@types/dotenv"};
+const std::vector<std::string> kFastifyInstall = {"npm",     "install", "--prefix",     "backend",
+                                                  "fastify", "dotenv",  "@types/dotenv"};
+const std::vector<std::string> kFastifyStatic = {"npm",     "install",         "--prefix",
+                                                 "backend", "@fastify/static", "@types/fastify-static"};
+const std::vector<std::string> kDevTools = {"npm",        "install",    "--prefix",      "backend",
+                                            "--save-dev", "nodemon",    "typescript@5",  "ts-node",
+                                            "jest@30",    "ts-jest@29", "@types/jest@30"};
 const std::vector<std::string> kCreateReactApp = {"npx", "create-react-app", "frontend", "--template",
                                                   "cra-template-pwa-typescript"};
 const std::vector<std::string> kRemoveGit = {"rm", "-rf", "./frontend/.git"};
-const std::vector<std::string> kFrontendInstall = {
-    "npm", "install", "--prefix", "frontend", "react@18", "react-dom@18", "@testing-library/jest-dom@^5.16.1",
-    "@testing-library/react@^13.0.0", "@testing-library/user-event@^13.5.0", "@types/node@^17.0.10",
-    "@types/react@^18.0.0", "@types/react-dom@^18.0.0", "@types/jest@^27.4.0", "typescript@^4.4.2",
-    "web-vitals@^2.1.4", "workbox-background-sync@^6.4.2", "workbox-broadcast-update@^6.4.2",
-    "workbox-cacheable-response@^6.4.2", "workbox-core@^6.4.2", "workbox-expiration@^6.4.2",
-    "workbox-google-analytics@^6.4.2", "workbox-navigation-preload@^6.4.2", "workbox-precaching@^6.4.2",
-    "workbox-range-requests@^6.4.2", "workbox-routing@^6.4.2", "workbox-strategies@^6.4.2",
-    "workbox-streams@^6.4.2"};
+const std::vector<std::string> kFrontendInstall = {"npm",
+                                                   "install",
+                                                   "--prefix",
+                                                   "frontend",
+                                                   "react@18",
+                                                   "react-dom@18",
+                                                   "@testing-library/jest-dom@^5.16.1",
+                                                   "@testing-library/react@^13.0.0",
+                                                   "@testing-library/user-event@^13.5.0",
+                                                   "@types/node@^17.0.10",
+                                                   "@types/react@^18.0.0",
+                                                   "@types/react-dom@^18.0.0",
+                                                   "@types/jest@^27.4.0",
+                                                   "typescript@^4.4.2",
+                                                   "web-vitals@^2.1.4",
+                                                   "workbox-background-sync@^6.4.2",
+                                                   "workbox-broadcast-update@^6.4.2",
+                                                   "workbox-cacheable-response@^6.4.2",
+                                                   "workbox-core@^6.4.2",
+                                                   "workbox-expiration@^6.4.2",
+                                                   "workbox-google-analytics@^6.4.2",
+                                                   "workbox-navigation-preload@^6.4.2",
+                                                   "workbox-precaching@^6.4.2",
+                                                   "workbox-range-requests@^6.4.2",
+                                                   "workbox-routing@^6.4.2",
+                                                   "workbox-strategies@^6.4.2",
+                                                   "workbox-streams@^6.4.2"};
 
 const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
 const std::string kMediumDone = "Mittleres Projekt erfolgreich initialisiert.\n";
@@ -72,10 +89,12 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
   const Case cases[] = {
       {'a', "express", {kBackendInit, kExpressInstall, kDevTools}, kSmallDone},
       {'a', "fastify", {kBackendInit, kFastifyInstall, kFastifyStatic, kDevTools}, kSmallDone},
-      {'b', "express",
+      {'b',
+       "express",
        {kCreateReactApp, kRemoveGit, kFrontendInstall, kBackendInit, kExpressInstall, kDevTools},
        kMediumDone},
-      {'b', "fastify",
+      {'b',
+       "fastify",
        {kCreateReactApp, kRemoveGit, kFrontendInstall, kBackendInit, kFastifyInstall, kDevTools},
        kMediumDone},
   };
@@ -149,7 +168,8 @@ TEST(Generators, MediumProjectGetsTheFrontendSetUpFilesBeforeTheManifestEdits) {
   const std::string order = dir.path + "/../order";
   // The stand-in npm's last call (the dev install) notes what is there by
   // then; the manifest is still as the frontend tool wrote it.
-  const std::string note = "[ \"$3\" = backend ] && [ \"$4\" = --save-dev ] && /bin/ls -A frontend frontend/src > " + order;
+  const std::string note =
+      "[ \"$3\" = backend ] && [ \"$4\" = --save-dev ] && /bin/ls -A frontend frontend/src > " + order;
   RunResult run = runProgram(dir.path, "b\nshop-app\nfastify\n\n\n4321\n", {{"STANDIN_SCRIPT_npm", note}});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(readFile(order), "frontend:\n.git\npackage.json\nsrc\n\nfrontend/src:\n") << "nothing written before";
@@ -192,11 +212,11 @@ TEST(Generators, BothWebProjectsGetAJestConfigurationUnlessOneIsThere) {
 TEST(Generators, AFrontendSetUpFileThatCannotBeWrittenIsReported) {
   TempDir dir;
   // The frontend tool made the app but no src folder.
-  RunResult run = runProgram(dir.path, answers('b', "express"),
-                             {{"STANDIN_SCRIPT_npx", "/bin/rmdir frontend/src"}});
+  RunResult run = runProgram(dir.path, answers('b', "express"), {{"STANDIN_SCRIPT_npx", "/bin/rmdir frontend/src"}});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  const std::string line = "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
-                           "No such file or directory\n";
+  const std::string line =
+      "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
+      "No such file or directory\n";
   EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/.env"));
@@ -219,8 +239,9 @@ TEST(Generators, SmallProjectStopsWhenTheBackendFolderCannotBeMade) {
   writeFile(dir.path + "/backend", "a file, not a folder");
   RunResult run = runProgram(dir.path, answers('a', "express"));
   EXPECT_EQ(run.exitStatus, 1);
-  std::string tail = "Initialisiere ein kleines Webprojekt...\n"
-                     "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
+  std::string tail =
+      "Initialisiere ein kleines Webprojekt...\n"
+      "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
   EXPECT_TRUE(loggedCommands(dir.path).empty());
@@ -300,8 +321,9 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
 
 TEST(Generators, ManifestWithoutScriptsStopsAtTheStartScript) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, answers('b', "express"),
-                       {{"STANDIN_SCRIPT_npx", "/bin/mkdir -p frontend && printf '{\"name\": \"x\"}' > frontend/package.json"}});
+  RunResult run = runProgram(
+      dir.path, answers('b', "express"),
+      {{"STANDIN_SCRIPT_npx", "/bin/mkdir -p frontend && printf '{\"name\": \"x\"}' > frontend/package.json"}});
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.err.find("panic: scripts not a valid object\n"), 0u) << run.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),

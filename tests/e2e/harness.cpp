@@ -1,5 +1,12 @@
 #include "harness.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,13 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace e2e {
 
@@ -29,8 +29,8 @@ const char* const kNamePrompt =
 const char* const kServerPrompt = "Wähle den Server für das Backend (express/fastify): ";
 
 std::string portPrompt(const std::string& service, long long defaultPort) {
-  return "Gib den Port für " + service + " ein (Drücke Enter für den Standardwert " +
-         std::to_string(defaultPort) + "): ";
+  return "Gib den Port für " + service + " ein (Drücke Enter für den Standardwert " + std::to_string(defaultPort) +
+         "): ";
 }
 
 TempDir::TempDir() {
@@ -49,8 +49,8 @@ TempDir::~TempDir() {
   for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ignored);
     }
   }
   std::filesystem::remove_all(root, ignored);

@@ -8,6 +8,9 @@
 /// stand-in, asked for create-react-app, lays down what the tool would:
 /// frontend/package.json with a "scripts" object and frontend/.git.
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,15 +18,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
 namespace e2e {
 
 struct RunResult {
   std::string out;
   std::string err;
-  int exitStatus = -1;   // -1 when the program did not exit normally
+  int exitStatus = -1;  // -1 when the program did not exit normally
   bool timedOut = false;
 };
 
@@ -48,8 +48,8 @@ void makeStandIns(const std::string& dir, const std::vector<std::string>& names)
 /// stand-in folder alone and whose STANDIN_LOG is
 /// `cwd`/../commands.log.
 RunResult runProgram(const std::string& cwd, const std::string& input,
-               const std::map<std::string, std::string>& env = {},
-               std::chrono::milliseconds limit = std::chrono::seconds(20));
+                     const std::map<std::string, std::string>& env = {},
+                     std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 /// How the program is started, beyond its input.
 struct RunSetup {

@@ -2,7 +2,6 @@
 // probe against a port that is really in use, and the confirmation.
 
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,9 +95,9 @@ TEST(Ports, APortInUseIsReportedAndKeptWithJ) {
   std::string port = std::to_string(held.port);
   for (const char* yes : {"j", "J", " j "}) {
     SmallRun run = runSmall(port + "\n" + yes + "\n");
-    EXPECT_EQ(run.afterFirstPrompt.substr(0, 200).find("Port " + port + " ist bereits belegt.\n" + kConfirm +
-                                                       kSmallStart),
-              0u)
+    EXPECT_EQ(
+        run.afterFirstPrompt.substr(0, 200).find("Port " + port + " ist bereits belegt.\n" + kConfirm + kSmallStart),
+        0u)
         << yes;
     EXPECT_EQ(run.exposed, port);
   }
@@ -119,8 +118,8 @@ TEST(Ports, NAsksForThePortAgain) {
   HeldPort held;
   std::string port = std::to_string(held.port);
   SmallRun run = runSmall(port + "\nn\n\n");
-  std::string expected = "Port " + port + " ist bereits belegt.\n" + kConfirm + portPrompt("Backend", 8800) +
-                         kSmallStart;
+  std::string expected =
+      "Port " + port + " ist bereits belegt.\n" + kConfirm + portPrompt("Backend", 8800) + kSmallStart;
   EXPECT_EQ(run.afterFirstPrompt.substr(0, expected.size()), expected);
   EXPECT_EQ(run.exposed, "8800");
 }
@@ -140,8 +139,8 @@ TEST(Ports, ConfirmationAtTheEndOfInputStops) {
   TempDir dir;
   RunResult run = runProgram(dir.path, "a\nshop-app\nexpress\n" + port + "\n");
   EXPECT_EQ(run.exitStatus, 1);
-  std::string tail = "Port " + port + " ist bereits belegt.\n" + kConfirm + kConfirmRejected +
-                     "Keine weitere Eingabe. Abbruch.\n";
+  std::string tail =
+      "Port " + port + " ist bereits belegt.\n" + kConfirm + kConfirmRejected + "Keine weitere Eingabe. Abbruch.\n";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));

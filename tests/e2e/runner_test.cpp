@@ -15,13 +15,15 @@ TEST(Runner, AMissingProgramIsReportedAndTheRunEndsWell) {
   std::filesystem::create_directory(empty);
   RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", empty}});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.out, kHead + "Fehler beim Ausführen des Befehls npx: exec: \"npx\": executable file not found in $PATH\n");
+  EXPECT_EQ(run.out,
+            kHead + "Fehler beim Ausführen des Befehls npx: exec: \"npx\": executable file not found in $PATH\n");
 }
 
 TEST(Runner, AnEmptySearchPathIsTheNotFoundCase) {
   TempDir dir;
   RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", ""}});
-  EXPECT_EQ(run.out, kHead + "Fehler beim Ausführen des Befehls npx: exec: \"npx\": executable file not found in $PATH\n");
+  EXPECT_EQ(run.out,
+            kHead + "Fehler beim Ausführen des Befehls npx: exec: \"npx\": executable file not found in $PATH\n");
 }
 
 TEST(Runner, AMatchRelativeToTheCurrentDirectoryIsNotRun) {
@@ -29,8 +31,9 @@ TEST(Runner, AMatchRelativeToTheCurrentDirectoryIsNotRun) {
   makeStandIns(dir.path, {"npx"});
   for (const std::string& searchPath : {std::string(":/nonexistent"), std::string("."), std::string("/nonexistent:")}) {
     RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", searchPath}});
-    EXPECT_EQ(run.out,
-              kHead + "Fehler beim Ausführen des Befehls npx: exec: \"npx\": cannot run executable found relative to current directory\n")
+    EXPECT_EQ(run.out, kHead +
+                           "Fehler beim Ausführen des Befehls npx: exec: \"npx\": cannot run executable found relative "
+                           "to current directory\n")
         << searchPath;
     EXPECT_TRUE(loggedCommands(dir.path).empty());
   }
@@ -38,8 +41,9 @@ TEST(Runner, AMatchRelativeToTheCurrentDirectoryIsNotRun) {
 
 TEST(Runner, FailureLineFollowsTheChildsOwnOutput) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "c\nshop-app\n",
-                       {{"STANDIN_SCRIPT_npx", "echo child says hello; echo on stderr >&2"}, {"STANDIN_EXIT_npx", "1"}});
+  RunResult run =
+      runProgram(dir.path, "c\nshop-app\n",
+                 {{"STANDIN_SCRIPT_npx", "echo child says hello; echo on stderr >&2"}, {"STANDIN_EXIT_npx", "1"}});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.out, kHead + "child says hello\nFehler beim Ausführen des Befehls npx: exit status 1\n");
   EXPECT_EQ(run.err, "on stderr\n");
@@ -76,11 +80,10 @@ TEST(Runner, ProgramsThatCannotBeStartedAreReportedWithTheirPath) {
 TEST(Runner, ChildReadsTheNullDeviceAndGetsNoInheritedFiles) {
   TempDir dir;
   // The answers after the name must stay unread by the child.
-  RunResult run = runProgram(
-      dir.path, "c\nshop-app\nsecret\n",
-      {{"STANDIN_SCRIPT_npx",
-        "if read line; then echo \"read: $line\"; else echo 'stdin: end'; fi; "
-        "if [ -e /dev/fd/9 ]; then echo 'fd 9: open'; else echo 'fd 9: closed'; fi"}});
+  RunResult run = runProgram(dir.path, "c\nshop-app\nsecret\n",
+                             {{"STANDIN_SCRIPT_npx",
+                               "if read line; then echo \"read: $line\"; else echo 'stdin: end'; fi; "
+                               "if [ -e /dev/fd/9 ]; then echo 'fd 9: open'; else echo 'fd 9: closed'; fi"}});
   EXPECT_EQ(run.out, kHead + "stdin: end\nfd 9: closed\n");
 }
 

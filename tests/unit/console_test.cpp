@@ -1,11 +1,10 @@
 #include "console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -17,14 +16,14 @@ struct CaseMapping {
 TEST(ConsoleLowerCase, UsesUnicodeSimpleCaseMapping) {
   const CaseMapping cases[] = {
       {"A", "a"},
-      {"FASTİFY", "fastify"},    // capital I with dot maps to plain i
+      {"FASTİFY", "fastify"},  // capital I with dot maps to plain i
       {"ÄÖÜ", "äöü"},
-      {"ΣΑΣ", "σασ"},            // no final-sigma rule in simple mapping
+      {"ΣΑΣ", "σασ"},  // no final-sigma rule in simple mapping
       {"ẞ", "ß"},
-      {"Straße", "straße"},      // ß has no simple lower or upper change
+      {"Straße", "straße"},  // ß has no simple lower or upper change
       {"already", "already"},
       {"", ""},
-      {"\xff" "A\xc3", "\xff" "a\xc3"},  // invalid bytes pass unchanged
+      {"\xff\x41\xc3", "\xff\x61\xc3"},  // invalid bytes pass unchanged
   };
   for (const auto& c : cases) EXPECT_EQ(lowerCase(c.in), c.out) << c.in;
 }
@@ -33,21 +32,19 @@ TEST(ConsoleTrim, RemovesUnicodeWhiteSpaceAtBothEnds) {
   const CaseMapping cases[] = {
       {" a ", "a"},
       {"\t\n\v\f\ra\r", "a"},
-      {"\xc2\xa0" "a" "\xc2\xa0", "a"},          // no-break space
-      {"\xc2\x85" "b", "b"},                     // next line
-      {"\xe2\x80\x83" "c" "\xe3\x80\x80", "c"},  // em space, ideographic space
-      {"\xe2\x80\xa8" "d" "\xe2\x80\xa9", "d"},  // line and paragraph separator
+      {"\xc2\xa0\x61\xc2\xa0", "a"},             // no-break space
+      {"\xc2\x85\x62", "b"},                     // next line
+      {"\xe2\x80\x83\x63\xe3\x80\x80", "c"},     // em space, ideographic space
+      {"\xe2\x80\xa8\x64\xe2\x80\xa9", "d"},     // line and paragraph separator
       {"a b", "a b"},                            // inside stays
-      {"\xe2\x80\x8b" "a", "\xe2\x80\x8b" "a"},  // zero width space is not White_Space
+      {"\xe2\x80\x8b\x61", "\xe2\x80\x8b\x61"},  // zero width space is not White_Space
       {"   ", ""},
       {"\xff ", "\xff"},
   };
   for (const auto& c : cases) EXPECT_EQ(trimSpace(c.in), c.out) << c.in;
 }
 
-TEST(ConsoleTrim, LowerTrimCombinesBoth) {
-  EXPECT_EQ(lowerTrim("\xc2\xa0" " FASTİFY " "\xc2\xa0"), "fastify");
-}
+TEST(ConsoleTrim, LowerTrimCombinesBoth) { EXPECT_EQ(lowerTrim("\xc2\xa0 FASTİFY \xc2\xa0"), "fastify"); }
 
 // Feeds `input` to a reader through a pipe and collects the lines until
 // the reader reports the end.

@@ -2,19 +2,17 @@
 // that the program hands to a generator: which questions each option asks,
 // the ports it leaves at 0, and giving up once the input has ended.
 
-#include "dialogue.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "dialogue.h"
 #include "test_dir.h"
 
 namespace {
@@ -40,8 +38,8 @@ Outcome dialogueOver(const std::string& input) {
   return outcome;
 }
 
-Choice choiceOf(std::string option, std::string dirName, std::string server, std::int64_t backend,
-                std::int64_t nginx, std::int64_t frontend) {
+Choice choiceOf(std::string option, std::string dirName, std::string server, std::int64_t backend, std::int64_t nginx,
+                std::int64_t frontend) {
   Choice choice;
   choice.Option = std::move(option);
   choice.Settings.DirName = std::move(dirName);

@@ -10,9 +10,9 @@ TEST(DialogueProjectName, AcceptsLowerCaseDigitsAndHyphensOnly) {
     bool valid;
   };
   const Case cases[] = {
-      {"shop-app", true}, {"app2", true},       {"123", true},        {"-", true},
-      {"--a--b--", true}, {"Shop-App", false},  {"shop_app", false},  {"shop app", false},
-      {"shop.app", false}, {" shop-app", false}, {"shop-app ", false}, {"", false},
+      {"shop-app", true},  {"app2", true},       {"123", true},         {"-", true},
+      {"--a--b--", true},  {"Shop-App", false},  {"shop_app", false},   {"shop app", false},
+      {"shop.app", false}, {" shop-app", false}, {"shop-app ", false},  {"", false},
       {"shop/app", false}, {"ä", false},         {"shop-app\r", false}, {"a\nb", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isValidProjectName(c.name), c.valid) << '"' << c.name << '"';
@@ -24,14 +24,10 @@ TEST(DialogueDirName, ShortensHyphenRunsAndStripsTheEnds) {
     const char* out;
   };
   const Case cases[] = {
-      {"shop-app", "shop-app"},
-      {"--a--b--", "a-b"},
-      {"a---b", "a-b"},
-      {"---", ""},
-      {"Shop App!", "shop-app"},
-      {"über_cool.app", "ber-cool-app"},  // ü lower-cases to ü, which is no name character
-      {"A__B", "a-b"},
-      {"x-", "x"},
+      {"shop-app", "shop-app"},  {"--a--b--", "a-b"},
+      {"a---b", "a-b"},          {"---", ""},
+      {"Shop App!", "shop-app"}, {"über_cool.app", "ber-cool-app"},  // ü lower-cases to ü, which is no name character
+      {"A__B", "a-b"},           {"x-", "x"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitizeDirName(c.in), c.out) << c.in;
 }

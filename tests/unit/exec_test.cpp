@@ -1,15 +1,13 @@
 #include "exec.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#include <fcntl.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "test_dir.h"
 
@@ -98,7 +96,8 @@ TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
   TestDir dir;
   std::string tool = dir / "tool";
   std::ofstream(tool) << "#!/bin/sh\n"
-                         "for word in \"$0\" \"$@\"; do printf '[%s]\\n' \"$word\"; done > \"" + dir / "words.txt" + "\"\n";
+                         "for word in \"$0\" \"$@\"; do printf '[%s]\\n' \"$word\"; done > \"" +
+                             dir / "words.txt" + "\"\n";
   ::chmod(tool.c_str(), 0755);
   std::string output = runCapturingOutput(dir.path, "tool", {"a b", "\"quoted\"", "*", "$HOME", "", "it's"}, dir);
   EXPECT_EQ(output, "") << "nothing of the runner's own on success";

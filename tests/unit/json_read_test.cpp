@@ -1,11 +1,11 @@
 #include "json_read.h"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -129,12 +129,12 @@ TEST(JsonRead, ReplacesEachByteOfIllFormedUtf8InStrings) {
   const std::pair<const char*, const char*> cases[] = {
       {"\xff", "\uFFFD"},
       {"a\x80z", "a\uFFFDz"},
-      {"\xe2\x82", "\uFFFD\uFFFD"},                       // cut short
-      {"\xe2\x82z", "\uFFFD\uFFFDz"},                     // cut short inside
-      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},             // a surrogate
-      {"\xc0\xaf", "\uFFFD\uFFFD"},                       // overlong
-      {"\xe0\x80\xaf", "\uFFFD\uFFFD\uFFFD"},             // overlong
-      {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},   // above U+10FFFF
+      {"\xe2\x82", "\uFFFD\uFFFD"},                      // cut short
+      {"\xe2\x82z", "\uFFFD\uFFFDz"},                    // cut short inside
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xc0\xaf", "\uFFFD\uFFFD"},                      // overlong
+      {"\xe0\x80\xaf", "\uFFFD\uFFFD\uFFFD"},            // overlong
+      {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\xf0\x9f\x98", "\uFFFD\uFFFD\uFFFD"},
       {"\xf5\x80", "\uFFFD\uFFFD"},
       {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd", "é€😀\uFFFD"},  // well formed: kept

@@ -1,13 +1,13 @@
 #include "json_written_form.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "json_read.h"
 
@@ -30,9 +30,7 @@ json decoded(const std::string& text) {
 }
 
 // Reading the written form and writing it again must not change a byte.
-void expectStable(const std::string& text) {
-  EXPECT_EQ(written(decoded(text)), text);
-}
+void expectStable(const std::string& text) { EXPECT_EQ(written(decoded(text)), text); }
 
 TEST(JsonWrittenForm, NumbersAreShortestWithTheExponentRule) {
   const std::pair<double, const char*> cases[] = {

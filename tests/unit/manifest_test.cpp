@@ -1,5 +1,10 @@
 #include "manifest.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -11,12 +16,6 @@
 #include <limits>
 #include <set>
 #include <string>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -108,7 +107,8 @@ TEST_F(ManifestTest, AnyFormattingOfTheInputComesBackInTheWrittenForm) {
       "    \"config\": {\n    },\n    \"scripts\": {\n        \"build\": \"react-scripts build && echo done\"\n"
       "    }\n}\n",
       "{\r\n\t\"config\" : { } ,\r\n\t\"files\" : [ \"build\" ,\t\"public\" ] ,\r\n\t\"name\" : \"shop-frontend\",\r\n"
-      "\t\"private\" : true ,\r\n\t\"scripts\" : { \"start\" : 1 , \"build\" : \"react-scripts build \\u0026& echo done\" }\r\n}"
+      "\t\"private\" : true ,\r\n\t\"scripts\" : { \"start\" : 1 , \"build\" : \"react-scripts build \\u0026& echo "
+      "done\" }\r\n}"
       "\r\n",
   };
   for (const char* input : inputs) {
@@ -253,7 +253,8 @@ TEST_F(ManifestTest, DecoderFailuresNameThePath) {
           enterRoot();
           modifyPackageJSONProxy("./frontend", 8800);
         },
-        ExitedWithCode(2), std::string("^panic: frontend/package\\.json: [^\n]*") + reason + ".*modifyPackageJSONProxy");
+        ExitedWithCode(2),
+        std::string("^panic: frontend/package\\.json: [^\n]*") + reason + ".*modifyPackageJSONProxy");
     EXPECT_EQ(readManifest(), content);
   }
 }

@@ -1,6 +1,10 @@
 #include "render.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,11 +12,6 @@
 #include <functional>
 #include <limits>
 #include <sstream>
-
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "config.h"
 #include "test_dir.h"
@@ -197,16 +196,24 @@ TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
   };
   const Case cases[] = {
       {"a file with content", "target",
-       [](const TestDir& d) { writeText(d / "target", "keep me\n", 0600); return true; },
+       [](const TestDir& d) {
+         writeText(d / "target", "keep me\n", 0600);
+         return true;
+       },
        [](const TestDir& d) { return contentOf(d / "target") == "keep me\n" && modeOf(d / "target") == 0600; }},
       {"an empty file", "target",
-       [](const TestDir& d) { writeText(d / "target", "", 0600); return true; },
+       [](const TestDir& d) {
+         writeText(d / "target", "", 0600);
+         return true;
+       },
        [](const TestDir& d) { return fs::is_regular_file(d / "target") && contentOf(d / "target").empty(); }},
-      {"a directory", "target",
-       [](const TestDir& d) { return ::mkdir((d / "target").c_str(), 0700) == 0; },
+      {"a directory", "target", [](const TestDir& d) { return ::mkdir((d / "target").c_str(), 0700) == 0; },
        [](const TestDir& d) { return fs::is_directory(d / "target") && entriesIn(d / "target") == 0; }},
       {"a path below a regular file", ".vscode/tasks.json",
-       [](const TestDir& d) { writeText(d / ".vscode", "", 0600); return true; },
+       [](const TestDir& d) {
+         writeText(d / ".vscode", "", 0600);
+         return true;
+       },
        [](const TestDir& d) { return fs::is_regular_file(d / ".vscode") && contentOf(d / ".vscode").empty(); }},
   };
   for (const Case& c : cases) {
@@ -216,10 +223,16 @@ TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
       const std::string path = dir / c.path;
       Failure failure;
       switch (writer) {
-        case 0: failure = createDirIfNotExists(path); break;
-        case 1: failure = writeFileIfNotExists(path, "new\n"); break;
+        case 0:
+          failure = createDirIfNotExists(path);
+          break;
+        case 1:
+          failure = writeFileIfNotExists(path, "new\n");
+          break;
         // Not even parsed: the text would be a parse failure.
-        default: failure = writeTemplateFileIfNotExists(path, "{{.BackendPort}} {{ unclosed", fields); break;
+        default:
+          failure = writeTemplateFileIfNotExists(path, "{{.BackendPort}} {{ unclosed", fields);
+          break;
       }
       EXPECT_EQ(failure, std::nullopt) << c.what << ", writer " << writer;
       EXPECT_TRUE(c.unchanged(dir)) << c.what << ", writer " << writer;
@@ -254,9 +267,9 @@ TEST(RenderGuardedWriters, FileWritersWriteThroughADanglingLink) {
     TestDir dir;
     UmaskScope mask(0);
     ASSERT_EQ(::symlink("real.json", (dir / "link.json").c_str()), 0);
-    Failure failure = writer == 0 ? writeFileIfNotExists(dir / "link.json", "whole\n")
-                                  : writeTemplateFileIfNotExists(dir / "link.json", "{{.FrontendPort}}\n",
-                                                                 templateFields(ports));
+    Failure failure =
+        writer == 0 ? writeFileIfNotExists(dir / "link.json", "whole\n")
+                    : writeTemplateFileIfNotExists(dir / "link.json", "{{.FrontendPort}}\n", templateFields(ports));
     ASSERT_EQ(failure, std::nullopt);
     EXPECT_TRUE(isSymlink(dir / "link.json"));
     EXPECT_EQ(contentOf(dir / "real.json"), writer == 0 ? "whole\n" : "3000\n");
@@ -293,8 +306,9 @@ TEST(RenderGuardedWriters, TemplateWriterLeavesNothingAfterARenderFailure) {
   TestDir dir;
   const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
   const std::string path = dir / "launch.json";
-  EXPECT_EQ(writeTemplateFileIfNotExists(path, "port {{.BackendPort}},\n\turl {{.Url}} and more", templateFields(ports)),
-            "template: template:2:6: no field \"Url\" in data");
+  EXPECT_EQ(
+      writeTemplateFileIfNotExists(path, "port {{.BackendPort}},\n\turl {{.Url}} and more", templateFields(ports)),
+      "template: template:2:6: no field \"Url\" in data");
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::is_empty(dir.path)) << "no temporary file is left";
   EXPECT_EQ(writeTemplateFileIfNotExists(path, "complete {{.FrontendPort}}", templateFields(ports)), std::nullopt);

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <string>
@@ -109,8 +108,10 @@ int firstBadlyIndentedLine(const std::vector<std::string>& lines, std::size_t fr
     for (std::size_t k = 0; k < rest.size(); ++k) {
       char c = rest[k];
       if (inString) {
-        if (c == '\\') ++k;
-        else if (c == '"') inString = false;
+        if (c == '\\')
+          ++k;
+        else if (c == '"')
+          inString = false;
       } else if (c == '"') {
         inString = true;
       } else if (c == '{' || c == '[') {
@@ -177,8 +178,8 @@ TEST(TemplateFrontendTsConfig, IsTwoSpaceJsonInItsOrderWithALineEnd) {
   EXPECT_EQ(keysOf(config["compilerOptions"]),
             (std::vector<std::string>{"target", "lib", "allowJs", "skipLibCheck", "esModuleInterop",
                                       "allowSyntheticDefaultImports", "strict", "forceConsistentCasingInFileNames",
-                                      "noFallthroughCasesInSwitch", "module", "moduleResolution",
-                                      "resolveJsonModule", "isolatedModules", "noEmit", "jsx"}));
+                                      "noFallthroughCasesInSwitch", "module", "moduleResolution", "resolveJsonModule",
+                                      "isolatedModules", "noEmit", "jsx"}));
   ordered_json& options = config["compilerOptions"];
   EXPECT_EQ(options["target"], "es5");
   EXPECT_EQ(options["lib"], ordered_json::parse(R"(["dom", "dom.iterable", "esnext"])"));
@@ -223,14 +224,22 @@ struct IndexCase {
 };
 
 const IndexCase kIndexCases[] = {
-    {"SmallWebProjectExpressIndexTemplate", textbausteine::SmallWebProjectExpressIndexTemplate,
-     {3, 2, 2, 2, 4, 3}, {false, false, false, true, true, false}},
-    {"SmallWebProjectFastifyIndexTemplate", textbausteine::SmallWebProjectFastifyIndexTemplate,
-     {4, 2, 1, 2, 2, 5, 4, 8}, {false, true, false, true, true, true, true, true}},
-    {"MediumProjectExpressIndexTemplate", textbausteine::MediumProjectExpressIndexTemplate,
-     {2, 2, 2, 2, 4, 1, 3}, {false, false, false, true, true, true, false}},
-    {"MediumProjectFastifyIndexTemplate", textbausteine::MediumProjectFastifyIndexTemplate,
-     {2, 2, 2, 4, 1, 9}, {false, false, false, true, true, false}},
+    {"SmallWebProjectExpressIndexTemplate",
+     textbausteine::SmallWebProjectExpressIndexTemplate,
+     {3, 2, 2, 2, 4, 3},
+     {false, false, false, true, true, false}},
+    {"SmallWebProjectFastifyIndexTemplate",
+     textbausteine::SmallWebProjectFastifyIndexTemplate,
+     {4, 2, 1, 2, 2, 5, 4, 8},
+     {false, true, false, true, true, true, true, true}},
+    {"MediumProjectExpressIndexTemplate",
+     textbausteine::MediumProjectExpressIndexTemplate,
+     {2, 2, 2, 2, 4, 1, 3},
+     {false, false, false, true, true, true, false}},
+    {"MediumProjectFastifyIndexTemplate",
+     textbausteine::MediumProjectFastifyIndexTemplate,
+     {2, 2, 2, 4, 1, 9},
+     {false, false, false, true, true, false}},
 };
 
 TEST(TemplateIndexSources, HaveTheirLayoutLineByLine) {
@@ -310,7 +319,8 @@ TEST(TemplateIndexSources, CarryTheirServersCode) {
        {"\tconst app = fastify();", "\tapp.register(fastifyStatic, {", "\t  root: path.join(__dirname, 'static'),",
         "\tapp.get('*', (request, reply) => {", "\t  reply.sendFile('index.html');",
         "\tapp.listen({ port: Port, host: '0.0.0.0' }, (err, address) => {", "\t  if (err) {",
-        "\t\tconsole.error(err);", "\t\tprocess.exit(1);", "\t  }", "\t  console.log(\"Server läuft unter \" + address);"}},
+        "\t\tconsole.error(err);", "\t\tprocess.exit(1);", "\t  }",
+        "\t  console.log(\"Server läuft unter \" + address);"}},
       {MediumProjectExpressIndexTemplate,
        {"\tconst app = express();", "\tapp.use(express.json());", "\tapp.get('/api/hello', (req, res) => {",
         "\tres.json({ message: 'Hello from the backend!' });", "\tapp.listen(Port, () => {",
@@ -349,9 +359,12 @@ std::vector<std::string> dockerShape(std::string_view text) {
   std::vector<std::string> shape;
   for (const std::string& line : linesOf(text)) {
     std::string_view rest = std::string_view(line).substr(leadingTabs(line));
-    if (startsWith(rest, "# ")) shape.emplace_back("#");
-    else if (startsWith(rest, "RUN echo ")) shape.emplace_back("RUN echo ...");
-    else if (!startsWith(rest, "&& echo ")) shape.emplace_back(rest);
+    if (startsWith(rest, "# "))
+      shape.emplace_back("#");
+    else if (startsWith(rest, "RUN echo "))
+      shape.emplace_back("RUN echo ...");
+    else if (!startsWith(rest, "&& echo "))
+      shape.emplace_back(rest);
   }
   return shape;
 }
@@ -363,8 +376,8 @@ const std::vector<std::string> kBackendBuildStage = {
     "RUN npm install -g typescript@5", "#", "RUN npm install", "RUN tsc", ""};
 
 TEST(TemplateDockerfiles, HaveTheirLayoutLineByLine) {
-  for (std::string_view text : {textbausteine::SmallWebProjectDockerfileTemplate,
-                                textbausteine::MediumProjectDockerfileTemplate}) {
+  for (std::string_view text :
+       {textbausteine::SmallWebProjectDockerfileTemplate, textbausteine::MediumProjectDockerfileTemplate}) {
     const auto lines = linesOf(text);
     EXPECT_TRUE(startsWith(lines.front(), "# ")) << lines.front();
     EXPECT_TRUE(startsWith(lines.back(), "\tCMD ")) << lines.back();  // without a line end
@@ -404,9 +417,16 @@ TEST(TemplateDockerfiles, SmallImageBuildsTheBackendAndRunsItWithItsPackages) {
 }
 
 TEST(TemplateDockerfiles, MediumImageBuildsBothAndRunsNginxBesideNode) {
-  std::vector<std::string> expected = {"#", "FROM node:latest AS frontend-build", "WORKDIR /app",
-                                       "COPY ./frontend ./frontend", "WORKDIR /app/frontend", "RUN npm install",
-                                       "RUN npm run build", "", "#", "FROM node:latest AS backend-build"};
+  std::vector<std::string> expected = {"#",
+                                       "FROM node:latest AS frontend-build",
+                                       "WORKDIR /app",
+                                       "COPY ./frontend ./frontend",
+                                       "WORKDIR /app/frontend",
+                                       "RUN npm install",
+                                       "RUN npm run build",
+                                       "",
+                                       "#",
+                                       "FROM node:latest AS backend-build"};
   expected.insert(expected.end(), kBackendBuildStage.begin(), kBackendBuildStage.end());
   expected.insert(
       expected.end(),
@@ -455,7 +475,8 @@ const std::vector<std::string> kNginxConfiguration = {
 
 TEST(TemplateDockerfiles, MediumImageWritesTheNginxConfigurationLineByLine) {
   const std::string rendered = render(textbausteine::MediumProjectDockerfileTemplate, shopApp());
-  static const std::regex command(R"re((\tRUN|\t\t&&) echo "((?:[^"\\]|\\.)*)" (>>?) /etc/nginx/conf\.d/default\.conf( \\)?)re");
+  static const std::regex command(
+      R"re((\tRUN|\t\t&&) echo "((?:[^"\\]|\\.)*)" (>>?) /etc/nginx/conf\.d/default\.conf( \\)?)re");
   std::vector<std::string> configuration;
   std::size_t backslashes = 0;
   for (const std::string& line : linesOf(rendered)) {
@@ -554,7 +575,8 @@ struct EditorCase {
 
 const EditorCase kEditorCases[] = {
     {"TasksJsonSmall", vscode::TasksJsonSmall, std::vector<std::string>(4, "BackendPort")},
-    {"TasksJsonMedium", vscode::TasksJsonMedium,
+    {"TasksJsonMedium",
+     vscode::TasksJsonMedium,
      {"FrontendPort", "FrontendPort", "FrontendPort", "FrontendPort", "BackendPort", "BackendPort", "BackendPort",
       "BackendPort"}},
     {"LaunchJsonSmall", vscode::LaunchJsonSmall, {}},
@@ -604,8 +626,8 @@ ordered_json killTask(std::int64_t port) {
   return {{"label", "Kill" + p},
           {"type", "shell"},
           {"windows",
-           {{"command", "netstat -ano | findstr :" + p +
-                            " | for /F \"tokens=5\" %%a in ('more') do taskkill /PID %%a /F"}}},
+           {{"command",
+             "netstat -ano | findstr :" + p + " | for /F \"tokens=5\" %%a in ('more') do taskkill /PID %%a /F"}}},
           {"linux", {{"command", "fuser -k " + p + "/tcp"}}},
           {"osx", {{"command", "lsof -ti:" + p + " | xargs kill"}}},
           {"presentation", {{"reveal", "always"}, {"panel", "new"}}},
@@ -629,12 +651,10 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
                                      {"options", {{"cwd", "${workspaceFolder}/backend"}}},
                                      {"isBackground", true},
                                      {"problemMatcher", backgroundMatcher("typescript", "^Server läuft.*$")}};
-  const ordered_json startFrontend = {{"label", "Start Frontend"},
-                                      {"type", "shell"},
-                                      {"command", "npm start"},
-                                      {"options", {{"cwd", "${workspaceFolder}/frontend"}}},
-                                      {"isBackground", true},
-                                      {"problemMatcher", backgroundMatcher("javascript", "start.*$")}};
+  const ordered_json startFrontend = {
+      {"label", "Start Frontend"}, {"type", "shell"},
+      {"command", "npm start"},    {"options", {{"cwd", "${workspaceFolder}/frontend"}}},
+      {"isBackground", true},      {"problemMatcher", backgroundMatcher("javascript", "start.*$")}};
   const ordered_json dockerBuild = {
       {"type", "shell"},
       {"label", "Docker Build"},
@@ -702,8 +722,9 @@ TEST(TemplateEditorFiles, LaunchConfigurationsHoldTheirConfigurationsInOrder) {
       {"cwd", "${workspaceFolder}/backend"},
       {"internalConsoleOptions", "openOnSessionStart"},
       {"env", {{"LOCAL_MODE", "true"}}},
-      {"args", {"node_modules/ts-node/dist/bin.js", "--project", "${workspaceFolder}/backend/tsconfig.json", "-r",
-                "tsconfig-paths/register", "src/index.ts"}},
+      {"args",
+       {"node_modules/ts-node/dist/bin.js", "--project", "${workspaceFolder}/backend/tsconfig.json", "-r",
+        "tsconfig-paths/register", "src/index.ts"}},
       {"runtimeArgs", {"-r", "ts-node/register", "--unhandled-rejections=strict", "--nolazy"}},
       {"program", "${workspaceFolder}/backend/src/index.ts"},
       {"preLaunchTask", "Install Backend Dependencies"}};
@@ -729,16 +750,16 @@ TEST(TemplateEditorFiles, LaunchConfigurationsHoldTheirConfigurationsInOrder) {
   ordered_json medium = parseStrictly(render(vscode::LaunchJsonMedium, kPorts));
   EXPECT_EQ(keysOf(medium), (std::vector<std::string>{"version", "configurations", "compounds"}));
   EXPECT_EQ(medium["version"], "0.2.0");
-  const ordered_json configurations = ordered_json::array(
-      {chrome("[Compound] Debug Frontend without Backend", "Start Frontend", true), jest, backend,
-       chrome("Debug Frontend", "only Frontend", false)});
+  const ordered_json configurations =
+      ordered_json::array({chrome("[Compound] Debug Frontend without Backend", "Start Frontend", true), jest, backend,
+                           chrome("Debug Frontend", "only Frontend", false)});
   ASSERT_EQ(medium["configurations"].size(), configurations.size());
   for (std::size_t i = 0; i < configurations.size(); ++i) {
     EXPECT_EQ(medium["configurations"][i].dump(), configurations[i].dump()) << "configuration " << i + 1;
   }
-  const ordered_json compounds = ordered_json::array(
-      {{{"name", "Debug Frontend and Backend"},
-        {"configurations", {"Debug Backend", "[Compound] Debug Frontend without Backend"}}}});
+  const ordered_json compounds =
+      ordered_json::array({{{"name", "Debug Frontend and Backend"},
+                            {"configurations", {"Debug Backend", "[Compound] Debug Frontend without Backend"}}}});
   EXPECT_EQ(medium["compounds"].dump(), compounds.dump());
   // The one array of texts that spans lines.
   EXPECT_NE(std::string_view(vscode::LaunchJsonSmall).find("\t\t\t\t\"args\": [\n\t\t\t\t\t\"node_modules/ts-node"),

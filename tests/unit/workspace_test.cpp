@@ -1,6 +1,11 @@
 #include "workspace.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,12 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "config.h"
 #include "render.h"
@@ -158,12 +157,19 @@ TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
-  EXPECT_EQ(contentOf(output),
-            "Error creating .vscode directory: mkdir " + locked + "/.vscode: Permission denied\n"
-            "Error writing .gitignore: open " + locked + "/.gitignore: Permission denied\n"
-            "Error writing .dockerignore: open " + locked + "/.dockerignore: Permission denied\n"
-            "Error writing tasks.json: open " + locked + "/.vscode/tasks.json: No such file or directory\n"
-            "Error writing launch.json: open " + locked + "/.vscode/launch.json: No such file or directory\n");
+  EXPECT_EQ(contentOf(output), "Error creating .vscode directory: mkdir " + locked +
+                                   "/.vscode: Permission denied\n"
+                                   "Error writing .gitignore: open " +
+                                   locked +
+                                   "/.gitignore: Permission denied\n"
+                                   "Error writing .dockerignore: open " +
+                                   locked +
+                                   "/.dockerignore: Permission denied\n"
+                                   "Error writing tasks.json: open " +
+                                   locked +
+                                   "/.vscode/tasks.json: No such file or directory\n"
+                                   "Error writing launch.json: open " +
+                                   locked + "/.vscode/launch.json: No such file or directory\n");
   EXPECT_EQ(entriesIn(locked), 0u);
 }
 

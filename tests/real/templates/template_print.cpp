@@ -60,12 +60,18 @@ bool setField(Config& config, std::string_view assignment) {
   if (equals == std::string_view::npos) return false;
   std::string_view name = assignment.substr(0, equals);
   std::string value(assignment.substr(equals + 1));
-  if (name == "DirName") config.DirName = value;
-  else if (name == "ServerChoice") config.ServerChoice = value;
-  else if (name == "BackendPort") config.BackendPort = std::stoll(value);
-  else if (name == "NginxPort") config.NginxPort = std::stoll(value);
-  else if (name == "FrontendPort") config.FrontendPort = std::stoll(value);
-  else return false;
+  if (name == "DirName")
+    config.DirName = value;
+  else if (name == "ServerChoice")
+    config.ServerChoice = value;
+  else if (name == "BackendPort")
+    config.BackendPort = std::stoll(value);
+  else if (name == "NginxPort")
+    config.NginxPort = std::stoll(value);
+  else if (name == "FrontendPort")
+    config.FrontendPort = std::stoll(value);
+  else
+    return false;
   return true;
 }
 
