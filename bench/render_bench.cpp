@@ -13,7 +13,7 @@
 #include "render.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
-#include "vscode/workspace.h"
+#include "vscode/editor_files.h"
 
 namespace {
 

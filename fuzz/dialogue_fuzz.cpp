@@ -83,23 +83,22 @@ bool isCleanDirName(const std::string& name) {
 
 void checkChoice(const Choice& choice) {
   const Config& settings = choice.Settings;
-  fuzz::check(choice.Option == "a" || choice.Option == "b" || choice.Option == "c", "unknown option", choice.Option);
   fuzz::check(isCleanDirName(settings.DirName), "DirName is not a clean name", settings.DirName);
   fuzz::check(settings.NginxProxyDefaultConf.empty(), "NginxProxyDefaultConf is set");
-  if (choice.Option == "c") {
+  if (choice.Kind == ProjectKind::ReactNative) {
     fuzz::check(settings.ServerChoice.empty() && settings.BackendPort == 0, "option c got a server or a port");
   } else {
     fuzz::check(settings.ServerChoice == "express" || settings.ServerChoice == "fastify", "unknown server",
                 settings.ServerChoice);
   }
-  if (choice.Option != "b") {
+  if (choice.Kind != ProjectKind::Medium) {
     fuzz::check(settings.NginxPort == 0 && settings.FrontendPort == 0, "a port that was not asked for");
   }
 }
 
 int expectedExitStatus(const std::optional<Choice>& choice) {
   if (!choice) return 1;
-  return choice->Option == "b" ? 2 : 0;
+  return choice->Kind == ProjectKind::Medium ? 2 : 0;
 }
 
 // Runs the built program in a fresh folder with the input on standard

@@ -8,18 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "disk.h"
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // failures to write are ignored
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+namespace {
 
 // Reads more input into the buffer; false at end of input or on failure.
 bool fill(LineReader& reader) {
@@ -89,8 +80,9 @@ bool rejectAnswer(const LineReader& reader, std::string_view message) {
   return reader.ended;
 }
 
-void writeOut(std::string_view text) { writeAll(1, text); }
-void writeError(std::string_view text) { writeAll(2, text); }
+// Failures to write to the console are ignored.
+void writeOut(std::string_view text) { (void)writeAllBytes(1, text, "standard output"); }
+void writeError(std::string_view text) { (void)writeAllBytes(2, text, "standard error"); }
 
 std::string lowerCase(std::string_view text) {
   std::string out;

@@ -40,7 +40,7 @@ std::string sanitizeDirName(std::string_view dirName) {
   return out;
 }
 
-std::optional<std::string> askMenuOption(LineReader& reader) {
+std::optional<ProjectKind> askMenuOption(LineReader& reader) {
   for (;;) {
     writeOut(
         "Hauptmenü:\n"
@@ -49,7 +49,9 @@ std::optional<std::string> askMenuOption(LineReader& reader) {
         "c) Initialisiere ein neues React Native Projekt\n"
         "Wähle eine Option (a/b/c): ");
     std::string option = lowerTrim(readLine(reader));
-    if (option == "a" || option == "b" || option == "c") return option;
+    if (option == "a") return ProjectKind::SmallWeb;
+    if (option == "b") return ProjectKind::Medium;
+    if (option == "c") return ProjectKind::ReactNative;
     if (rejectAnswer(reader, "Ungültige Eingabe. Bitte wähle eine gültige Option.\n")) return std::nullopt;
   }
 }
@@ -74,15 +76,15 @@ std::optional<std::string> askServerChoice(LineReader& reader) {
 
 std::optional<Choice> runDialogue(LineReader& reader) {
   Choice choice;
-  auto option = askMenuOption(reader);
-  if (!option) return std::nullopt;
-  choice.Option = *option;
+  auto kind = askMenuOption(reader);
+  if (!kind) return std::nullopt;
+  choice.Kind = *kind;
 
   auto projectName = askProjectName(reader);
   if (!projectName) return std::nullopt;
 
   std::string serverChoice;
-  if (choice.Option != "c") {
+  if (choice.Kind != ProjectKind::ReactNative) {
     auto answer = askServerChoice(reader);
     if (!answer) return std::nullopt;
     serverChoice = *answer;
@@ -92,12 +94,12 @@ std::optional<Choice> runDialogue(LineReader& reader) {
   std::int64_t backendPort = 0;
   std::int64_t nginxPort = 0;
   std::int64_t frontendPort = 0;
-  if (choice.Option != "c") {
+  if (choice.Kind != ProjectKind::ReactNative) {
     auto port = getPort(reader, kDefaultBackendPort, "Backend");
     if (!port) return std::nullopt;
     backendPort = *port;
   }
-  if (choice.Option == "b") {
+  if (choice.Kind == ProjectKind::Medium) {
     auto port = getPort(reader, kDefaultNginxPort, "nginx");
     if (!port) return std::nullopt;
     nginxPort = *port;

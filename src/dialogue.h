@@ -26,8 +26,16 @@ bool isValidProjectName(std::string_view projectName);
 /// both ends.
 std::string sanitizeDirName(std::string_view dirName);
 
-/// The main menu: "a", "b" or "c"; nothing when the input ended first.
-std::optional<std::string> askMenuOption(LineReader& reader);
+/// The three kinds of project the main menu offers, in its order.
+enum class ProjectKind {
+  SmallWeb,     // a) backend with a static web server
+  Medium,       // b) React PWA, nginx and backend
+  ReactNative,  // c) a React Native app
+};
+
+/// The main menu: the kind whose letter ("a", "b" or "c") was chosen;
+/// nothing when the input ended first.
+std::optional<ProjectKind> askMenuOption(LineReader& reader);
 
 /// The project name, exactly as typed; a name that sanitises to nothing
 /// (hyphens only) is rejected too. Nothing when the input ended first.
@@ -39,7 +47,7 @@ std::optional<std::string> askServerChoice(LineReader& reader);
 
 /// What the user chose: the menu option and the settings for its generator.
 struct Choice {
-  std::string Option;  // "a", "b" or "c"
+  ProjectKind Kind = ProjectKind::SmallWeb;
   Config Settings;
 };
 

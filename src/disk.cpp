@@ -12,16 +12,21 @@
 
 namespace {
 
+// "<operation> <path>: <reason of errnum>".
+std::string systemFailure(std::string_view operation, std::string_view path, int errnum) {
+  std::string text(operation);
+  text += ' ';
+  text += path;
+  text += ": ";
+  text += std::strerror(errnum);
+  return text;
+}
+
 std::string_view directoryOf(std::string_view path) {
   auto slash = path.rfind('/');
   if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string_view lastElement(std::string_view path) {
-  auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // Follows `path` through symbolic links to the name of the file itself,
@@ -46,6 +51,11 @@ Failure resolveLinks(const std::string& path, std::string& resolved) {
 
 }  // namespace
 
+std::string_view lastElement(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 Failure writeAllBytes(int fd, std::string_view content, const std::string& path) {
   while (!content.empty()) {
     ssize_t n = ::write(fd, content.data(), content.size());
@@ -56,15 +66,6 @@ Failure writeAllBytes(int fd, std::string_view content, const std::string& path)
     content.remove_prefix(static_cast<std::size_t>(n));
   }
   return std::nullopt;
-}
-
-std::string systemFailure(std::string_view operation, std::string_view path, int errnum) {
-  std::string text(operation);
-  text += ' ';
-  text += path;
-  text += ": ";
-  text += std::strerror(errnum);
-  return text;
 }
 
 Failure makeDirectories(const std::string& path, unsigned mode) {

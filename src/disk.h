@@ -66,8 +66,9 @@ bool pathExists(const std::string& path);
 /// it can be. The empty path becomes ".".
 std::string cleanPath(std::string_view path);
 
+/// What follows the last "/" of `path`; all of it when there is none.
+std::string_view lastElement(std::string_view path);
+
 /// `base` and `name` joined with "/" and cleaned.
 std::string joinPath(std::string_view base, std::string_view name);
 
-/// "<operation> <path>: <reason of errnum>".
-std::string systemFailure(std::string_view operation, std::string_view path, int errnum);

@@ -4,15 +4,7 @@
 #include <string>
 
 #include "console.h"
-
-namespace {
-
-std::string_view baseName(std::string_view path) {
-  auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
+#include "disk.h"
 
 void fatalFailure(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";
@@ -22,7 +14,7 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
   report += "\n\tcalled from ";
   report += caller.function;
   report += " (";
-  report += baseName(caller.file);
+  report += lastElement(caller.file);
   report += ':';
   report += std::to_string(caller.line);
   report += ")\n";
@@ -33,4 +25,12 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
 void reportAndStop(std::string_view message) {
   writeOut(message);
   std::_Exit(1);
+}
+
+void reportIfFailed(std::string_view message, const Failure& failure) {
+  if (!failure) return;
+  std::string line(message);
+  line += *failure;
+  line += '\n';
+  writeOut(line);
 }

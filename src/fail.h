@@ -2,7 +2,8 @@
 /// How the program stops early, and how failures travel until it does.
 ///
 /// Most operations hand a failure back as a value; the caller decides.
-/// Two ways out end the process:
+/// Where it reports and goes on, reportIfFailed writes the line. Two ways
+/// out end the process:
 ///  - fatalFailure: "panic: " and the failure's text on standard error, then
 ///    a short trace of where the program stopped; exit status 2.
 ///  - reportAndStop: a message on standard output; exit status 1.
@@ -15,7 +16,7 @@
 using Failure = std::optional<std::string>;
 
 /// Where a call was made from; a default argument of `current()` records the
-/// caller's place.
+/// caller's place. (std::source_location would do, but libc++ 14 lacks it.)
 struct CallSite {
   const char* function;
   const char* file;
@@ -34,3 +35,8 @@ struct CallSite {
 
 /// Writes `message` to standard output and ends the process with status 1.
 [[noreturn]] void reportAndStop(std::string_view message);
+
+/// For a step whose failure is reported and the run goes on: writes
+/// `message`, the failure's text and a line feed to standard output when
+/// there is a failure, nothing otherwise.
+void reportIfFailed(std::string_view message, const Failure& failure);

@@ -1,6 +1,9 @@
 #include "generators.h"
 
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
@@ -11,9 +14,55 @@
 #include "render.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
+#include "textbausteine/setup_files.h"
 #include "workspace.h"
 
 namespace {
+
+// What each step installs. The backend's runtime packages for each server;
+// the small Fastify project also serves its static folder through a plugin.
+constexpr std::array<std::string_view, 4> kExpressPackages = {"express", "dotenv", "@types/express", "@types/dotenv"};
+constexpr std::array<std::string_view, 3> kFastifyPackages = {"fastify", "dotenv", "@types/dotenv"};
+constexpr std::array<std::string_view, 2> kFastifyStaticPackages = {"@fastify/static", "@types/fastify-static"};
+// The backend's development tools, for both web projects.
+constexpr std::array<std::string_view, 6> kBackendDevTools = {"nodemon", "typescript@5", "ts-node",
+                                                              "jest@30", "ts-jest@29",   "@types/jest@30"};
+// create-react-app leaves the PWA template's own dependencies unresolved
+// next to today's React; install them with the React they were made for.
+constexpr std::array<std::string_view, 23> kFrontendPackages = {
+    "react@18",
+    "react-dom@18",
+    "@testing-library/jest-dom@^5.16.1",
+    "@testing-library/react@^13.0.0",
+    "@testing-library/user-event@^13.5.0",
+    "@types/node@^17.0.10",
+    "@types/react@^18.0.0",
+    "@types/react-dom@^18.0.0",
+    "@types/jest@^27.4.0",
+    "typescript@^4.4.2",
+    "web-vitals@^2.1.4",
+    "workbox-background-sync@^6.4.2",
+    "workbox-broadcast-update@^6.4.2",
+    "workbox-cacheable-response@^6.4.2",
+    "workbox-core@^6.4.2",
+    "workbox-expiration@^6.4.2",
+    "workbox-google-analytics@^6.4.2",
+    "workbox-navigation-preload@^6.4.2",
+    "workbox-precaching@^6.4.2",
+    "workbox-range-requests@^6.4.2",
+    "workbox-routing@^6.4.2",
+    "workbox-strategies@^6.4.2",
+    "workbox-streams@^6.4.2",
+};
+
+// The words of "npm install --prefix <folder> [--save-dev] <packages>".
+std::vector<std::string> npmInstall(std::string_view folder, std::span<const std::string_view> packages,
+                                    bool asDevDependencies = false) {
+  std::vector<std::string> words = {"install", "--prefix", std::string(folder)};
+  if (asDevDependencies) words.emplace_back("--save-dev");
+  words.insert(words.end(), packages.begin(), packages.end());
+  return words;
+}
 
 bool isExpress(const Config& config) { return config.ServerChoice == "express"; }
 
@@ -21,12 +70,6 @@ void renderFile(const std::string& path, std::string_view templateText, const Co
                 CallSite caller = CallSite::current()) {
   auto fields = templateFields(config);
   generateFileFromTemplate(path, templateText, fields, caller);
-}
-
-// A file the user may already keep: a failure to write it is reported and
-// the run goes on.
-void reportIfFailed(std::string_view message, const Failure& failure) {
-  if (failure) writeOut(std::string(message) + *failure + "\n");
 }
 
 }  // namespace
@@ -40,13 +83,12 @@ void initializeSmallWebProject(Config config) {
   // npm init writes into its working directory whatever --prefix says.
   execCommand("npm", {"init", "-y"}, "backend");
   if (isExpress(config)) {
-    execCommand("npm", {"install", "--prefix", "backend", "express", "dotenv", "@types/express", "@types/dotenv"});
+    execCommand("npm", npmInstall("backend", kExpressPackages));
   } else {
-    execCommand("npm", {"install", "--prefix", "backend", "fastify", "dotenv", "@types/dotenv"});
-    execCommand("npm", {"install", "--prefix", "backend", "@fastify/static", "@types/fastify-static"});
+    execCommand("npm", npmInstall("backend", kFastifyPackages));
+    execCommand("npm", npmInstall("backend", kFastifyStaticPackages));
   }
-  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest@30",
-                      "ts-jest@29", "@types/jest@30"});
+  execCommand("npm", npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true));
   renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
   renderFile("backend/src/index.ts",
              isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
@@ -66,46 +108,18 @@ void initializeMediumProject(Config config) {
   writeOut("Initialisiere ein mittleres Projekt...\n");
   execCommand("npx", {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"});
   execCommand("rm", {"-rf", "./frontend/.git"});
-  // create-react-app leaves the PWA template's own dependencies unresolved
-  // next to today's React; install them with the React they were made for.
-  execCommand("npm", {"install",
-                      "--prefix",
-                      "frontend",
-                      "react@18",
-                      "react-dom@18",
-                      "@testing-library/jest-dom@^5.16.1",
-                      "@testing-library/react@^13.0.0",
-                      "@testing-library/user-event@^13.5.0",
-                      "@types/node@^17.0.10",
-                      "@types/react@^18.0.0",
-                      "@types/react-dom@^18.0.0",
-                      "@types/jest@^27.4.0",
-                      "typescript@^4.4.2",
-                      "web-vitals@^2.1.4",
-                      "workbox-background-sync@^6.4.2",
-                      "workbox-broadcast-update@^6.4.2",
-                      "workbox-cacheable-response@^6.4.2",
-                      "workbox-core@^6.4.2",
-                      "workbox-expiration@^6.4.2",
-                      "workbox-google-analytics@^6.4.2",
-                      "workbox-navigation-preload@^6.4.2",
-                      "workbox-precaching@^6.4.2",
-                      "workbox-range-requests@^6.4.2",
-                      "workbox-routing@^6.4.2",
-                      "workbox-strategies@^6.4.2",
-                      "workbox-streams@^6.4.2"});
+  execCommand("npm", npmInstall("frontend", kFrontendPackages));
   if (auto failure = makeDirectories("backend/src")) {
     reportAndStop("Fehler beim Erstellen des Backend-Verzeichnisses: " + *failure + "\n");
   }
   // npm init writes into its working directory whatever --prefix says.
   execCommand("npm", {"init", "-y"}, "backend");
   if (isExpress(config)) {
-    execCommand("npm", {"install", "--prefix", "backend", "express", "dotenv", "@types/express", "@types/dotenv"});
+    execCommand("npm", npmInstall("backend", kExpressPackages));
   } else {
-    execCommand("npm", {"install", "--prefix", "backend", "fastify", "dotenv", "@types/dotenv"});
+    execCommand("npm", npmInstall("backend", kFastifyPackages));
   }
-  execCommand("npm", {"install", "--prefix", "backend", "--save-dev", "nodemon", "typescript@5", "ts-node", "jest@30",
-                      "ts-jest@29", "@types/jest@30"});
+  execCommand("npm", npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true));
   renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
   renderFile("docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
   renderFile("backend/src/index.ts",

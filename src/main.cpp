@@ -17,12 +17,16 @@ int main() {
   auto choice = runDialogue(reader);
   if (!choice) reportAndStop(kNoMoreInput);
 
-  if (choice->Option == "a") {
-    initializeSmallWebProject(choice->Settings);
-  } else if (choice->Option == "b") {
-    initializeMediumProject(choice->Settings);
-  } else {
-    initializeReactNativeProject();
+  switch (choice->Kind) {
+    case ProjectKind::SmallWeb:
+      initializeSmallWebProject(choice->Settings);
+      break;
+    case ProjectKind::Medium:
+      initializeMediumProject(choice->Settings);
+      break;
+    case ProjectKind::ReactNative:
+      initializeReactNativeProject();
+      break;
   }
   return 0;
 }

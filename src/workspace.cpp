@@ -12,7 +12,7 @@
 #include "disk.h"
 #include "render.h"
 #include "utils/ignore_lists.h"
-#include "vscode/workspace.h"
+#include "vscode/editor_files.h"
 
 namespace {
 
@@ -28,41 +28,32 @@ Failure currentDirectory(std::string& dir) {
   }
 }
 
-void reportIfFailed(std::string_view message, const Failure& failure) {
-  if (!failure) return;
-  std::string line(message);
-  line += ' ';
-  line += *failure;
-  line += '\n';
-  writeOut(line);
-}
-
 }  // namespace
 
 void copy_default_files(std::int64_t frontendPort, std::int64_t backendPort) {
   std::string currentDir;
   if (auto failure = currentDirectory(currentDir)) {
-    reportIfFailed("Error getting current directory:", failure);
+    reportIfFailed("Error getting current directory: ", failure);
     return;
   }
   const std::string vscodeDst = joinPath(currentDir, ".vscode");
   const std::string& utilsDst = currentDir;
 
-  reportIfFailed("Error creating .vscode directory:", createDirIfNotExists(vscodeDst));
-  reportIfFailed("Error writing .gitignore:",
+  reportIfFailed("Error creating .vscode directory: ", createDirIfNotExists(vscodeDst));
+  reportIfFailed("Error writing .gitignore: ",
                  writeFileIfNotExists(joinPath(utilsDst, ".gitignore"), utils::Git_ignore));
-  reportIfFailed("Error writing .dockerignore:",
+  reportIfFailed("Error writing .dockerignore: ",
                  writeFileIfNotExists(joinPath(utilsDst, ".dockerignore"), utils::Dockkerignore));
 
   // A project without frontend gets the editor files that never mention one.
   const bool withFrontend = frontendPort != 0;
   const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};
   const auto fields = templateFields(ports);
-  reportIfFailed("Error writing tasks.json:",
+  reportIfFailed("Error writing tasks.json: ",
                  writeTemplateFileIfNotExists(joinPath(vscodeDst, "tasks.json"),
                                               withFrontend ? vscode::TasksJsonMedium : vscode::TasksJsonSmall, fields));
   reportIfFailed(
-      "Error writing launch.json:",
+      "Error writing launch.json: ",
       writeTemplateFileIfNotExists(joinPath(vscodeDst, "launch.json"),
                                    withFrontend ? vscode::LaunchJsonMedium : vscode::LaunchJsonSmall, fields));
 }

@@ -1,7 +1,7 @@
 #pragma once
 /// The texts of the generated backend: its TypeScript compiler configuration,
 /// its one source file in four variants (small or medium project, Express or
-/// Fastify), and the compiler configuration of the medium project's frontend.
+/// Fastify).
 ///
 /// Each text is byte-exact: tabs, the single-tab empty lines and the missing
 /// final line ends are part of the generated files. The index texts take
@@ -141,60 +141,6 @@ inline constexpr std::string_view MediumProjectFastifyIndexTemplate = R"tmpl(imp
 	}
 	console.log("Server läuft unter " + address);
 	});)tmpl";
-
-/// frontend/tsconfig.json of a medium project, which the frontend tool leaves
-/// out; written only where none exists. No placeholder.
-inline constexpr std::string_view FrontendTsConfigTemplate = R"tmpl({
-  "compilerOptions": {
-    "target": "es5",
-    "lib": [
-      "dom",
-      "dom.iterable",
-      "esnext"
-    ],
-    "allowJs": true,
-    "skipLibCheck": true,
-    "esModuleInterop": true,
-    "allowSyntheticDefaultImports": true,
-    "strict": true,
-    "forceConsistentCasingInFileNames": true,
-    "noFallthroughCasesInSwitch": true,
-    "module": "esnext",
-    "moduleResolution": "node",
-    "resolveJsonModule": true,
-    "isolatedModules": true,
-    "noEmit": true,
-    "jsx": "react-jsx"
-  },
-  "include": [
-    "src"
-  ]
-}
-)tmpl";
-
-/// frontend/src/react-app-env.d.ts of a medium project: the type declarations
-/// of the frontend's build tool (images, styles), which the frontend tool
-/// leaves out too; written only where none exists.
-inline constexpr std::string_view FrontendReactAppEnvTemplate = R"tmpl(/// <reference types="react-scripts" />
-)tmpl";
-
-/// frontend/.env of a medium project: the port the frontend's development
-/// server listens on, which it reads from PORT alone; written only where
-/// none exists. Rendered with the settings.
-inline constexpr std::string_view FrontendEnvTemplate = R"tmpl(PORT={{.FrontendPort}}
-)tmpl";
-
-/// backend/jest.config.js of both web projects: Jest runs the TypeScript
-/// tests below src through ts-jest, so the "Debug Jest Tests" launch
-/// configuration has something to run; written only where none exists. No
-/// placeholder.
-inline constexpr std::string_view BackendJestConfigTemplate = R"tmpl(/** @type {import('ts-jest').JestConfigWithTsJest} */
-module.exports = {
-	preset: 'ts-jest',
-	testEnvironment: 'node',
-	roots: ['<rootDir>/src'],
-};
-)tmpl";
 // clang-format on
 
 }  // namespace textbausteine

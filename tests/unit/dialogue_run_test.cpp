@@ -41,7 +41,7 @@ Outcome dialogueOver(const std::string& input) {
 Choice choiceOf(std::string option, std::string dirName, std::string server, std::int64_t backend, std::int64_t nginx,
                 std::int64_t frontend) {
   Choice choice;
-  choice.Option = std::move(option);
+  choice.Kind = option == "a" ? ProjectKind::SmallWeb : option == "b" ? ProjectKind::Medium : ProjectKind::ReactNative;
   choice.Settings.DirName = std::move(dirName);
   choice.Settings.ServerChoice = std::move(server);
   choice.Settings.BackendPort = backend;
@@ -51,7 +51,7 @@ Choice choiceOf(std::string option, std::string dirName, std::string server, std
 }
 
 void expectSame(const Choice& got, const Choice& expected) {
-  EXPECT_EQ(got.Option, expected.Option);
+  EXPECT_EQ(got.Kind, expected.Kind);
   EXPECT_EQ(got.Settings.DirName, expected.Settings.DirName);
   EXPECT_EQ(got.Settings.ServerChoice, expected.Settings.ServerChoice);
   EXPECT_EQ(got.Settings.BackendPort, expected.Settings.BackendPort);

@@ -15,8 +15,9 @@
 #include "render.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
+#include "textbausteine/setup_files.h"
 #include "utils/ignore_lists.h"
-#include "vscode/workspace.h"
+#include "vscode/editor_files.h"
 
 namespace {
 

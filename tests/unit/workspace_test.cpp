@@ -18,7 +18,7 @@
 #include "render.h"
 #include "test_dir.h"
 #include "utils/ignore_lists.h"
-#include "vscode/workspace.h"
+#include "vscode/editor_files.h"
 
 namespace {
 

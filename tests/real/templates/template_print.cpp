@@ -19,9 +19,10 @@
 #include "console.h"
 #include "render.h"
 #include "textbausteine/backend.h"
+#include "textbausteine/setup_files.h"
 #include "textbausteine/container.h"
 #include "utils/ignore_lists.h"
-#include "vscode/workspace.h"
+#include "vscode/editor_files.h"
 
 namespace {
 
