@@ -71,4 +71,3 @@ std::string_view lastElement(std::string_view path);
 
 /// `base` and `name` joined with "/" and cleaned.
 std::string joinPath(std::string_view base, std::string_view name);
-

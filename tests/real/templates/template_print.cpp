@@ -19,8 +19,8 @@
 #include "console.h"
 #include "render.h"
 #include "textbausteine/backend.h"
-#include "textbausteine/setup_files.h"
 #include "textbausteine/container.h"
+#include "textbausteine/setup_files.h"
 #include "utils/ignore_lists.h"
 #include "vscode/editor_files.h"
 
