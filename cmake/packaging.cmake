@@ -62,9 +62,6 @@ install(FILES ${PROJEKTSTART_GZ_DIR}/man/de/man1/projektstart.1.gz
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${PROJEKTSTART_GZ_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(PROJEKTSTART_MAINTAINER "projektstart developers <projektstart@example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
-
 set(CPACK_PACKAGE_NAME projektstart)
 set(CPACK_PACKAGE_VENDOR "projektstart developers")
 set(CPACK_PACKAGE_CONTACT "${PROJEKTSTART_MAINTAINER}")

@@ -3,7 +3,6 @@
 # on: the machine's own (Node.js 20), the build the host-side checks run on
 # (24) and the build of the node:latest stand-in (26); see tests/real/README.md
 # for choosing others. Linux only, as root, with the npm registry.
-option(PROJEKTSTART_REAL_TESTS "Prove the generated projects with the real package tools (needs the npm registry)" OFF)
 
 if(PROJEKTSTART_REAL_TESTS)
   foreach(line machine host image)

@@ -2,7 +2,6 @@
 # with the real npm/npx against the npm registry, then proven with the real
 # tools (tsc, ts-node, react-scripts, nginx, docker-compose, podman). Linux
 # only, as root; scripts/test-setup.d/real-tools.sh installs what they need.
-option(PROJEKTSTART_REAL_TESTS "Prove the generated projects with the real package tools (needs the npm registry)" OFF)
 
 if(PROJEKTSTART_REAL_TESTS)
   set(REAL_NPM_CACHE ${CMAKE_BINARY_DIR}/real-npm-cache)
