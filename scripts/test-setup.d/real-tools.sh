@@ -93,6 +93,7 @@ debian_mirror() {
 # chroot_apt ROOT PACKAGE...: installs packages into a debootstrapped tree.
 chroot_apt() {
   local root=$1; shift
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
   unshare --mount --propagation private sh -c '
     root=$1; shift
     mount -t proc proc "$root/proc"
