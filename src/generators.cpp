@@ -136,9 +136,9 @@ void initializeMediumProject(Config config) {
                    writeFileIfNotExists("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate));
     reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
                    writeFileIfNotExists("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate));
-    reportIfFailed(
-        "Fehler beim Schreiben der Frontend-Konfiguration: ",
-        writeTemplateFileIfNotExists("frontend/.env", textbausteine::FrontendEnvTemplate, templateFields(config)));
+    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
+                   writeTemplateFileIfNotExists("frontend/.env.development",
+                                                textbausteine::FrontendEnvDevelopmentTemplate, templateFields(config)));
   }
   modifyPackageJSONProxy(frontendDir, config.BackendPort);
   modifyPackageJSONStartScript(frontendDir);

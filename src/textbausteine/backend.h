@@ -6,6 +6,12 @@
 /// Each text is byte-exact: tabs, the single-tab empty lines and the missing
 /// final line ends are part of the generated files. The index texts take
 /// {{.BackendPort}} twice, both in the statement that defines `Port`.
+///
+/// Every backend writes the failure to listen (a taken port) to standard error
+/// and ends with status 1, so that neither the editor's task nor the user take
+/// it for a running server. The small backends end on SIGTERM: their image runs
+/// them as the container's process 1, where Node.js ignores the signal unless
+/// the program handles it.
 
 #include <string_view>
 
@@ -48,7 +54,14 @@ inline constexpr std::string_view SmallWebProjectExpressIndexTemplate = R"tmpl(i
 	res.sendFile(path.join(__dirname, 'static', 'index.html'));
 	});
 	
-	app.listen(Port, () => {
+	// As process 1 of a container, Node.js ignores the stop signal unless it is handled
+	process.on('SIGTERM', () => process.exit(0));
+	
+	app.listen(Port, (err) => {
+	if (err) {
+	console.error(err);
+	process.exit(1);
+	}
 	console.log(`Server läuft auf Port ${Port}`);
 	});)tmpl";
 
@@ -82,6 +95,9 @@ inline constexpr std::string_view SmallWebProjectFastifyIndexTemplate = R"tmpl(i
 	  reply.sendFile('index.html');
 	});
 	
+	// Beim Stoppsignal beenden: als Prozess 1 eines Containers ignoriert Node.js es sonst
+	process.on('SIGTERM', () => process.exit(0));
+	
 	// Auf dem angegebenen Port lauschen
 	app.listen({ port: Port, host: '0.0.0.0' }, (err, address) => {
 	  if (err) {
@@ -111,7 +127,11 @@ inline constexpr std::string_view MediumProjectExpressIndexTemplate = R"tmpl(imp
 	
 	// Hier können weitere API-Endpunkte hinzugefügt werden
 	
-	app.listen(Port, () => {
+	app.listen(Port, (err) => {
+	if (err) {
+	console.error(err);
+	process.exit(1);
+	}
 	console.log(`Server läuft auf Port ${Port}`);
 	});)tmpl";
 

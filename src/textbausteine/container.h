@@ -36,7 +36,10 @@ inline constexpr std::string_view SmallWebProjectDockerfileTemplate = R"tmpl(# B
 	CMD ["node", "dist/index.js"])tmpl";
 
 /// Dockerfile of a medium project: nginx on {{.NginxPort}} serves the built
-/// frontend and proxies /api to the backend on {{.BackendPort}}.
+/// frontend and proxies /api to the backend on {{.BackendPort}}. nginx is the
+/// container's process 1 (exec form, exec'd by the shell), so the stop signal
+/// (SIGQUIT, from the nginx image) reaches it and the container ends at once;
+/// the backend, started beside it, ends with the container.
 inline constexpr std::string_view MediumProjectDockerfileTemplate = R"tmpl(# Build-Phase des Frontends
 	FROM node:latest AS frontend-build
 	WORKDIR /app
@@ -97,7 +100,7 @@ inline constexpr std::string_view MediumProjectDockerfileTemplate = R"tmpl(# Bui
 		&& echo "}" >> /etc/nginx/conf.d/default.conf
 	EXPOSE {{.NginxPort}}
 	# Startbefehl
-	CMD sh -c "nginx -g 'daemon off;' & node backend/dist/index.js")tmpl";
+	CMD ["sh", "-c", "node backend/dist/index.js & exec nginx -g 'daemon off;'"])tmpl";
 
 /// docker-compose.yml of a small project; Traefik sends requests to
 /// {{.BackendPort}}. Ends without a line end.

@@ -48,21 +48,25 @@ inline constexpr std::string_view FrontendTsConfigTemplate = R"tmpl({
 inline constexpr std::string_view FrontendReactAppEnvTemplate = R"tmpl(/// <reference types="react-scripts" />
 )tmpl";
 
-/// frontend/.env of a medium project: the port the frontend's development
-/// server listens on, which it reads from PORT alone; written only where
-/// none exists. Rendered with the settings.
-inline constexpr std::string_view FrontendEnvTemplate = R"tmpl(PORT={{.FrontendPort}}
+/// frontend/.env.development of a medium project: the port the frontend's
+/// development server listens on, which it reads from PORT alone. Not .env,
+/// which the generated .gitignore leaves out, so a clone keeps the port;
+/// "npm start" reads this file, the production build does not. Written only
+/// where none exists. Rendered with the settings.
+inline constexpr std::string_view FrontendEnvDevelopmentTemplate = R"tmpl(PORT={{.FrontendPort}}
 )tmpl";
 
 /// backend/jest.config.js of both web projects: Jest runs the TypeScript
 /// tests below src through ts-jest, so the "Debug Jest Tests" launch
-/// configuration has something to run; written only where none exists. No
+/// configuration has something to run, and passes while there is no test
+/// yet (a fresh project has none); written only where none exists. No
 /// placeholder.
 inline constexpr std::string_view BackendJestConfigTemplate = R"tmpl(/** @type {import('ts-jest').JestConfigWithTsJest} */
 module.exports = {
 	preset: 'ts-jest',
 	testEnvironment: 'node',
 	roots: ['<rootDir>/src'],
+	passWithNoTests: true,
 };
 )tmpl";
 // clang-format on

@@ -91,7 +91,10 @@ inline constexpr std::string_view TasksJsonSmall = R"tmpl(
 )tmpl";
 
 /// Tasks of a project with frontend; kill tasks for {{.FrontendPort}} and
-/// {{.BackendPort}}.
+/// {{.BackendPort}}. The development server's task is ready on the line that
+/// ends each of its compiles ("webpack compiled successfully", "... with 1
+/// warning", "... with 2 errors"), printed when it serves the app, and busy
+/// again from "Compiling..." (a change to a source) on.
 inline constexpr std::string_view TasksJsonMedium = R"tmpl(
 	{
 		"version": "2.0.0",
@@ -181,8 +184,8 @@ inline constexpr std::string_view TasksJsonMedium = R"tmpl(
 					},
 					"background": {
 						"activeOnStart": true,
-						"beginsPattern": "^.*$",
-						"endsPattern": "start.*$"
+						"beginsPattern": "^Compiling\\.\\.\\.$",
+						"endsPattern": "^webpack compiled"
 					}
 				}
 			},
@@ -217,8 +220,8 @@ inline constexpr std::string_view TasksJsonMedium = R"tmpl(
 					},
 					"background": {
 						"activeOnStart": true,
-						"beginsPattern": "^.*$",
-						"endsPattern": "start.*$"
+						"beginsPattern": "^Compiling\\.\\.\\.$",
+						"endsPattern": "^webpack compiled"
 					}
 				}
 			}

@@ -161,7 +161,7 @@ TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
   }
   TempDir dir;
   ASSERT_EQ(runProgram(dir.path, "b\nshop\nexpress\n\n\n80a").exitStatus, 0);
-  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "PORT=3000\n");
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "PORT=3000\n");
 }
 
 TEST(Dialogue, EmptyPortAnswersAtTheEndOfInputTakeTheDefaults) {

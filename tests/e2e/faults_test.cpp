@@ -122,7 +122,8 @@ TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: File too large\n")) << run.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), manifest);
-  EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{".env", "package.json", "tsconfig.json"}))
+  EXPECT_EQ(entriesIn(dir.path + "/frontend"),
+            (std::set<std::string>{".env.development", "package.json", "tsconfig.json"}))
       << "no temporary file is left";
   for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
     EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file << " was written before";
@@ -130,20 +131,21 @@ TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
   for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
 }
 
-// The limit lets every rendered file of the small project through but not
-// the Dockerfile, which is there from an earlier run.
+// The limit lets every rendered file of the medium project before its
+// Dockerfile through but not the Dockerfile, which is there from an earlier
+// run.
 TEST(FullDisk, TheOldDockerfileStaysWholeWithNoStrayFile) {
   TempDir dir;
-  fs::create_directories(dir.path + "/backend/src/static");
   writeFile(dir.path + "/Dockerfile", "FROM old\n");
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
-  setup.fileSizeLimit = 650;  // above tsconfig.json and index.ts, below the Dockerfile
-  RunResult run = runProgramWith(dir.path, answers('a'), setup);
+  setup.fileSizeLimit = 1000;  // above tsconfig.json, the Compose file and index.ts, below the Dockerfile
+  RunResult run = runProgramWith(dir.path, answers('b'), setup);
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_TRUE(startsWith(run.err, "panic: write Dockerfile: File too large\n")) << run.err;
   EXPECT_EQ(readFile(dir.path + "/Dockerfile"), "FROM old\n");
-  EXPECT_EQ(entriesIn(dir.path), (std::set<std::string>{"Dockerfile", "backend"})) << "no temporary file is left";
+  EXPECT_EQ(entriesIn(dir.path), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}))
+      << "no temporary file is left";
   EXPECT_TRUE(isRegularFile(dir.path + "/backend/src/index.ts"));
 }
 
@@ -192,7 +194,7 @@ TEST(FullDisk, FrontendFilesThatDoNotFitAreLeftOutAndTheNextRunWritesThem) {
   EXPECT_EQ(std::system(("umount " + frontend).c_str()), 0);
 
   EXPECT_EQ(run.exitStatus, 2);
-  for (const char* file : {"tsconfig.json", "src/react-app-env.d.ts", ".env"}) {
+  for (const char* file : {"tsconfig.json", "src/react-app-env.d.ts", ".env.development"}) {
     EXPECT_NE(run.out.find(std::string("Fehler beim Schreiben der Frontend-Konfiguration: write frontend/") + file +
                            ": No space left on device\n"),
               std::string::npos)
@@ -207,7 +209,7 @@ TEST(FullDisk, FrontendFilesThatDoNotFitAreLeftOutAndTheNextRunWritesThem) {
   RunResult next = runProgram(dir.path, answers('b'));
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_EQ(next.out.find("Fehler beim Schreiben"), std::string::npos) << next.out;
-  EXPECT_EQ(readFile(frontend + "/.env"), "PORT=3000\n");
+  EXPECT_EQ(readFile(frontend + "/.env.development"), "PORT=3000\n");
   EXPECT_EQ(readFile(frontend + "/src/react-app-env.d.ts"), "/// <reference types=\"react-scripts\" />\n");
   EXPECT_EQ(readFile(frontend + "/tsconfig.json").back(), '\n');
 }

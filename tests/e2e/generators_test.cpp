@@ -143,8 +143,10 @@ TEST(Generators, MediumProjectAdjustsTheFrontendManifest) {
             "  \"version\": \"0.1.0\"\n"
             "}");
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
-  // The development server reads its port from here alone.
-  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "PORT=3000\n");
+  // The development server reads its port from here; .env would be left out
+  // of the repository by the generated .gitignore.
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "PORT=3000\n");
+  EXPECT_FALSE(exists(dir.path + "/frontend/.env"));
   EXPECT_FALSE(exists(dir.path + "/backend/src/static"));
   EXPECT_NE(readFile(dir.path + "/.vscode/launch.json").find("http://localhost:3000"), std::string::npos);
   EXPECT_NE(readFile(dir.path + "/.vscode/tasks.json").find("\"label\": \"Kill3000\""), std::string::npos);
@@ -175,7 +177,7 @@ TEST(Generators, MediumProjectGetsTheFrontendSetUpFilesBeforeTheManifestEdits) {
   EXPECT_EQ(readFile(order), "frontend:\n.git\npackage.json\nsrc\n\nfrontend/src:\n") << "nothing written before";
   EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "/// <reference types=\"react-scripts\" />\n");
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
-  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "PORT=4321\n");
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "PORT=4321\n");
   EXPECT_NE(readFile(dir.path + "/frontend/package.json").find("\"port\": 4321"), std::string::npos);
 }
 
@@ -185,12 +187,12 @@ TEST(Generators, AnExistingFrontendConfigurationIsKept) {
   std::filesystem::create_directory(dir.path + "/frontend/src");
   writeFile(dir.path + "/frontend/tsconfig.json", "{\"mine\": true}");
   writeFile(dir.path + "/frontend/src/react-app-env.d.ts", "// mine\n");
-  writeFile(dir.path + "/frontend/.env", "");
+  writeFile(dir.path + "/frontend/.env.development", "");
   RunResult run = runProgram(dir.path, answers('b', "express"));
   ASSERT_EQ(run.exitStatus, 0);
   EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{\"mine\": true}");
   EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "// mine\n");
-  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "") << "an empty file is a file the user keeps";
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "") << "an empty file is a file the user keeps";
 }
 
 TEST(Generators, BothWebProjectsGetAJestConfigurationUnlessOneIsThere) {
@@ -219,8 +221,9 @@ TEST(Generators, AFrontendSetUpFileThatCannotBeWrittenIsReported) {
       "No such file or directory\n";
   EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
-  EXPECT_TRUE(isRegularFile(dir.path + "/frontend/.env"));
-  EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{".env", ".git", "package.json", "tsconfig.json"}))
+  EXPECT_TRUE(isRegularFile(dir.path + "/frontend/.env.development"));
+  EXPECT_EQ(entriesIn(dir.path + "/frontend"),
+            (std::set<std::string>{".env.development", ".git", "package.json", "tsconfig.json"}))
       << "no temporary file is left";
 }
 

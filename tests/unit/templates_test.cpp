@@ -196,20 +196,21 @@ TEST(TemplateFrontendTsConfig, IsTwoSpaceJsonInItsOrderWithALineEnd) {
   EXPECT_TRUE(placeholders(text).empty());
 }
 
-TEST(TemplateFrontendEnv, NamesTheFrontendPortOnOneLine) {
+TEST(TemplateFrontendEnvDevelopment, NamesTheFrontendPortOnOneLine) {
   Config config = shopApp();
   config.FrontendPort = 4321;
-  EXPECT_EQ(placeholders(textbausteine::FrontendEnvTemplate), std::vector<std::string>{"FrontendPort"});
-  EXPECT_EQ(render(textbausteine::FrontendEnvTemplate, config), "PORT=4321\n");
+  EXPECT_EQ(placeholders(textbausteine::FrontendEnvDevelopmentTemplate), std::vector<std::string>{"FrontendPort"});
+  EXPECT_EQ(render(textbausteine::FrontendEnvDevelopmentTemplate, config), "PORT=4321\n");
 }
 
-TEST(TemplateBackendJestConfig, UsesTsJestInNodeOverTheSourcesAlone) {
+// A fresh project has no test yet; its test run passes all the same.
+TEST(TemplateBackendJestConfig, UsesTsJestInNodeOverTheSourcesAloneAndPassesWithoutTests) {
   const std::string_view text = textbausteine::BackendJestConfigTemplate;
   EXPECT_TRUE(placeholders(text).empty());
   const auto lines = linesOf(text);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
             (std::vector<std::string>{"module.exports = {", "\tpreset: 'ts-jest',", "\ttestEnvironment: 'node',",
-                                      "\troots: ['<rootDir>/src'],", "};", ""}))
+                                      "\troots: ['<rootDir>/src'],", "\tpassWithNoTests: true,", "};", ""}))
       << "one line end after the last line";
 }
 
@@ -227,15 +228,15 @@ struct IndexCase {
 const IndexCase kIndexCases[] = {
     {"SmallWebProjectExpressIndexTemplate",
      textbausteine::SmallWebProjectExpressIndexTemplate,
-     {3, 2, 2, 2, 4, 3},
-     {false, false, false, true, true, false}},
+     {3, 2, 2, 2, 4, 2, 7},
+     {false, false, false, true, true, true, false}},
     {"SmallWebProjectFastifyIndexTemplate",
      textbausteine::SmallWebProjectFastifyIndexTemplate,
-     {4, 2, 1, 2, 2, 5, 4, 8},
-     {false, true, false, true, true, true, true, true}},
+     {4, 2, 1, 2, 2, 5, 4, 2, 8},
+     {false, true, false, true, true, true, true, true, true}},
     {"MediumProjectExpressIndexTemplate",
      textbausteine::MediumProjectExpressIndexTemplate,
-     {2, 2, 2, 2, 4, 1, 3},
+     {2, 2, 2, 2, 4, 1, 7},
      {false, false, false, true, true, true, false}},
     {"MediumProjectFastifyIndexTemplate",
      textbausteine::MediumProjectFastifyIndexTemplate,
@@ -315,17 +316,19 @@ TEST(TemplateIndexSources, CarryTheirServersCode) {
        {"\tconst app = express();", "\tapp.use(express.static(path.join(__dirname, 'static')));",
         // Express 5 refuses the path '*'; the expression matches every path.
         "\tapp.get(/.*/, (req, res) => {", "\tres.sendFile(path.join(__dirname, 'static', 'index.html'));",
-        "\tapp.listen(Port, () => {", "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
+        "\tprocess.on('SIGTERM', () => process.exit(0));", "\tapp.listen(Port, (err) => {", "\tif (err) {",
+        "\tconsole.error(err);", "\tprocess.exit(1);", "\t}", "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
       {SmallWebProjectFastifyIndexTemplate,
        {"\tconst app = fastify();", "\tapp.register(fastifyStatic, {", "\t  root: path.join(__dirname, 'static'),",
         "\tapp.get('*', (request, reply) => {", "\t  reply.sendFile('index.html');",
+        "\tprocess.on('SIGTERM', () => process.exit(0));",
         "\tapp.listen({ port: Port, host: '0.0.0.0' }, (err, address) => {", "\t  if (err) {",
         "\t\tconsole.error(err);", "\t\tprocess.exit(1);", "\t  }",
         "\t  console.log(\"Server läuft unter \" + address);"}},
       {MediumProjectExpressIndexTemplate,
        {"\tconst app = express();", "\tapp.use(express.json());", "\tapp.get('/api/hello', (req, res) => {",
-        "\tres.json({ message: 'Hello from the backend!' });", "\tapp.listen(Port, () => {",
-        "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
+        "\tres.json({ message: 'Hello from the backend!' });", "\tapp.listen(Port, (err) => {", "\tif (err) {",
+        "\tconsole.error(err);", "\tprocess.exit(1);", "\t}", "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
       {MediumProjectFastifyIndexTemplate,
        {"\tconst app = fastify();", "\tapp.get('/api/hello', async (request, reply) => {",
         "\treturn { message: 'Hello from the backend!' };", "\tapp.listen({", "\tport: Port",
@@ -349,6 +352,23 @@ TEST(TemplateIndexSources, CarryTheirServersCode) {
   // a tab and two blanks, two with two tabs.
   EXPECT_EQ(std::count_if(fastify.begin(), fastify.end(), [](auto& l) { return startsWith(l, "\t  "); }), 6);
   EXPECT_EQ(std::count_if(fastify.begin(), fastify.end(), [](auto& l) { return startsWith(l, "\t\t"); }), 2);
+}
+
+// Express 5 and Fastify hand a failure to listen (a taken port) to the
+// callback: each backend writes it to standard error and ends with status 1
+// before it could announce itself as running.
+TEST(TemplateIndexSources, EndWithStatusOneWhenTheyCannotListen) {
+  static const std::regex listenCallback(
+      R"(\tapp\.listen\((Port|\{\n\tport: Port\n\t\}|\{ port: Port, host: '0\.0\.0\.0' \}), \(err(, address)?\) => \{\n)"
+      R"(\t *if \(err\) \{\n\t+console\.error\(err\);\n\t+process\.exit\(1\);\n\t *\}\n\t *console\.log\([^\n]*\);\n\t\}\);)");
+  for (const IndexCase& c : kIndexCases) {
+    SCOPED_TRACE(c.name);
+    const std::string text(c.text);
+    const std::size_t listen = text.find("\tapp.listen(");
+    ASSERT_NE(listen, std::string::npos);
+    EXPECT_TRUE(std::regex_match(text.substr(listen), listenCallback)) << text.substr(listen);
+    EXPECT_EQ(count(text, "console.log("), 1u) << "the one log line is the running server's";
+  }
 }
 
 // -------------------------------------------------------------- Dockerfiles
@@ -437,10 +457,42 @@ TEST(TemplateDockerfiles, MediumImageBuildsBothAndRunsNginxBesideNode) {
        "WORKDIR /usr/src/app", "#", "COPY --from=backend-build /usr/src/app/backend/dist /usr/src/app/backend/dist",
        "COPY --from=backend-build /usr/src/app/backend/node_modules /usr/src/app/backend/node_modules", "#",
        "RUN echo ...", "EXPOSE {{.NginxPort}}", "#",
-       "CMD sh -c \"nginx -g 'daemon off;' & node backend/dist/index.js\""});
+       "CMD [\"sh\", \"-c\", \"node backend/dist/index.js & exec nginx -g 'daemon off;'\"]"});
   EXPECT_EQ(dockerShape(textbausteine::MediumProjectDockerfileTemplate), expected);
   EXPECT_EQ(placeholders(textbausteine::MediumProjectDockerfileTemplate),
             (std::vector<std::string>{"NginxPort", "BackendPort", "NginxPort"}));
+}
+
+// The stop signal goes to the container's process 1, which ends on it: in the
+// small image node itself (exec form), whose backend handles SIGTERM, since
+// Node.js as process 1 ignores it otherwise; in the medium image nginx, which
+// the shell (exec form, so no shell stays process 1) replaces itself with
+// after it has started the backend.
+TEST(TemplateDockerfiles, RunAProgramThatEndsOnTheStopSignalAsProcessOne) {
+  auto command = [](std::string_view text) {
+    const std::string last = linesOf(text).back();
+    EXPECT_TRUE(startsWith(last, "\tCMD [")) << "exec form: " << last;
+    return ordered_json::parse(last.substr(std::string_view("\tCMD ").size()));
+  };
+  EXPECT_EQ(command(textbausteine::SmallWebProjectDockerfileTemplate),
+            ordered_json::parse(R"(["node", "dist/index.js"])"));
+  for (std::string_view index :
+       {textbausteine::SmallWebProjectExpressIndexTemplate, textbausteine::SmallWebProjectFastifyIndexTemplate}) {
+    const auto lines = linesOf(index);
+    const auto handler = std::find(lines.begin(), lines.end(), "\tprocess.on('SIGTERM', () => process.exit(0));");
+    EXPECT_NE(handler, lines.end()) << index;
+    EXPECT_TRUE(std::any_of(handler, lines.end(), [](auto& l) { return startsWith(l, "\tapp.listen("); }))
+        << "the handler is in place before the server starts";
+  }
+  const ordered_json medium = command(textbausteine::MediumProjectDockerfileTemplate);
+  ASSERT_EQ(medium.size(), 3u);
+  EXPECT_EQ(medium[0], "sh");
+  EXPECT_EQ(medium[1], "-c");
+  const std::string script = medium[2];
+  const std::size_t background = script.find(" & ");
+  ASSERT_NE(background, std::string::npos) << script;
+  EXPECT_EQ(script.substr(0, background), "node backend/dist/index.js");
+  EXPECT_EQ(script.substr(background + 3), "exec nginx -g 'daemon off;'") << "nginx in the foreground, as process 1";
 }
 
 // The configuration lines as nginx gets them, four blanks per level.
@@ -635,11 +687,16 @@ ordered_json killTask(std::int64_t port) {
           {"problemMatcher", ordered_json::array()}};
 }
 
-ordered_json backgroundMatcher(const char* owner, const char* endsPattern) {
+ordered_json backgroundMatcher(const char* owner, const char* beginsPattern, const char* endsPattern) {
   return {{"owner", owner},
           {"pattern", {{"regexp", "^.*$"}, {"file", 1}, {"location", 2}, {"message", 3}}},
-          {"background", {{"activeOnStart", true}, {"beginsPattern", "^.*$"}, {"endsPattern", endsPattern}}}};
+          {"background", {{"activeOnStart", true}, {"beginsPattern", beginsPattern}, {"endsPattern", endsPattern}}}};
 }
+
+// The development server's task: busy from the start of each compile, ready
+// on the line that ends it, whatever its outcome.
+constexpr const char* kCompileBegins = R"(^Compiling\.\.\.$)";
+constexpr const char* kCompileEnds = "^webpack compiled";
 
 TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
   const ordered_json install = {{"label", "Install Backend Dependencies"},
@@ -651,11 +708,11 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
                                      {"command", "npx ts-node src/index.ts"},
                                      {"options", {{"cwd", "${workspaceFolder}/backend"}}},
                                      {"isBackground", true},
-                                     {"problemMatcher", backgroundMatcher("typescript", "^Server läuft.*$")}};
+                                     {"problemMatcher", backgroundMatcher("typescript", "^.*$", "^Server läuft.*$")}};
   const ordered_json startFrontend = {
       {"label", "Start Frontend"}, {"type", "shell"},
       {"command", "npm start"},    {"options", {{"cwd", "${workspaceFolder}/frontend"}}},
-      {"isBackground", true},      {"problemMatcher", backgroundMatcher("javascript", "start.*$")}};
+      {"isBackground", true},      {"problemMatcher", backgroundMatcher("javascript", kCompileBegins, kCompileEnds)}};
   const ordered_json dockerBuild = {
       {"type", "shell"},
       {"label", "Docker Build"},
@@ -671,7 +728,7 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
                                      {"dependsOn", {"Start Backend"}},
                                      {"options", {{"cwd", "${workspaceFolder}/frontend"}}},
                                      {"isBackground", true},
-                                     {"problemMatcher", backgroundMatcher("javascript", "start.*$")}};
+                                     {"problemMatcher", backgroundMatcher("javascript", kCompileBegins, kCompileEnds)}};
   const ordered_json inputs = ordered_json::array({{{"id", "terminate"},
                                                     {"type", "command"},
                                                     {"command", "workbench.action.tasks.terminate"},
@@ -704,6 +761,51 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
   }
   // The small tasks never name the frontend's port.
   EXPECT_EQ(render(vscode::TasksJsonSmall, kPorts).find("3000"), std::string::npos);
+}
+
+// Lines that react-scripts 5 and npm print for "npm start", as the editor's
+// terminal shows them (without colours); the editor evaluates the patterns
+// with JavaScript's RegExp, which std::regex's ECMAScript grammar follows.
+TEST(TemplateEditorFiles, FrontendTasksAreReadyWhenACompileEndsAndNotBefore) {
+  struct Line {
+    const char* text;
+    bool begins, ends;
+  };
+  const Line lines[] = {
+      {"> frontend@0.1.0 start", false, false},
+      {"> BROWSER=None react-scripts start", false, false},
+      {"(node:4448) [DEP_WEBPACK_DEV_SERVER_ON_AFTER_SETUP_MIDDLEWARE] DeprecationWarning: 'onAfterSetupMiddleware' "
+       "option is deprecated. Please use the 'setupMiddlewares' option.",
+       false, false},
+      {"Starting the development server...", false, false},
+      {"Compiled successfully!", false, false},
+      {"You can now view frontend in the browser.", false, false},
+      {"  Local:            http://localhost:3000", false, false},
+      {"webpack compiled successfully", false, true},
+      {"Files successfully emitted, waiting for typecheck results...", false, false},
+      {"No issues found.", false, false},
+      {"Compiling...", true, false},
+      {"Compiled with warnings.", false, false},
+      {"webpack compiled with 1 warning", false, true},
+      {"Failed to compile.", false, false},
+      {"webpack compiled with 2 errors", false, true},
+  };
+  const ordered_json tasks = parseStrictly(render(vscode::TasksJsonMedium, kPorts));
+  std::size_t checked = 0;
+  for (const auto& task : tasks["tasks"]) {
+    if (task.value("command", "") != "npm start") continue;
+    SCOPED_TRACE(task.at("label").get<std::string>());
+    ++checked;
+    const auto& background = task.at("problemMatcher").at("background");
+    EXPECT_EQ(background.at("activeOnStart"), true) << "busy from the start until the first compile ends";
+    const std::regex begins(background.at("beginsPattern").get<std::string>(), std::regex::ECMAScript);
+    const std::regex ends(background.at("endsPattern").get<std::string>(), std::regex::ECMAScript);
+    for (const Line& line : lines) {
+      EXPECT_EQ(std::regex_search(line.text, begins), line.begins) << line.text;
+      EXPECT_EQ(std::regex_search(line.text, ends), line.ends) << line.text;
+    }
+  }
+  EXPECT_EQ(checked, 2u) << "Start Frontend and only Frontend";
 }
 
 TEST(TemplateEditorFiles, LaunchConfigurationsHoldTheirConfigurationsInOrder) {
