@@ -33,7 +33,7 @@ installed() {
 }
 
 wanted=(curl docker-compose podman podman-compose runc debootstrap python3 python3-yaml
-        iproute2 util-linux tar ca-certificates debian-archive-keyring chromium)
+        iproute2 util-linux tar ca-certificates debian-archive-keyring chromium git)
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")

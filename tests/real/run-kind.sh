@@ -45,6 +45,7 @@ if [ "$kind" != c ]; then
   real_need docker-compose docker-compose
   real_need podman podman
   real_need runc runc
+  real_need git git
 fi
 real_find_python
 

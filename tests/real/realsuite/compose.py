@@ -1,7 +1,9 @@
 """A real Compose deployment of a generated web project: its
 docker-compose.yml brought up with podman-compose on the external network
 "Backend", the named container asked on its port at its address on that
-network, then brought down and the network removed.
+network, then brought down and the network removed. The down must end
+within a few seconds without podman killing the container: its processes end
+on the stop signal.
 
 The file names the network "Backend" and the container by the project name,
 and every kind of project is generated under the same name: the kinds that
@@ -17,6 +19,7 @@ podman-compose finds it and does not build it again.
 
 import fcntl
 import os
+import time
 
 import yaml
 
@@ -24,6 +27,12 @@ from .common import CheckFailed, require, run_logged, tail, wait_until_answering
 from .images import podman
 
 NETWORK = "Backend"
+
+# podman stops a container with its stop signal and kills it only after a
+# grace period of ten seconds; a container that ends on the signal is down
+# well within this bound.
+DOWN_SECONDS = 5
+KILLED = "resorting to SIGKILL"
 
 
 def lock_path():
@@ -99,12 +108,23 @@ def deploy(project, built_image, port, paths, logs, env, check):
         finally:
             # A stop that arrives during the down still clears what is left.
             down_log = os.path.join(logs, "podman-compose-down.log")
+            down_status, down_output, down_seconds = None, "", None
             try:
-                run_logged(["podman-compose", "down"], down_log, cwd=project, env=env, timeout=300)
+                started = time.monotonic()
+                down_status, down_output = run_logged(["podman-compose", "down"], down_log, cwd=project,
+                                                      env=env, timeout=300)
+                down_seconds = time.monotonic() - started
+                with open(down_log, "a", encoding="utf-8") as handle:
+                    handle.write(f"[down in {down_seconds:.1f} s]\n")
             finally:
                 left = podman("container", "exists", container).returncode == 0
                 clear(container, compose_image)
                 network_left = podman("network", "exists", NETWORK).returncode == 0
         require(not left, f"podman-compose down left the container {container}:\n{tail(down_log)}")
         require(not network_left, f"the network {NETWORK} could not be removed")
+        require(down_status == 0, f"podman-compose down ended with status {down_status}:\n{tail(down_log)}")
+        require(KILLED not in down_output, f"podman-compose down had to kill {container}: it did not end on "
+                f"its stop signal:\n{tail(down_log)}")
+        require(down_seconds < DOWN_SECONDS, f"podman-compose down took {down_seconds:.1f} s, not under "
+                f"{DOWN_SECONDS} s:\n{tail(down_log)}")
 

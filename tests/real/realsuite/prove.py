@@ -104,6 +104,7 @@ class Run:
         self.build = None
         self.container = None
         self.frontend_port = chosen_frontend_port() if self.medium else 0
+        self.clone = None
         self.test_token = uuid.uuid4().hex[:8]
 
     def log(self, name):
@@ -447,6 +448,9 @@ class Run:
             site = checks.run("the Dockerfile's RUN line writes the nginx site configuration through sh",
                               self.nginx_site, stages)
 
+        if self.medium:
+            checks.run("a git clone of the project (committed through its .gitignore), the frontend's "
+                       "packages linked in, for the dev server to start in", self.clone_project)
         self.serve_phase(tasks, launch, probe, layout, site)
         if building:
             self.image_phase(stages, probe, frontend_build)
@@ -468,9 +472,12 @@ class Run:
         if self.medium:
             try:
                 task = files.find_task(tasks, "Start Frontend")
+                # In the clone when there is one: the port must come with it.
+                project = self.clone or self.project
                 plan["frontend"] = {"command": task["command"], "port": self.frontend_port,
                                     "default_port": DEFAULT_FRONTEND_PORT,
-                                    "cwd": files.substitute(task["options"]["cwd"], self.project)}
+                                    "cwd": files.substitute(task["options"]["cwd"], project),
+                                    "background": task.get("problemMatcher", {}).get("background")}
             except (CheckFailed, KeyError):
                 pass
         try:
@@ -497,6 +504,25 @@ class Run:
                 plan["nginx_missing"] = ("no site configuration with one root, or no built frontend "
                                          "at that root in the image layout")
         return plan
+
+    def clone_project(self):
+        """The project as a fresh git clone of it has it: committed through its
+        own ignore lists (into a repository beside it, so that the project
+        stays as generated) and cloned; the frontend's installed packages,
+        which the .gitignore leaves out, are linked in."""
+        repository = os.path.join(self.work, "repository")
+        clone = os.path.join(self.work, "clone", PROJECT_NAME)
+        git = ["git", "-c", "user.name=projektstart-real", "-c", "user.email=real@localhost",
+               "--git-dir", os.path.join(repository, ".git"), "--work-tree", self.project]
+        for index, argv in enumerate((["git", "init", "-q", repository], git + ["add", "-A"],
+                                      git + ["commit", "-q", "-m", "generated"],
+                                      ["git", "clone", "-q", repository, clone])):
+            log = self.log(f"git-{index + 1}.log")
+            status, _ = run_logged(argv, log, env=self.env, timeout=300)
+            require(status == 0, f"{shlex.join(argv)} ended with status {status}:\n{tail(log)}")
+        os.symlink(os.path.join(self.project, "frontend", "node_modules"),
+                   os.path.join(clone, "frontend", "node_modules"))
+        self.clone = clone
 
     def serve_phase(self, tasks, launch, probe, layout, site):
         if not self.medium and probe is None:
@@ -587,7 +613,8 @@ class Run:
         port = NGINX_PORT if self.medium else BACKEND_PORT
         checks.run(f"podman-compose brings docker-compose.yml up on the external network "
                    f"'{compose.NETWORK}'; the named container answers on port {port} at its address there; "
-                   "down, and the network removed", self.compose_deployment, port, probe)
+                   f"down within {compose.DOWN_SECONDS} s on the stop signal (no SIGKILL), and the network removed",
+                   self.compose_deployment, port, probe)
 
     # --- a real browser and a real Compose deployment ------------------------------
 

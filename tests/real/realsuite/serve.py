@@ -325,13 +325,18 @@ class DevServer(Server):
 
 def wait_for_dev_server(front, dev, attempts=600, pause=0.5):
     """Requests the chosen port until the dev server answers there; gives up
-    at once when the server ends or answers on the default port instead."""
+    at once when the server ends or answers on the default port instead.
+    Returns the answer and the lines the server had printed before the last
+    request that it did not answer."""
     url = f"http://127.0.0.1:{front['port']}/"
     last = None
+    unanswered = []
     for attempt in range(attempts):
+        printed = printed_lines(dev)
         last = request(url, timeout=3)
         if last.status == 200:
-            return last
+            return last, unanswered
+        unanswered = printed
         require(dev.running(), f"GET {url} was not answered: {last.describe()}\n{dev.describe()}")
         if attempt % 10 == 9:
             default = request(f"http://127.0.0.1:{front['default_port']}/", timeout=3)
@@ -345,9 +350,10 @@ def frontend_dev_server(plan, checks):
     front = plan.frontend
     servers = []
     address = None
+    early = []
 
     def started():
-        nonlocal address
+        nonlocal address, early
         require(plan.dev is not None, "tasks.json has no task 'Start Backend'")
         address = PrivateAddress()
         backend = Server("dev-backend", ["/bin/sh", "-c", plan.dev["command"]], plan.dev["cwd"], plan.env,
@@ -359,7 +365,7 @@ def frontend_dev_server(plan, checks):
         dev = DevServer("frontend-dev-server", front["command"], front["cwd"], env,
                         os.path.join(plan.logs, "frontend-dev-server.log"))
         servers.append(dev)
-        response = wait_for_dev_server(front, dev)
+        response, early = wait_for_dev_server(front, dev)
         require(b'<div id="root">' in response.body,
                 f"the dev server's / is not the app's page: {response.describe()}")
         require(dev.running(), dev.describe())
@@ -378,6 +384,21 @@ def frontend_dev_server(plan, checks):
             require(response.status == 0, f"something answers on the default port {front['default_port']} "
                     f"as well: {response.describe()}")
 
+        def ready_signal():
+            # The editor starts what waits for the task (the browser of
+            # "Debug Frontend") on the first line that the endsPattern matches.
+            ends = (front.get("background") or {}).get("endsPattern")
+            require(isinstance(ends, str), f"the task's problemMatcher has no background endsPattern: {front}")
+            found = javascript_matches({"endsPattern": ends}, early)["endsPattern"]
+            require(not found, f"endsPattern {ends!r} matches lines printed before the dev server answered: {found}")
+            time.sleep(1)
+            lines = printed_lines(servers[-1])
+            found = javascript_matches({"endsPattern": ends}, lines)["endsPattern"]
+            require(found, f"endsPattern {ends!r} matches none of the lines the dev server printed once it "
+                    "answered:\n" + "\n".join(lines[-20:]))
+
+        checks.run("the 'Start Frontend' task's endsPattern (JavaScript RegExp) matches no line the dev server "
+                   "printed before it answered, and a line printed once it answers", ready_signal)
         checks.run("the frontend's dev server proxies /api/hello to the running backend", proxied)
         checks.run(f"the frontend's dev server does not listen on create-react-app's default port "
                    f"{front['default_port']}", not_default)
