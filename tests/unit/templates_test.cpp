@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -457,7 +458,7 @@ TEST(TemplateDockerfiles, MediumImageBuildsBothAndRunsNginxBesideNode) {
        "WORKDIR /usr/src/app", "#", "COPY --from=backend-build /usr/src/app/backend/dist /usr/src/app/backend/dist",
        "COPY --from=backend-build /usr/src/app/backend/node_modules /usr/src/app/backend/node_modules", "#",
        "RUN echo ...", "EXPOSE {{.NginxPort}}", "#",
-       "CMD [\"sh\", \"-c\", \"node backend/dist/index.js & exec nginx -g 'daemon off;'\"]"});
+       R"(CMD ["sh", "-c", "node backend/dist/index.js & exec nginx -g 'daemon off;'"])"});
   EXPECT_EQ(dockerShape(textbausteine::MediumProjectDockerfileTemplate), expected);
   EXPECT_EQ(placeholders(textbausteine::MediumProjectDockerfileTemplate),
             (std::vector<std::string>{"NginxPort", "BackendPort", "NginxPort"}));
@@ -771,7 +772,7 @@ TEST(TemplateEditorFiles, FrontendTasksAreReadyWhenACompileEndsAndNotBefore) {
     const char* text;
     bool begins, ends;
   };
-  const Line lines[] = {
+  const std::array<Line, 15> lines = {{
       {"> frontend@0.1.0 start", false, false},
       {"> BROWSER=None react-scripts start", false, false},
       {"(node:4448) [DEP_WEBPACK_DEV_SERVER_ON_AFTER_SETUP_MIDDLEWARE] DeprecationWarning: 'onAfterSetupMiddleware' "
@@ -789,7 +790,7 @@ TEST(TemplateEditorFiles, FrontendTasksAreReadyWhenACompileEndsAndNotBefore) {
       {"webpack compiled with 1 warning", false, true},
       {"Failed to compile.", false, false},
       {"webpack compiled with 2 errors", false, true},
-  };
+  }};
   const ordered_json tasks = parseStrictly(render(vscode::TasksJsonMedium, kPorts));
   std::size_t checked = 0;
   for (const auto& task : tasks["tasks"]) {
