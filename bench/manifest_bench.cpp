@@ -3,19 +3,17 @@
 // the decode and encode alone, in memory, to tell the disk from the codec.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 
 #include "json_read.h"
 #include "json_written_form.h"
 #include "manifest.h"
+#include "support.h"
 
 namespace {
 
@@ -48,14 +46,9 @@ std::string bigManifest(std::size_t size) {
   return text;
 }
 
-std::string makeTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "projektstart-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 void BM_ModifyPackageJSONPort(benchmark::State& state) {
-  const std::string dir = makeTempDir();
+  const support::ScratchDir scratch("bench");
+  const std::string& dir = scratch.path;
   const std::string path = dir + "/package.json";
   {
     std::ofstream out(path, std::ios::binary);
@@ -71,7 +64,6 @@ void BM_ModifyPackageJSONPort(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["file_bytes"] = static_cast<double>(bytes);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ModifyPackageJSONPort)->Unit(benchmark::kMillisecond);
 

@@ -1,60 +1,40 @@
 // The placeholder engine on the largest of the program's templates, with the
-// settings of a medium project at the default ports.
+// record the program renders it with, for the sample project.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
+#include <span>
 #include <string>
-#include <string_view>
 
 #include "config.h"
 #include "render.h"
-#include "textbausteine/backend.h"
-#include "textbausteine/container.h"
-#include "vscode/editor_files.h"
+#include "sample.h"
 
 namespace {
 
-struct NamedTemplate {
-  std::string_view name;
-  std::string_view text;
-};
+using support::NamedTemplate;
+using support::RenderedWith;
 
-// Every text that goes through the engine. The editor texts take the two
-// port fields, which Config has under the same names.
-constexpr NamedTemplate kTemplates[] = {
-    {"BackendTsConfigTemplate", textbausteine::BackendTsConfigTemplate},
-    {"SmallWebProjectExpressIndexTemplate", textbausteine::SmallWebProjectExpressIndexTemplate},
-    {"SmallWebProjectFastifyIndexTemplate", textbausteine::SmallWebProjectFastifyIndexTemplate},
-    {"MediumProjectExpressIndexTemplate", textbausteine::MediumProjectExpressIndexTemplate},
-    {"MediumProjectFastifyIndexTemplate", textbausteine::MediumProjectFastifyIndexTemplate},
-    {"SmallWebProjectDockerfileTemplate", textbausteine::SmallWebProjectDockerfileTemplate},
-    {"MediumProjectDockerfileTemplate", textbausteine::MediumProjectDockerfileTemplate},
-    {"DockerComposeTemplate", textbausteine::DockerComposeTemplate},
-    {"MediumProjectDockerComposeTemplate", textbausteine::MediumProjectDockerComposeTemplate},
-    {"TasksJsonSmall", vscode::TasksJsonSmall},
-    {"TasksJsonMedium", vscode::TasksJsonMedium},
-    {"LaunchJsonSmall", vscode::LaunchJsonSmall},
-    {"LaunchJsonMedium", vscode::LaunchJsonMedium},
-};
-
+// The largest of the texts that go through the engine.
 const NamedTemplate& largestTemplate() {
-  return *std::max_element(
-      std::begin(kTemplates), std::end(kTemplates),
-      [](const NamedTemplate& a, const NamedTemplate& b) { return a.text.size() < b.text.size(); });
+  const NamedTemplate* largest = nullptr;
+  for (const NamedTemplate& entry : support::kAllTemplates) {
+    if (entry.with != RenderedWith::kNothing && (largest == nullptr || entry.text.size() > largest->text.size())) {
+      largest = &entry;
+    }
+  }
+  return *largest;
 }
 
 void BM_RenderLargestTemplate(benchmark::State& state) {
   const NamedTemplate& largest = largestTemplate();
-  Config config;
-  config.DirName = "shop-app";
-  config.ServerChoice = "express";
-  config.BackendPort = 8800;
-  config.NginxPort = 80;
-  config.FrontendPort = 3000;
-  const auto fields = templateFields(config);
+  const Config config = support::sampleConfig();
+  const WorkspacePorts ports = support::samplePorts(config);
+  const auto configFields = templateFields(config);
+  const auto portFields = templateFields(ports);
+  const std::span<const TemplateField> fields =
+      largest.with == RenderedWith::kConfig ? std::span<const TemplateField>(configFields) : portFields;
   std::string out;
   for (auto _ : state) {
     if (auto failure = renderTemplate(largest.name, largest.text, fields, out)) {

@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "support.h"
 
 namespace fuzz {
 
@@ -34,28 +33,8 @@ inline void check(bool holds, std::string_view what, std::string_view detail = {
 /// A folder of this process's own below the system's temporary folder,
 /// made on first use and removed when the process exits normally (after a
 /// finding it stays, beside the input that libFuzzer keeps).
-struct ScratchFolder {
-  std::string path;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
-// The whole content of the file at `path`.
-inline std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 inline const std::string& scratchDir() {
-  static const ScratchFolder dir{[] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "projektstart-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) finding("mkdtemp failed");
-    return pattern;
-  }()};
+  static const support::ScratchDir dir("fuzz");
   return dir.path;
 }
 

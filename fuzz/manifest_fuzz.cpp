@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = frontend + "/package.json";
   writeWhole(path, manifest);
   runEdits(frontend, backendPort, frontendPort);
-  const std::string once = fuzz::contentOf(path);
+  const std::string once = support::readFile(path);
   json edited = decoded(once, "the edited manifest does not read back");
 
   // The three entries, then everything else as it was.
@@ -159,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(sameDocument(document, edited), "the edits changed more than their three entries", once);
 
   runEdits(frontend, backendPort, frontendPort);
-  fuzz::check(fuzz::contentOf(path) == once, "running the edits again changed the manifest", once);
+  fuzz::check(support::readFile(path) == once, "running the edits again changed the manifest", once);
   fuzz::check(std::distance(std::filesystem::directory_iterator(frontend), std::filesystem::directory_iterator()) == 1,
               "a temporary file was left beside the manifest");
   return 0;

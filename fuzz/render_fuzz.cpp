@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file appears whole or not at all.
   if (exists(streamed)) {
     fuzz::check(!failure.has_value(), "the streaming writer left a file after a failure");
-    fuzz::check(fuzz::contentOf(streamed) == rendered, "the streamed file differs from the rendered text");
+    fuzz::check(support::readFile(streamed) == rendered, "the streamed file differs from the rendered text");
   } else {
     fuzz::check(failure.has_value(), "the streaming writer created no file");
   }
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!failure) {
     const std::string generated = fuzz::scratchDir() + "/generated";
     generateFileFromTemplate(generated, text, fields);
-    fuzz::check(fuzz::contentOf(generated) == rendered, "generateFileFromTemplate wrote other bytes");
+    fuzz::check(support::readFile(generated) == rendered, "generateFileFromTemplate wrote other bytes");
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 # A missing tool fails the test with the package to install.
 
 add_executable(template_print ${CMAKE_CURRENT_SOURCE_DIR}/real/templates/template_print.cpp)
-target_link_libraries(template_print PRIVATE projektstart_core)
+target_link_libraries(template_print PRIVATE projektstart_core projektstart_test_support)
 # Built with the unit tests, so that building those is enough to run these.
 add_dependencies(unit_tests template_print)
 

@@ -24,6 +24,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
                    -DCOMPILER_ID=${CMAKE_CXX_COMPILER_ID}
                    -DOBJCOPY=${CMAKE_OBJCOPY}
                    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/valgrind_medium_project
+                   -DSTANDIN=${CMAKE_CURRENT_SOURCE_DIR}/support/standin.sh
                    -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(valgrind_medium_project PROPERTIES TIMEOUT 300)
   return()
@@ -34,22 +35,16 @@ endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/tools ${WORK_DIR}/project)
 
-# Each stand-in logs its name and arguments; npx, asked for
-# create-react-app, lays down the manifest and the .git folder the tool
-# would. Nothing they do is watched: valgrind does not follow children.
-set(standin [=[#!/bin/sh
-name=${0##*/}
-printf '%s %s\n' "$name" "$*" >> "$STANDIN_LOG"
-if [ "$name" = npx ] && [ "$1" = create-react-app ]; then
-  /bin/mkdir -p frontend/.git
-  printf '{"name":"frontend","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build && echo <done>"},"files":["build"]}\n' > frontend/package.json
-fi
-exit 0
-]=])
+# The stand-in tools of tests/support; npx, asked for create-react-app, lays
+# down a manifest with texts the written form must escape. Nothing they do is
+# watched: valgrind does not follow children.
 foreach(tool npm npx rm)
-  file(WRITE ${WORK_DIR}/tools/${tool} "${standin}")
+  file(COPY_FILE ${STANDIN} ${WORK_DIR}/tools/${tool})
   file(CHMOD ${WORK_DIR}/tools/${tool} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 endforeach()
+file(WRITE ${WORK_DIR}/manifest.json
+  [=[{"name":"frontend","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build && echo <done>"},"files":["build"]}
+]=])
 
 # valgrind 3.19 cannot read the DWARF 5 forms that clang 14 writes and
 # gives up; a copy without debug information still names the functions.
@@ -68,6 +63,7 @@ file(WRITE ${WORK_DIR}/answers.txt "x\nb\nShop App\nshop-app\nkoa\n Express \nab
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD
           PATH=${WORK_DIR}/tools STANDIN_LOG=${WORK_DIR}/commands.log LANG=C.UTF-8
+          "STANDIN_SCRIPT_npx=/bin/cp ${WORK_DIR}/manifest.json frontend/package.json"
           ${VALGRIND} --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite,indirect
                       --error-exitcode=99 --trace-children=no --track-origins=yes
                       ${PROGRAM}

@@ -50,22 +50,6 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 bool startsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
-std::set<std::string> entriesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool isSymlink(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
 // An empty folder beside the project: a search path that finds no tool.
 std::string noTools(const TempDir& dir) {
   std::string path = fs::path(dir.path).parent_path().string() + "/no-tools";

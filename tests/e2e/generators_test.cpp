@@ -3,7 +3,6 @@
 // failure at each step leaves behind.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <set>
 
@@ -62,17 +61,6 @@ std::string answers(char option, const std::string& server) {
   std::string input = std::string(1, option) + "\nshop-app\n" + server + "\n\n";
   if (option == 'b') input += "\n\n";
   return input;
-}
-
-std::set<std::string> entriesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 const char* const kProgramFiles[] = {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile",

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -33,79 +30,11 @@ std::string portPrompt(const std::string& service, long long defaultPort) {
          "): ";
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "projektstart-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  // The program runs in a folder below, so the log beside it stays out of
-  // the project.
-  path = pattern + "/project";
-  std::filesystem::create_directory(path);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  auto root = std::filesystem::path(path).parent_path();
-  // Make everything removable again, whatever a test did to permissions.
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                   ignored);
-    }
-  }
-  std::filesystem::remove_all(root, ignored);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-bool exists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
-namespace {
-
-const char* const kStandIn = R"(#!/bin/sh
-name=${0##*/}
-{
-  printf '%s' "$name"
-  for word in "$@"; do printf '\t%s' "$word"; done
-  printf '\n'
-} >> "$STANDIN_LOG"
-if [ "$name" = npx ] && [ "$1" = create-react-app ]; then
-  /bin/mkdir -p frontend/.git frontend/src
-  printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' > frontend/package.json
-fi
-eval "script=\${STANDIN_SCRIPT_$name:-}"
-if [ -n "$script" ]; then eval "$script"; fi
-eval "status=\${STANDIN_EXIT_$name:-0}"
-exit "$status"
-)";
-
-}  // namespace
-
-void makeStandIns(const std::string& dir, const std::vector<std::string>& names) {
-  std::filesystem::create_directories(dir);
-  for (const auto& name : names) {
-    std::string path = dir + "/" + name;
-    writeFile(path, kStandIn);
-    ::chmod(path.c_str(), 0755);
-  }
-}
+TempDir::TempDir() : path(root.path + "/project") { std::filesystem::create_directory(path); }
 
 const std::string& standInDir() {
   // Made on first use, removed when the test process ends.
-  static const TempDir dir;
+  static const support::ScratchDir dir{"e2e-tools"};
   static const bool made = [] {
     makeStandIns(dir.path, {"npm", "npx", "rm"});
     return true;
@@ -219,21 +148,7 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
 }
 
 std::vector<std::vector<std::string>> loggedCommands(const std::string& cwd) {
-  std::vector<std::vector<std::string>> commands;
-  std::istringstream log(readFile(std::filesystem::path(cwd).parent_path().string() + "/commands.log"));
-  std::string line;
-  while (std::getline(log, line)) {
-    std::vector<std::string> words;
-    std::size_t begin = 0;
-    for (;;) {
-      std::size_t tab = line.find('\t', begin);
-      words.push_back(line.substr(begin, tab - begin));
-      if (tab == std::string::npos) break;
-      begin = tab + 1;
-    }
-    commands.push_back(words);
-  }
-  return commands;
+  return support::readStandInLog(std::filesystem::path(cwd).parent_path().string() + "/commands.log");
 }
 
 }  // namespace e2e

@@ -1,12 +1,9 @@
 #pragma once
 /// Runs the built projektstart in a fresh temporary folder with answers on
-/// standard input and stand-in npm, npx and rm on PATH. Each stand-in
-/// appends one line to a log, its name and its arguments separated by tabs,
-/// runs the shell text in STANDIN_SCRIPT_<name> if set, and exits with the
-/// status in STANDIN_EXIT_<name> (0 when unset). The program under test
-/// inherits an open file 9 that it must not pass on. The npx
-/// stand-in, asked for create-react-app, lays down what the tool would:
-/// frontend/package.json with a "scripts" object and frontend/.git.
+/// standard input and the stand-in npm, npx and rm of tests/support on PATH
+/// (see tests/support/standin.sh: each logs its name and arguments, runs
+/// STANDIN_SCRIPT_<name> and exits with STANDIN_EXIT_<name>). The program
+/// under test inherits an open file 9 that it must not pass on.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -18,7 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "support.h"
+
 namespace e2e {
+
+using support::entriesIn;
+using support::exists;
+using support::HeldPort;
+using support::isRegularFile;
+using support::isSymlink;
+using support::makeStandIns;
+using support::readFile;
+using support::writeFile;
 
 struct RunResult {
   std::string out;
@@ -27,21 +35,17 @@ struct RunResult {
   bool timedOut = false;
 };
 
-/// A temporary folder that is removed with everything in it at the end of
-/// the test.
+/// A temporary folder for the project, `path`, removed with everything in it
+/// at the end of the test. It lies in a scratch folder of its own, so that
+/// the log and the answers beside it stay out of the project.
 struct TempDir {
+  support::ScratchDir root{"e2e"};
   std::string path;
   TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
 };
 
 /// A folder with the three stand-ins, made once per test process.
 const std::string& standInDir();
-
-/// Puts stand-ins of the given names into `dir`, made when missing.
-void makeStandIns(const std::string& dir, const std::vector<std::string>& names);
 
 /// Runs the program in `cwd` with `input` on standard input. `env` adds to
 /// or replaces variables of a small clean environment whose PATH is the
@@ -71,10 +75,6 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
 /// The commands that the stand-ins logged for a run in `cwd`, one entry per
 /// call, each the program name followed by its arguments.
 std::vector<std::vector<std::string>> loggedCommands(const std::string& cwd);
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
-bool exists(const std::string& path);
 
 /// The four menu lines and the menu prompt, as the program writes them.
 extern const char* const kMenu;

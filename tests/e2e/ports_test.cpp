@@ -2,9 +2,6 @@
 // probe against a port that is really in use, and the confirmation.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -15,26 +12,6 @@ const std::string kNotANumber = "Ungültiger Port. Bitte gib eine gültige Portn
 const std::string kConfirm = "Möchtest du fortfahren? (j/n): ";
 const std::string kConfirmRejected = "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n";
 const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
-
-// A port held by a listening socket for the length of a test.
-struct HeldPort {
-  int fd = -1;
-  long long port = 0;
-  HeldPort() {
-    fd = ::socket(AF_INET6, SOCK_STREAM, 0);
-    int off = 0;
-    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_any;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin6_port);
-  }
-  ~HeldPort() { ::close(fd); }
-};
 
 // The dialogue of a small project up to the backend port question, then
 // `portAnswers`; the transcript after the first port prompt is returned, and

@@ -1,5 +1,8 @@
 # Shared by the install tests: tool checks, stand-in package tools, and one
-# full option-c dialogue with an installed projektstart.
+# full option-c dialogue with an installed projektstart. Sourced from a script
+# in tests/install.
+
+support=$(cd "$(dirname "$0")/../support" && pwd)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -22,20 +25,13 @@ make_scratch() {
   trap 'rm -rf "$scratch"' EXIT
 }
 
-# Stand-in npm, npx and rm in $scratch/standins that append their name and
-# arguments, tab-separated, to $scratch/commands.log and exit 0.
+# The stand-in npm, npx and rm of tests/support in $scratch/standins; run
+# with STANDIN_LOG=$scratch/commands.log, each appends its name and
+# arguments, tab-separated, to that log and exits 0.
 make_stand_ins() {
   mkdir "$scratch/standins"
   for name in npm npx rm; do
-    cat > "$scratch/standins/$name" <<STANDIN
-#!/bin/sh
-{
-  printf '%s' '$name'
-  for word in "\$@"; do printf '\t%s' "\$word"; done
-  printf '\n'
-} >> '$scratch/commands.log'
-exit 0
-STANDIN
+    cp "$support/standin.sh" "$scratch/standins/$name" || fail "cannot copy the stand-in $support/standin.sh"
     chmod 755 "$scratch/standins/$name"
   done
 }
@@ -64,7 +60,7 @@ run_react_native_dialogue() {
   printf 'x\nc\nBad Name\nmy-app\n' > "$scratch/answers"
 
   status=0
-  (cd "$scratch/project" && env -i PATH="$scratch/standins" LANG=C.UTF-8 "$program" \
+  (cd "$scratch/project" && env -i PATH="$scratch/standins" STANDIN_LOG="$scratch/commands.log" LANG=C.UTF-8 "$program" \
       < "$scratch/answers" > "$scratch/stdout" 2> "$scratch/stderr") || status=$?
   [ "$status" -eq 0 ] || fail "the installed program ended with status $status: $(cat "$scratch/stderr")"
 

@@ -13,9 +13,11 @@
 #include <utility>
 
 #include "dialogue.h"
-#include "test_dir.h"
+#include "support.h"
 
 namespace {
+
+using support::ScratchDir;
 
 struct Outcome {
   std::optional<Choice> choice;
@@ -23,7 +25,7 @@ struct Outcome {
 };
 
 Outcome dialogueOver(const std::string& input) {
-  TestDir dir;
+  ScratchDir dir;
   const std::string path = dir / "stdin";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(input.data(), 1, input.size(), file);

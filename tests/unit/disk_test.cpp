@@ -6,12 +6,18 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "test_dir.h"
+#include "support.h"
 
 namespace {
+
+using support::entriesIn;
+using support::modeOf;
+using support::readFile;
+using support::ScratchDir;
 
 TEST(DiskCleanPath, FoldsPathsLexically) {
   struct Case {
@@ -34,7 +40,7 @@ TEST(DiskCleanPath, FoldsPathsLexically) {
 }
 
 TEST(DiskMakeDirectories, MakesMissingParentsWithTheirMode) {
-  TestDir dir;
+  ScratchDir dir;
   mode_t old = ::umask(0);
   std::filesystem::create_directory(dir / "a");
   EXPECT_EQ(makeDirectories(dir / "a/b/c"), std::nullopt);
@@ -45,7 +51,7 @@ TEST(DiskMakeDirectories, MakesMissingParentsWithTheirMode) {
 }
 
 TEST(DiskMakeDirectories, NamesTheComponentThatIsNoDirectory) {
-  TestDir dir;
+  ScratchDir dir;
   std::string previous = std::filesystem::current_path().string();
   ASSERT_EQ(::chdir(dir.path.c_str()), 0);
   std::ofstream("backend") << "x";
@@ -54,18 +60,18 @@ TEST(DiskMakeDirectories, NamesTheComponentThatIsNoDirectory) {
 }
 
 TEST(DiskReplaceFileWhole, ReplacesContentAndKeepsPermissionBits) {
-  TestDir dir;
+  ScratchDir dir;
   std::string path = dir / "file";
   std::ofstream(path) << "old content that is longer";
   ::chmod(path.c_str(), 0600);
   EXPECT_EQ(replaceFileWhole(path, "new"), std::nullopt);
-  EXPECT_EQ(contentOf(path), "new");
+  EXPECT_EQ(readFile(path), "new");
   EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(entriesIn(dir.path), 1u);
+  EXPECT_EQ(entriesIn(dir.path).size(), 1u);
 }
 
 TEST(DiskReplaceFileWhole, NewFileGets0644LessTheMask) {
-  TestDir dir;
+  ScratchDir dir;
   mode_t old = ::umask(022);
   EXPECT_EQ(replaceFileWhole(dir / "new", "x"), std::nullopt);
   ::umask(0);
@@ -76,20 +82,20 @@ TEST(DiskReplaceFileWhole, NewFileGets0644LessTheMask) {
 }
 
 TEST(DiskReplaceFileWhole, ReplacesTheFileALinkPointsTo) {
-  TestDir dir;
+  ScratchDir dir;
   std::filesystem::create_directory(dir / "real");
   std::ofstream(dir / "real/target") << "old";
   std::filesystem::create_symlink("real/target", dir / "link");
   std::filesystem::create_symlink("real/missing", dir / "dangling");
   EXPECT_EQ(replaceFileWhole(dir / "link", "new"), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
-  EXPECT_EQ(contentOf(dir / "real/target"), "new");
+  EXPECT_EQ(readFile(dir / "real/target"), "new");
   EXPECT_EQ(replaceFileWhole(dir / "dangling", "made"), std::nullopt);
-  EXPECT_EQ(contentOf(dir / "real/missing"), "made");
+  EXPECT_EQ(readFile(dir / "real/missing"), "made");
 }
 
 TEST(DiskReplaceFileWhole, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
-  TestDir dir;
+  ScratchDir dir;
   std::filesystem::create_directory(dir / "Dockerfile");
   EXPECT_EQ(replaceFileWhole(dir / "Dockerfile", "x"), "open " + dir / "Dockerfile" + ": Is a directory");
   EXPECT_EQ(replaceFileWhole(dir / "missing/file", "x"),
@@ -107,12 +113,12 @@ TEST(DiskReplaceFileWhole, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
     std::_Exit(failure && failure->find("write " + path + ": File too large") == 0 ? 7 : 1);
   };
   EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(7), "");
-  EXPECT_EQ(contentOf(path), "{\"old\": true}");
-  EXPECT_EQ(entriesIn(dir.path), 2u) << "only Dockerfile and package.json";
+  EXPECT_EQ(readFile(path), "{\"old\": true}");
+  EXPECT_EQ(entriesIn(dir.path).size(), 2u) << "only Dockerfile and package.json";
 }
 
 TEST(DiskIsMissing, OnlyNoSuchFileCountsAsMissing) {
-  TestDir dir;
+  ScratchDir dir;
   std::ofstream(dir / "file") << "";
   std::filesystem::create_symlink("nowhere", dir / "dangling");
   EXPECT_TRUE(isMissing(dir / "absent"));
@@ -130,18 +136,18 @@ namespace {
 // A file that appears under the final name while the new one is written is
 // kept: the new file is dropped, which is no failure, and leaves nothing.
 TEST(DiskNewFile, AFileThatAppearedMeanwhileIsKept) {
-  TestDir dir;
+  ScratchDir dir;
   NewFile file;
   ASSERT_EQ(openNewFile(dir / "tasks.json", 0644, file), std::nullopt);
   ASSERT_EQ(writeAllBytes(file.fd, "new", dir / "tasks.json"), std::nullopt);
   std::ofstream(dir / "tasks.json") << "theirs";
   EXPECT_EQ(publishNewFile(file, dir / "tasks.json"), std::nullopt);
-  EXPECT_EQ(contentOf(dir / "tasks.json"), "theirs");
-  EXPECT_EQ(entriesIn(dir.path), 1u);
+  EXPECT_EQ(readFile(dir / "tasks.json"), "theirs");
+  EXPECT_EQ(entriesIn(dir.path).size(), 1u);
 }
 
 TEST(DiskNewFile, IsPublishedWholeWithItsModeAndAbandonedWithoutATrace) {
-  TestDir dir;
+  ScratchDir dir;
   mode_t old = ::umask(022);
   NewFile file;
   ASSERT_EQ(openNewFile(dir / "launch.json", 0666, file), std::nullopt);
@@ -153,8 +159,8 @@ TEST(DiskNewFile, IsPublishedWholeWithItsModeAndAbandonedWithoutATrace) {
   ASSERT_EQ(openNewFile(dir / "other.json", 0644, dropped), std::nullopt);
   abandonNewFile(dropped);
   ::umask(old);
-  EXPECT_EQ(contentOf(dir / "launch.json"), "whole");
-  EXPECT_EQ(entriesIn(dir.path), 1u);
+  EXPECT_EQ(readFile(dir / "launch.json"), "whole");
+  EXPECT_EQ(entriesIn(dir.path).size(), 1u);
 }
 
 }  // namespace
@@ -164,11 +170,11 @@ namespace {
 // What is no regular file is written in place, as it is: the link to it
 // stays and nothing new appears beside it.
 TEST(DiskReplaceFileWhole, WritesIntoWhatIsNoRegularFile) {
-  TestDir dir;
+  ScratchDir dir;
   ASSERT_EQ(::symlink("/dev/null", (dir / "Dockerfile").c_str()), 0);
   EXPECT_EQ(replaceFileWhole(dir / "Dockerfile", "FROM nothing\n"), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "Dockerfile"));
-  EXPECT_EQ(entriesIn(dir.path), 1u);
+  EXPECT_EQ(entriesIn(dir.path).size(), 1u);
 }
 
 }  // namespace

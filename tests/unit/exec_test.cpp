@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "test_dir.h"
+#include "support.h"
 
 namespace {
+
+using support::ScratchDir;
 
 void makeFile(const std::string& path, mode_t mode) {
   std::ofstream(path) << "#!/bin/sh\nexit 0\n";
@@ -19,7 +22,7 @@ void makeFile(const std::string& path, mode_t mode) {
 }
 
 struct ExecLookPath : ::testing::Test {
-  TestDir dir;
+  ScratchDir dir;
   std::string found;
   void SetUp() override {
     for (const char* name : {"a", "b", "c", "npm"}) std::filesystem::create_directory(dir / name);
@@ -76,7 +79,7 @@ namespace {
 // Runs execCommand with PATH set to `searchPath` and gives what it wrote to
 // standard output.
 std::string runCapturingOutput(const std::string& searchPath, const std::string& name,
-                               const std::vector<std::string>& arg, const TestDir& dir) {
+                               const std::vector<std::string>& arg, const ScratchDir& dir) {
   std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", searchPath.c_str(), 1);
   std::string outPath = dir / "stdout.txt";
@@ -93,7 +96,7 @@ std::string runCapturingOutput(const std::string& searchPath, const std::string&
 }
 
 TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
-  TestDir dir;
+  ScratchDir dir;
   std::string tool = dir / "tool";
   std::ofstream(tool) << "#!/bin/sh\n"
                          "for word in \"$0\" \"$@\"; do printf '[%s]\\n' \"$word\"; done > \"" +
@@ -108,7 +111,7 @@ TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
 }
 
 TEST(ExecCommand, FailureLineNamesTheProgramAsPassedAndNoArgument) {
-  TestDir dir;
+  ScratchDir dir;
   std::string tool = dir / "npx";
   std::ofstream(tool) << "#!/bin/sh\nexit 1\n";
   ::chmod(tool.c_str(), 0755);

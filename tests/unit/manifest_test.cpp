@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
+
+#include "support.h"
 
 namespace {
 
@@ -47,16 +48,7 @@ constexpr const char* kExampleOutput =
 // Each test gets a fresh project root holding an empty "frontend" folder.
 class ManifestTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "manifest_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    frontend = root + "/frontend";
-    manifest = frontend + "/package.json";
-    std::filesystem::create_directory(frontend);
-  }
-
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void SetUp() override { std::filesystem::create_directory(frontend); }
 
   void writeManifest(const std::string& content) {
     std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
@@ -64,16 +56,9 @@ class ManifestTest : public testing::Test {
     ASSERT_TRUE(out.good());
   }
 
-  std::string readManifest() {
-    std::ifstream in(manifest, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string readManifest() { return support::readFile(manifest); }
 
-  std::set<std::string> frontendEntries() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(frontend)) names.insert(entry.path().filename());
-    return names;
-  }
+  std::set<std::string> frontendEntries() { return support::entriesIn(frontend); }
 
   // The three edits in the order the medium project makes them.
   void runAllEdits(std::int64_t backendPort = 8800, std::int64_t frontendPort = 3000) {
@@ -88,9 +73,10 @@ class ManifestTest : public testing::Test {
     if (::chdir(root.c_str()) != 0) std::abort();
   }
 
-  std::string root;
-  std::string frontend;
-  std::string manifest;
+  support::ScratchDir scratch;
+  std::string root = scratch.path;
+  std::string frontend = root + "/frontend";
+  std::string manifest = frontend + "/package.json";
 };
 
 TEST_F(ManifestTest, ExampleComesOutInFifteenLines) {

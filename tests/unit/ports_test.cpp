@@ -1,11 +1,12 @@
 #include "ports.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "support.h"
 
 namespace {
+
+using support::HeldPort;
 
 TEST(PortsParse, ReadsSignedDecimalIntegersOnly) {
   struct Case {
@@ -39,24 +40,6 @@ TEST(PortsParse, ReadsSignedDecimalIntegersOnly) {
   for (const auto& c : cases) EXPECT_EQ(parsePortNumber(c.text), c.value) << c.text;
 }
 
-// A listening socket on a port the system picks, held for the test.
-struct HeldPort {
-  int fd = -1;
-  std::int64_t port = 0;
-  HeldPort() {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~HeldPort() { ::close(fd); }
-};
-
 TEST(PortsProbe, RefusesPortsOutsideTheRange) {
   EXPECT_FALSE(isPortAvailable(-1));
   EXPECT_FALSE(isPortAvailable(65536));
@@ -68,7 +51,8 @@ TEST(PortsProbe, PortZeroIsAlwaysAvailable) { EXPECT_TRUE(isPortAvailable(0)); }
 TEST(PortsProbe, APortInUseIsNotAvailableAndFreeAgainAfterwards) {
   std::int64_t port = 0;
   {
-    HeldPort held;
+    // Held on IPv4 alone: the probe, which listens on both stacks, must see it.
+    HeldPort held(HeldPort::Stack::kIpv4);
     ASSERT_GT(held.port, 0);
     port = held.port;
     EXPECT_FALSE(isPortAvailable(port));

@@ -14,20 +14,22 @@
 #include <sstream>
 
 #include "config.h"
-#include "test_dir.h"
+#include "sample.h"
+#include "support.h"
 
 namespace {
+
+using support::entriesIn;
+using support::isSymlink;
+using support::modeOf;
+using support::readFile;
+using support::ScratchDir;
 
 namespace fs = std::filesystem;
 
 void writeText(const std::string& path, std::string_view text, mode_t mode = 0644) {
   std::ofstream(path, std::ios::binary) << text;
   ::chmod(path.c_str(), mode);
-}
-
-bool isSymlink(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 // Sets the file-creation mask for one test and puts the old one back.
@@ -63,11 +65,10 @@ int runUnprivileged(const std::function<bool()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The sample project with values at the engine's edges: a zero and a
+// negative port, and a text field that looks like a placeholder.
 Config sampleConfig() {
-  Config config;
-  config.DirName = "shop-app";
-  config.ServerChoice = "express";
-  config.BackendPort = 8800;
+  Config config = support::sampleConfig();
   config.NginxPort = 0;
   config.FrontendPort = -42;
   config.NginxProxyDefaultConf = "{{.DirName}} ${x}";
@@ -156,7 +157,7 @@ TEST(RenderGuardedWriters, CreateWhatIsMissingWithTheirPermissionBits) {
   };
   const Case cases[] = {{0, 0755, 0644, 0666}, {027, 0750, 0640, 0640}};
   for (const Case& c : cases) {
-    TestDir dir;
+    ScratchDir dir;
     UmaskScope mask(c.mask);
     const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
     ASSERT_EQ(createDirIfNotExists(dir / "made"), std::nullopt);
@@ -166,14 +167,14 @@ TEST(RenderGuardedWriters, CreateWhatIsMissingWithTheirPermissionBits) {
     EXPECT_EQ(modeOf(dir / "made"), c.dir);
     EXPECT_TRUE(fs::is_directory(dir / "made"));
     EXPECT_EQ(modeOf(dir / "plain"), c.file);
-    EXPECT_EQ(contentOf(dir / "plain"), "text\n");
+    EXPECT_EQ(readFile(dir / "plain"), "text\n");
     EXPECT_EQ(modeOf(dir / "rendered"), c.templateFile);
-    EXPECT_EQ(contentOf(dir / "rendered"), "port 8800\n");
+    EXPECT_EQ(readFile(dir / "rendered"), "port 8800\n");
   }
 }
 
 TEST(RenderGuardedWriters, CreateDirectoryMakesEveryMissingParent) {
-  TestDir dir;
+  ScratchDir dir;
   UmaskScope mask(0);
   ASSERT_EQ(::mkdir((dir / "a").c_str(), 0700), 0);
   ASSERT_EQ(createDirIfNotExists(dir / "a/b/c"), std::nullopt);
@@ -187,7 +188,7 @@ TEST(RenderGuardedWriters, CreateDirectoryMakesEveryMissingParent) {
 TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
   const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
   const auto fields = templateFields(ports);
-  using Step = std::function<bool(const TestDir&)>;
+  using Step = std::function<bool(const ScratchDir&)>;
   struct Case {
     const char* what;
     const char* path;
@@ -196,29 +197,29 @@ TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
   };
   const Case cases[] = {
       {"a file with content", "target",
-       [](const TestDir& d) {
+       [](const ScratchDir& d) {
          writeText(d / "target", "keep me\n", 0600);
          return true;
        },
-       [](const TestDir& d) { return contentOf(d / "target") == "keep me\n" && modeOf(d / "target") == 0600; }},
+       [](const ScratchDir& d) { return readFile(d / "target") == "keep me\n" && modeOf(d / "target") == 0600; }},
       {"an empty file", "target",
-       [](const TestDir& d) {
+       [](const ScratchDir& d) {
          writeText(d / "target", "", 0600);
          return true;
        },
-       [](const TestDir& d) { return fs::is_regular_file(d / "target") && contentOf(d / "target").empty(); }},
-      {"a directory", "target", [](const TestDir& d) { return ::mkdir((d / "target").c_str(), 0700) == 0; },
-       [](const TestDir& d) { return fs::is_directory(d / "target") && entriesIn(d / "target") == 0; }},
+       [](const ScratchDir& d) { return fs::is_regular_file(d / "target") && readFile(d / "target").empty(); }},
+      {"a directory", "target", [](const ScratchDir& d) { return ::mkdir((d / "target").c_str(), 0700) == 0; },
+       [](const ScratchDir& d) { return fs::is_directory(d / "target") && entriesIn(d / "target").size() == 0; }},
       {"a path below a regular file", ".vscode/tasks.json",
-       [](const TestDir& d) {
+       [](const ScratchDir& d) {
          writeText(d / ".vscode", "", 0600);
          return true;
        },
-       [](const TestDir& d) { return fs::is_regular_file(d / ".vscode") && contentOf(d / ".vscode").empty(); }},
+       [](const ScratchDir& d) { return fs::is_regular_file(d / ".vscode") && readFile(d / ".vscode").empty(); }},
   };
   for (const Case& c : cases) {
     for (int writer = 0; writer < 3; ++writer) {
-      TestDir dir;
+      ScratchDir dir;
       ASSERT_TRUE(c.prepare(dir));
       const std::string path = dir / c.path;
       Failure failure;
@@ -236,7 +237,7 @@ TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
       }
       EXPECT_EQ(failure, std::nullopt) << c.what << ", writer " << writer;
       EXPECT_TRUE(c.unchanged(dir)) << c.what << ", writer " << writer;
-      EXPECT_EQ(entriesIn(dir.path), 1u) << c.what << ", writer " << writer;
+      EXPECT_EQ(entriesIn(dir.path).size(), 1u) << c.what << ", writer " << writer;
     }
   }
 }
@@ -245,7 +246,7 @@ TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
 // with EACCES, which counts as present. Root searches everything, so the
 // writers run as another user.
 TEST(RenderGuardedWriters, TreatAPathTheyMayNotSearchAsPresent) {
-  TestDir dir;
+  ScratchDir dir;
   ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
   const std::string locked = dir / "locked";
   ASSERT_EQ(::mkdir(locked.c_str(), 0777), 0);
@@ -258,13 +259,13 @@ TEST(RenderGuardedWriters, TreatAPathTheyMayNotSearchAsPresent) {
   });
   ::chmod(locked.c_str(), 0755);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(entriesIn(locked), 0u);
+  EXPECT_EQ(entriesIn(locked).size(), 0u);
 }
 
 TEST(RenderGuardedWriters, FileWritersWriteThroughADanglingLink) {
   const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
   for (int writer = 0; writer < 2; ++writer) {
-    TestDir dir;
+    ScratchDir dir;
     UmaskScope mask(0);
     ASSERT_EQ(::symlink("real.json", (dir / "link.json").c_str()), 0);
     Failure failure =
@@ -272,13 +273,13 @@ TEST(RenderGuardedWriters, FileWritersWriteThroughADanglingLink) {
                     : writeTemplateFileIfNotExists(dir / "link.json", "{{.FrontendPort}}\n", templateFields(ports));
     ASSERT_EQ(failure, std::nullopt);
     EXPECT_TRUE(isSymlink(dir / "link.json"));
-    EXPECT_EQ(contentOf(dir / "real.json"), writer == 0 ? "whole\n" : "3000\n");
+    EXPECT_EQ(readFile(dir / "real.json"), writer == 0 ? "whole\n" : "3000\n");
     EXPECT_EQ(modeOf(dir / "real.json"), writer == 0 ? 0644u : 0666u);
   }
 }
 
 TEST(RenderGuardedWriters, ReportWhatTheyCannotCreate) {
-  TestDir dir;
+  ScratchDir dir;
   const WorkspacePorts ports{};
   ASSERT_EQ(::symlink("missing/real.json", (dir / "link.json").c_str()), 0);
   ASSERT_EQ(::symlink("nowhere", (dir / "dirlink").c_str()), 0);
@@ -294,7 +295,7 @@ TEST(RenderGuardedWriters, ReportWhatTheyCannotCreate) {
 }
 
 TEST(RenderGuardedWriters, TemplateWriterCreatesNoFileOnAParseFailure) {
-  TestDir dir;
+  ScratchDir dir;
   const WorkspacePorts ports{};
   EXPECT_EQ(writeTemplateFileIfNotExists(dir / "tasks.json", "{\n\t{{.BackendPort\n}", templateFields(ports)),
             "template: template:2:2: unclosed action");
@@ -303,7 +304,7 @@ TEST(RenderGuardedWriters, TemplateWriterCreatesNoFileOnAParseFailure) {
 
 // A render failure midway leaves no file, so a later call writes it whole.
 TEST(RenderGuardedWriters, TemplateWriterLeavesNothingAfterARenderFailure) {
-  TestDir dir;
+  ScratchDir dir;
   const WorkspacePorts ports{.FrontendPort = 3000, .BackendPort = 8800};
   const std::string path = dir / "launch.json";
   EXPECT_EQ(
@@ -312,41 +313,41 @@ TEST(RenderGuardedWriters, TemplateWriterLeavesNothingAfterARenderFailure) {
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::is_empty(dir.path)) << "no temporary file is left";
   EXPECT_EQ(writeTemplateFileIfNotExists(path, "complete {{.FrontendPort}}", templateFields(ports)), std::nullopt);
-  EXPECT_EQ(contentOf(path), "complete 3000");
+  EXPECT_EQ(readFile(path), "complete 3000");
 }
 
 // ------------------------------------------------------ generateFileFromTemplate
 
 TEST(RenderGenerate, WritesANewFileWith0644) {
-  TestDir dir;
+  ScratchDir dir;
   UmaskScope mask(0);
   const Config config = sampleConfig();
   generateFileFromTemplate(dir / "Dockerfile", "EXPOSE {{.BackendPort}}", templateFields(config));
-  EXPECT_EQ(contentOf(dir / "Dockerfile"), "EXPOSE 8800");
+  EXPECT_EQ(readFile(dir / "Dockerfile"), "EXPOSE 8800");
   EXPECT_EQ(modeOf(dir / "Dockerfile"), 0644u);
 }
 
 TEST(RenderGenerate, ReplacesAnExistingFileWholeAndKeepsItsPermissionBits) {
-  TestDir dir;
+  ScratchDir dir;
   UmaskScope mask(0);
   const Config config = sampleConfig();
   for (mode_t mode : {0600u, 0751u}) {
     writeText(dir / "index.ts", std::string(5000, 'x'), mode);
     generateFileFromTemplate(dir / "index.ts", "const Port = {{.BackendPort}};", templateFields(config));
-    EXPECT_EQ(contentOf(dir / "index.ts"), "const Port = 8800;");
+    EXPECT_EQ(readFile(dir / "index.ts"), "const Port = 8800;");
     EXPECT_EQ(modeOf(dir / "index.ts"), mode);
   }
-  EXPECT_EQ(entriesIn(dir.path), 1u);  // no temporary file left
+  EXPECT_EQ(entriesIn(dir.path).size(), 1u);  // no temporary file left
 }
 
 TEST(RenderGenerate, ReplacesTheFileALinkPointsTo) {
-  TestDir dir;
+  ScratchDir dir;
   const Config config = sampleConfig();
   writeText(dir / "real.yml", "old", 0640);
   ASSERT_EQ(::symlink("real.yml", (dir / "docker-compose.yml").c_str()), 0);
   generateFileFromTemplate(dir / "docker-compose.yml", "{{.DirName}}", templateFields(config));
   EXPECT_TRUE(isSymlink(dir / "docker-compose.yml"));
-  EXPECT_EQ(contentOf(dir / "real.yml"), "shop-app");
+  EXPECT_EQ(readFile(dir / "real.yml"), "shop-app");
   EXPECT_EQ(modeOf(dir / "real.yml"), 0640u);
 }
 
@@ -354,7 +355,7 @@ TEST(RenderGenerate, ReplacesTheFileALinkPointsTo) {
 // folder and the parent can look at what it left.
 TEST(RenderGenerate, AnEngineFailureIsFatalAndLeavesTheTargetUntouched) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  TestDir dir;
+  ScratchDir dir;
   const Config config = sampleConfig();
   const std::string target = dir / "tsconfig.json";
   struct Case {
@@ -369,15 +370,15 @@ TEST(RenderGenerate, AnEngineFailureIsFatalAndLeavesTheTargetUntouched) {
     writeText(target, "old content\n", 0600);
     EXPECT_EXIT(generateFileFromTemplate(target, c.text, templateFields(config)), ::testing::ExitedWithCode(2),
                 c.pattern);
-    EXPECT_EQ(contentOf(target), "old content\n");
+    EXPECT_EQ(readFile(target), "old content\n");
     EXPECT_EQ(modeOf(target), 0600u);
-    EXPECT_EQ(entriesIn(dir.path), 1u);
+    EXPECT_EQ(entriesIn(dir.path).size(), 1u);
   }
 }
 
 TEST(RenderGenerate, AFileSystemFailureIsFatalAndNamesThePath) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  TestDir dir;
+  ScratchDir dir;
   const Config config = sampleConfig();
   const std::string inMissingDir = dir / "backend/src/index.ts";
   EXPECT_EXIT(generateFileFromTemplate(inMissingDir, "x", templateFields(config)), ::testing::ExitedWithCode(2),
@@ -387,7 +388,7 @@ TEST(RenderGenerate, AFileSystemFailureIsFatalAndNamesThePath) {
   ASSERT_EQ(::mkdir((dir / "Dockerfile").c_str(), 0755), 0);
   EXPECT_EXIT(generateFileFromTemplate(dir / "Dockerfile", "x", templateFields(config)), ::testing::ExitedWithCode(2),
               "^panic: .*" + literalPattern(dir / "Dockerfile"));
-  EXPECT_EQ(entriesIn(dir / "Dockerfile"), 0u);
+  EXPECT_EQ(entriesIn(dir / "Dockerfile").size(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -14,6 +16,8 @@
 
 #include "config.h"
 #include "render.h"
+#include "sample.h"
+#include "support.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
 #include "textbausteine/setup_files.h"
@@ -23,6 +27,7 @@
 namespace {
 
 using nlohmann::ordered_json;
+using support::sampleConfig;
 
 std::vector<std::string> linesOf(std::string_view text) {
   std::vector<std::string> lines;
@@ -59,17 +64,7 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
   return text;
 }
 
-Config shopApp(std::string serverChoice = "express") {
-  Config config;
-  config.DirName = "shop-app";
-  config.ServerChoice = std::move(serverChoice);
-  config.BackendPort = 8800;
-  config.NginxPort = 80;
-  config.FrontendPort = 3000;
-  return config;
-}
-
-const WorkspacePorts kPorts{.FrontendPort = 3000, .BackendPort = 8800};
+const WorkspacePorts kPorts = support::samplePorts();
 
 std::string render(std::string_view text, std::span<const TemplateField> fields) {
   std::string out;
@@ -156,7 +151,7 @@ TEST(TemplateBackendTsConfig, HasItsLayoutAndRendersUnchanged) {
   EXPECT_EQ(lines.back(), "\t}");  // and no line end after it
   EXPECT_EQ(firstBadlyIndentedLine(lines, 1), -1);
   EXPECT_TRUE(placeholders(text).empty());
-  EXPECT_EQ(render(text, shopApp()), text);
+  EXPECT_EQ(render(text, sampleConfig()), text);
 
   ordered_json config = parseStrictly(std::string(text));
   EXPECT_EQ(keysOf(config), (std::vector<std::string>{"compilerOptions", "include", "exclude"}));
@@ -198,7 +193,7 @@ TEST(TemplateFrontendTsConfig, IsTwoSpaceJsonInItsOrderWithALineEnd) {
 }
 
 TEST(TemplateFrontendEnvDevelopment, NamesTheFrontendPortOnOneLine) {
-  Config config = shopApp();
+  Config config = sampleConfig();
   config.FrontendPort = 4321;
   EXPECT_EQ(placeholders(textbausteine::FrontendEnvDevelopmentTemplate), std::vector<std::string>{"FrontendPort"});
   EXPECT_EQ(render(textbausteine::FrontendEnvDevelopmentTemplate, config), "PORT=4321\n");
@@ -297,7 +292,7 @@ TEST(TemplateIndexSources, PutThePortAtExactlyItsTwoPlaces) {
         R"(\{\{\.BackendPort\}\}\) : \{\{\.BackendPort\}\};)");
     EXPECT_TRUE(std::regex_match(portLines[0], port)) << portLines[0];
 
-    const std::string rendered = render(c.text, shopApp());
+    const std::string rendered = render(c.text, sampleConfig());
     EXPECT_EQ(count(rendered, "8800"), 2u);
     EXPECT_EQ(rendered, replaceAll(std::string(c.text), "{{.BackendPort}}", "8800"));
     // The environment is loaded before it is read.
@@ -434,7 +429,7 @@ TEST(TemplateDockerfiles, SmallImageBuildsTheBackendAndRunsItWithItsPackages) {
                                    "EXPOSE {{.BackendPort}}", "#", "CMD [\"node\", \"dist/index.js\"]"});
   EXPECT_EQ(dockerShape(textbausteine::SmallWebProjectDockerfileTemplate), expected);
   EXPECT_EQ(placeholders(textbausteine::SmallWebProjectDockerfileTemplate), (std::vector<std::string>{"BackendPort"}));
-  const std::string rendered = render(textbausteine::SmallWebProjectDockerfileTemplate, shopApp());
+  const std::string rendered = render(textbausteine::SmallWebProjectDockerfileTemplate, sampleConfig());
   EXPECT_NE(rendered.find("\n\tEXPOSE 8800\n"), std::string::npos);
 }
 
@@ -528,7 +523,7 @@ const std::vector<std::string> kNginxConfiguration = {
 };
 
 TEST(TemplateDockerfiles, MediumImageWritesTheNginxConfigurationLineByLine) {
-  const std::string rendered = render(textbausteine::MediumProjectDockerfileTemplate, shopApp());
+  const std::string rendered = render(textbausteine::MediumProjectDockerfileTemplate, sampleConfig());
   static const std::regex command(
       R"re((\tRUN|\t\t&&) echo "((?:[^"\\]|\\.)*)" (>>?) /etc/nginx/conf\.d/default\.conf( \\)?)re");
   std::vector<std::string> configuration;
@@ -596,8 +591,8 @@ TEST(TemplateCompose, HaveTheirLayoutAndDifferOnlyWhereTheyShould) {
 }
 
 TEST(TemplateCompose, RenderForShopApp) {
-  const std::string small = render(textbausteine::DockerComposeTemplate, shopApp());
-  const std::string medium = render(textbausteine::MediumProjectDockerComposeTemplate, shopApp());
+  const std::string small = render(textbausteine::DockerComposeTemplate, sampleConfig());
+  const std::string medium = render(textbausteine::MediumProjectDockerComposeTemplate, sampleConfig());
   for (const std::string& text : {small, medium}) {
     EXPECT_NE(text.find("\nversion: \"3.3\"\n"), std::string::npos);
     EXPECT_NE(text.find("\n  shop-app:\n"), std::string::npos);
@@ -615,7 +610,7 @@ TEST(TemplateContainer, AreTheSameForBothServers) {
   for (std::string_view text :
        {textbausteine::SmallWebProjectDockerfileTemplate, textbausteine::MediumProjectDockerfileTemplate,
         textbausteine::DockerComposeTemplate, textbausteine::MediumProjectDockerComposeTemplate}) {
-    EXPECT_EQ(render(text, shopApp("express")), render(text, shopApp("fastify")));
+    EXPECT_EQ(render(text, sampleConfig("express")), render(text, sampleConfig("fastify")));
   }
 }
 
@@ -905,6 +900,116 @@ TEST(TemplateEditorFiles, DebugConfigurationsNameTasksOfTheirKind) {
       }
     }
   }
+}
+
+// ------------------------------------------------- every text, byte for byte
+
+// Each text the program writes, rendered for the sample project, is kept in
+// tests/unit/golden/ as a file named after its constant. A changed byte in
+// any text fails here. After changing a text on purpose, rewrite the golden
+// files and review their diff:
+//   cmake --build BUILD_DIR --target update_golden_templates
+// or run the unit tests with PROJEKTSTART_UPDATE_GOLDEN=1 and
+// --gtest_filter='TemplateGolden.*'.
+const std::string kGoldenDir = TEST_SOURCE_DIR "/unit/golden";
+constexpr const char* kRewriteHint =
+    "after changing a text on purpose: cmake --build BUILD_DIR --target update_golden_templates, "
+    "then review the diff of tests/unit/golden/";
+
+bool updatingGoldenFiles() {
+  const char* update = std::getenv("PROJEKTSTART_UPDATE_GOLDEN");
+  return update != nullptr && *update != '\0' && std::string_view(update) != "0";
+}
+
+// A line as the failure shows it: in quotes, with tabs and other control
+// characters spelled out.
+std::string shown(std::string_view line) {
+  std::string out = "\"";
+  for (char c : line) {
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      constexpr const char* kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[(c >> 4) & 0xf];
+      out += kHex[c & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Empty when the texts are the same, else the first line that differs: its
+// number and both versions ("(end of text)" past the last line; a text
+// that ends with a line end has an empty last line).
+std::string firstDifference(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return "";
+  const auto want = linesOf(expected);
+  const auto got = linesOf(actual);
+  std::size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  auto at = [i](const std::vector<std::string>& lines) {
+    return i < lines.size() ? shown(lines[i]) : std::string("(end of text)");
+  };
+  return "line " + std::to_string(i + 1) + " differs\n  expected: " + at(want) + "\n  actual:   " + at(got);
+}
+
+TEST(TemplateGolden, EveryTextRendersForTheSampleToItsGoldenFile) {
+  const bool update = updatingGoldenFiles();
+  for (const support::NamedTemplate& entry : support::kAllTemplates) {
+    const std::string name(entry.name);
+    std::string rendered;
+    ASSERT_EQ(support::renderAsWritten(entry, sampleConfig(), rendered), std::nullopt) << name;
+    const std::string golden = kGoldenDir + "/" + name;
+    if (update) {
+      std::filesystem::create_directories(kGoldenDir);
+      support::writeFile(golden, rendered);
+      ASSERT_EQ(support::readFile(golden), rendered) << "could not rewrite " << golden;
+      continue;
+    }
+    if (!support::isRegularFile(golden)) {
+      ADD_FAILURE() << "template " << name << ": no golden file " << golden << " (" << kRewriteHint << ")";
+      continue;
+    }
+    const std::string difference = firstDifference(support::readFile(golden), rendered);
+    EXPECT_TRUE(difference.empty()) << "template " << name << " (tests/unit/golden/" << name << "): " << difference
+                                    << "\n(" << kRewriteHint << ")";
+  }
+}
+
+// The constants of the template headers, by name.
+std::set<std::string> textsDeclaredInSources() {
+  static const std::regex declaration(R"(inline constexpr std::string_view (\w+) =)");
+  std::set<std::string> names;
+  for (const char* folder : {"textbausteine", "vscode", "utils"}) {
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::string(PROJEKTSTART_SOURCE_DIR "/src/") + folder)) {
+      if (file.path().extension() != ".h") continue;
+      const std::string text = support::readFile(file.path().string());
+      for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it) {
+        names.insert((*it)[1]);
+      }
+    }
+  }
+  return names;
+}
+
+TEST(TemplateGolden, EveryTextOfTheSourcesIsListedWithExactlyOneGoldenFile) {
+  std::set<std::string> listed;
+  for (const support::NamedTemplate& entry : support::kAllTemplates) {
+    EXPECT_TRUE(listed.insert(std::string(entry.name)).second) << entry.name << " is listed twice";
+  }
+  EXPECT_EQ(textsDeclaredInSources(), listed) << "tests/support/sample.h must list every text of the template headers";
+  if (updatingGoldenFiles()) {
+    for (const std::string& stale : support::entriesIn(kGoldenDir)) {
+      if (listed.count(stale) == 0) std::filesystem::remove(kGoldenDir + "/" + stale);
+    }
+  }
+  EXPECT_EQ(support::entriesIn(kGoldenDir), listed) << "one golden file per text, no other (" << kRewriteHint << ")";
 }
 
 // ------------------------------------------------------------- ignore lists

@@ -16,11 +16,16 @@
 
 #include "config.h"
 #include "render.h"
-#include "test_dir.h"
+#include "support.h"
 #include "utils/ignore_lists.h"
 #include "vscode/editor_files.h"
 
 namespace {
+
+using support::entriesIn;
+using support::modeOf;
+using support::readFile;
+using support::ScratchDir;
 
 namespace fs = std::filesystem;
 
@@ -36,7 +41,7 @@ std::string rendered(std::string_view text, const WorkspacePorts& ports) {
 // working directory comes back at the end. `path` is the folder as the
 // system names it (no symbolic link on the way), as getcwd reports it.
 struct WorkingFolder {
-  TestDir dir;
+  ScratchDir dir;
   std::string path = fs::canonical(dir.path).string();
   std::string previous = fs::current_path().string();
   WorkingFolder() { fs::current_path(path); }
@@ -63,10 +68,10 @@ TEST(WorkspaceDefaults, WritesAllFiveWithTheirPermissionBits) {
   EXPECT_EQ(modeOf(folder / ".dockerignore"), 0644u);
   EXPECT_EQ(modeOf(folder / ".vscode/tasks.json"), 0666u);
   EXPECT_EQ(modeOf(folder / ".vscode/launch.json"), 0666u);
-  EXPECT_EQ(contentOf(folder / ".gitignore"), utils::Git_ignore);
-  EXPECT_EQ(contentOf(folder / ".dockerignore"), utils::Dockkerignore);
-  EXPECT_EQ(entriesIn(folder.path), 3u);
-  EXPECT_EQ(entriesIn(folder / ".vscode"), 2u);
+  EXPECT_EQ(readFile(folder / ".gitignore"), utils::Git_ignore);
+  EXPECT_EQ(readFile(folder / ".dockerignore"), utils::Dockkerignore);
+  EXPECT_EQ(entriesIn(folder.path).size(), 3u);
+  EXPECT_EQ(entriesIn(folder / ".vscode").size(), 2u);
 }
 
 // The frontend port alone picks the pair of editor files; a medium project
@@ -86,8 +91,8 @@ TEST(WorkspaceDefaults, PicksTheEditorFilesByTheFrontendPort) {
     WorkingFolder folder;
     const WorkspacePorts ports{.FrontendPort = c.frontendPort, .BackendPort = 8800};
     EXPECT_EQ(linesOf(c.frontendPort, 8800), "");
-    EXPECT_EQ(contentOf(folder / ".vscode/tasks.json"), rendered(c.tasks, ports)) << c.frontendPort;
-    EXPECT_EQ(contentOf(folder / ".vscode/launch.json"), rendered(c.launch, ports)) << c.frontendPort;
+    EXPECT_EQ(readFile(folder / ".vscode/tasks.json"), rendered(c.tasks, ports)) << c.frontendPort;
+    EXPECT_EQ(readFile(folder / ".vscode/launch.json"), rendered(c.launch, ports)) << c.frontendPort;
   }
 }
 
@@ -101,9 +106,9 @@ TEST(WorkspaceDefaults, ASecondRunWritesAndPrintsNothing) {
   const auto stamp = fs::last_write_time(folder / ".dockerignore");
 
   EXPECT_EQ(linesOf(0, 1234), "");
-  EXPECT_EQ(contentOf(folder / ".gitignore"), "");
-  EXPECT_EQ(contentOf(folder / ".vscode/tasks.json"), "belongs to another project");
-  EXPECT_EQ(contentOf(folder / ".vscode/launch.json"), rendered(vscode::LaunchJsonMedium, {3000, 8800}));
+  EXPECT_EQ(readFile(folder / ".gitignore"), "");
+  EXPECT_EQ(readFile(folder / ".vscode/tasks.json"), "belongs to another project");
+  EXPECT_EQ(readFile(folder / ".vscode/launch.json"), rendered(vscode::LaunchJsonMedium, {3000, 8800}));
   EXPECT_EQ(fs::last_write_time(folder / ".dockerignore"), stamp);
   EXPECT_EQ(modeOf(folder / ".vscode"), 0700u);
 }
@@ -114,9 +119,9 @@ TEST(WorkspaceDefaults, AnExistingVscodeDirectoryReceivesBothFiles) {
   writeText(folder / ".vscode/settings.json", "{}");
   EXPECT_EQ(linesOf(3000, 8800), "");
   EXPECT_EQ(modeOf(folder / ".vscode"), 0700u);
-  EXPECT_EQ(contentOf(folder / ".vscode/settings.json"), "{}");
-  EXPECT_EQ(contentOf(folder / ".vscode/tasks.json"), rendered(vscode::TasksJsonMedium, {3000, 8800}));
-  EXPECT_EQ(contentOf(folder / ".vscode/launch.json"), rendered(vscode::LaunchJsonMedium, {3000, 8800}));
+  EXPECT_EQ(readFile(folder / ".vscode/settings.json"), "{}");
+  EXPECT_EQ(readFile(folder / ".vscode/tasks.json"), rendered(vscode::TasksJsonMedium, {3000, 8800}));
+  EXPECT_EQ(readFile(folder / ".vscode/launch.json"), rendered(vscode::LaunchJsonMedium, {3000, 8800}));
 }
 
 // The queries of the two files inside a regular file fail with ENOTDIR,
@@ -125,14 +130,14 @@ TEST(WorkspaceDefaults, AVscodeThatIsAFileIsLeftAloneWithoutALine) {
   WorkingFolder folder;
   writeText(folder / ".vscode", "not a directory");
   EXPECT_EQ(linesOf(3000, 8800), "");
-  EXPECT_EQ(contentOf(folder / ".vscode"), "not a directory");
+  EXPECT_EQ(readFile(folder / ".vscode"), "not a directory");
   EXPECT_TRUE(fs::is_regular_file(folder / ".gitignore"));
   EXPECT_TRUE(fs::is_regular_file(folder / ".dockerignore"));
-  EXPECT_EQ(entriesIn(folder.path), 3u);
+  EXPECT_EQ(entriesIn(folder.path).size(), 3u);
 }
 
 TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
-  TestDir dir;
+  ScratchDir dir;
   ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
   const std::string locked = fs::canonical(dir.path).string() + "/locked";
   ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
@@ -157,20 +162,20 @@ TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
-  EXPECT_EQ(contentOf(output), "Error creating .vscode directory: mkdir " + locked +
-                                   "/.vscode: Permission denied\n"
-                                   "Error writing .gitignore: open " +
-                                   locked +
-                                   "/.gitignore: Permission denied\n"
-                                   "Error writing .dockerignore: open " +
-                                   locked +
-                                   "/.dockerignore: Permission denied\n"
-                                   "Error writing tasks.json: open " +
-                                   locked +
-                                   "/.vscode/tasks.json: No such file or directory\n"
-                                   "Error writing launch.json: open " +
-                                   locked + "/.vscode/launch.json: No such file or directory\n");
-  EXPECT_EQ(entriesIn(locked), 0u);
+  EXPECT_EQ(readFile(output), "Error creating .vscode directory: mkdir " + locked +
+                                  "/.vscode: Permission denied\n"
+                                  "Error writing .gitignore: open " +
+                                  locked +
+                                  "/.gitignore: Permission denied\n"
+                                  "Error writing .dockerignore: open " +
+                                  locked +
+                                  "/.dockerignore: Permission denied\n"
+                                  "Error writing tasks.json: open " +
+                                  locked +
+                                  "/.vscode/tasks.json: No such file or directory\n"
+                                  "Error writing launch.json: open " +
+                                  locked + "/.vscode/launch.json: No such file or directory\n");
+  EXPECT_EQ(entriesIn(locked).size(), 0u);
 }
 
 TEST(WorkspaceDefaults, AVanishedWorkingDirectoryStopsBeforeAnyFile) {
@@ -183,7 +188,7 @@ TEST(WorkspaceDefaults, AVanishedWorkingDirectoryStopsBeforeAnyFile) {
   ASSERT_EQ(::chdir(folder.path.c_str()), 0);
   EXPECT_EQ(lines.rfind("Error getting current directory: getcwd: ", 0), 0u) << lines;
   EXPECT_EQ(lines.find('\n'), lines.size() - 1) << lines;
-  EXPECT_EQ(entriesIn(folder.path), 0u);
+  EXPECT_EQ(entriesIn(folder.path).size(), 0u);
 }
 
 }  // namespace

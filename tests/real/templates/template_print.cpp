@@ -3,53 +3,20 @@
 //
 //   template_print NAME [Field=Value]...
 //
-// The fields start as the defaults of a run for the project shop-app
-// (DirName shop-app, ServerChoice express, ports 8800, 80 and 3000). The
-// editor texts get FrontendPort and BackendPort; the ignore lists are
-// printed unchanged.
+// NAME is the text's constant name in src/ (any of tests/support/sample.h).
+// The fields start as the sample project's (DirName shop-app, ServerChoice
+// express, ports 8800, 80 and 3000); the editor texts get its FrontendPort
+// and BackendPort; texts the program writes unchanged are printed unchanged.
 
-#include <cstdint>
-#include <cstdio>
-#include <span>
+#include <exception>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "config.h"
 #include "console.h"
-#include "render.h"
-#include "textbausteine/backend.h"
-#include "textbausteine/container.h"
-#include "textbausteine/setup_files.h"
-#include "utils/ignore_lists.h"
-#include "vscode/editor_files.h"
+#include "sample.h"
 
 namespace {
-
-constexpr std::pair<std::string_view, std::string_view> kConfigTexts[] = {
-    {"BackendTsConfigTemplate", textbausteine::BackendTsConfigTemplate},
-    {"SmallWebProjectExpressIndexTemplate", textbausteine::SmallWebProjectExpressIndexTemplate},
-    {"SmallWebProjectFastifyIndexTemplate", textbausteine::SmallWebProjectFastifyIndexTemplate},
-    {"MediumProjectExpressIndexTemplate", textbausteine::MediumProjectExpressIndexTemplate},
-    {"MediumProjectFastifyIndexTemplate", textbausteine::MediumProjectFastifyIndexTemplate},
-    {"FrontendTsConfigTemplate", textbausteine::FrontendTsConfigTemplate},
-    {"SmallWebProjectDockerfileTemplate", textbausteine::SmallWebProjectDockerfileTemplate},
-    {"MediumProjectDockerfileTemplate", textbausteine::MediumProjectDockerfileTemplate},
-    {"DockerComposeTemplate", textbausteine::DockerComposeTemplate},
-    {"MediumProjectDockerComposeTemplate", textbausteine::MediumProjectDockerComposeTemplate},
-};
-
-constexpr std::pair<std::string_view, std::string_view> kEditorTexts[] = {
-    {"TasksJsonSmall", vscode::TasksJsonSmall},
-    {"TasksJsonMedium", vscode::TasksJsonMedium},
-    {"LaunchJsonSmall", vscode::LaunchJsonSmall},
-    {"LaunchJsonMedium", vscode::LaunchJsonMedium},
-};
-
-constexpr std::pair<std::string_view, std::string_view> kPlainTexts[] = {
-    {"Git_ignore", utils::Git_ignore},
-    {"Dockkerignore", utils::Dockkerignore},
-};
 
 int fail(std::string_view text) {
   writeError("template_print: " + std::string(text) + "\n");
@@ -76,24 +43,13 @@ bool setField(Config& config, std::string_view assignment) {
   return true;
 }
 
-std::string_view find(std::span<const std::pair<std::string_view, std::string_view>> texts, std::string_view name) {
-  for (const auto& [textName, text] : texts) {
-    if (textName == name) return text;
-  }
-  return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return fail("usage: template_print NAME [Field=Value]...");
-  const std::string_view name = argv[1];
-  Config config;
-  config.DirName = "shop-app";
-  config.ServerChoice = "express";
-  config.BackendPort = 8800;
-  config.NginxPort = 80;
-  config.FrontendPort = 3000;
+  const support::NamedTemplate* entry = support::findTemplate(argv[1]);
+  if (entry == nullptr) return fail("no text named " + std::string(argv[1]));
+  Config config = support::sampleConfig();
   for (int i = 2; i < argc; ++i) {
     try {
       if (!setField(config, argv[i])) return fail(std::string("not a field assignment: ") + argv[i]);
@@ -103,18 +59,7 @@ int main(int argc, char** argv) {
   }
 
   std::string out;
-  Failure failure;
-  if (std::string_view text = find(kConfigTexts, name); !text.empty()) {
-    failure = renderTemplate("", text, templateFields(config), out);
-  } else if (std::string_view text = find(kEditorTexts, name); !text.empty()) {
-    const WorkspacePorts ports{.FrontendPort = config.FrontendPort, .BackendPort = config.BackendPort};
-    failure = renderTemplate("template", text, templateFields(ports), out);
-  } else if (std::string_view text = find(kPlainTexts, name); !text.empty()) {
-    out = text;
-  } else {
-    return fail("no text named " + std::string(name));
-  }
-  if (failure) return fail(*failure);
+  if (Failure failure = support::renderAsWritten(*entry, config, out)) return fail(*failure);
   writeOut(out);
   return 0;
 }

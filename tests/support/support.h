@@ -1,0 +1,72 @@
+#pragma once
+/// What every test suite, the fuzz targets and the benchmarks share: a
+/// scratch folder, small ways to read, write and look at files, a port held
+/// by a listening socket, and the stand-in npm, npx and rm.
+///
+/// None of it needs GoogleTest: a helper that cannot do its work throws
+/// std::runtime_error, which the test framework or libFuzzer reports.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace support {
+
+/// A fresh folder below the system's temporary folder, named after `kind`
+/// (projektstart-KIND-XXXXXX), removed with everything in it at the end,
+/// whatever a test did to the permissions inside.
+struct ScratchDir {
+  std::string path;
+  explicit ScratchDir(const std::string& kind = "test");
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ScratchDir(ScratchDir&&) = delete;
+  ScratchDir& operator=(ScratchDir&&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+/// The whole content of the file at `path`; empty when it cannot be read.
+std::string readFile(const std::string& path);
+/// Replaces the file at `path` with `content`.
+void writeFile(const std::string& path, const std::string& content);
+/// Whether anything, a dangling symbolic link included, is at `path`.
+bool exists(const std::string& path);
+/// A regular file at `path` itself, not behind a symbolic link.
+bool isRegularFile(const std::string& path);
+bool isSymlink(const std::string& path);
+/// The permission bits of what `path` leads to.
+mode_t modeOf(const std::string& path);
+/// The names of the entries of the folder `dir`.
+std::set<std::string> entriesIn(const std::string& dir);
+
+/// A TCP port that a listening socket of this process holds until the end of
+/// its life. Dual stack: the IPv6 wildcard address that takes IPv4 too, as a
+/// server on both would; or the IPv4 wildcard address alone.
+struct HeldPort {
+  enum class Stack { kDual, kIpv4 };
+  int fd = -1;
+  std::int64_t port = 0;
+  explicit HeldPort(Stack stack = Stack::kDual);
+  ~HeldPort();
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  HeldPort(HeldPort&&) = delete;
+  HeldPort& operator=(HeldPort&&) = delete;
+};
+
+/// The one stand-in for npm, npx and rm (tests/support/standin.sh): it
+/// appends its name and arguments, tab-separated, as one line to
+/// $STANDIN_LOG, and more as the script describes.
+std::string standInScript();
+/// Puts copies of the stand-in under the given names into `dir`, which is
+/// made when missing.
+void makeStandIns(const std::string& dir, const std::vector<std::string>& names);
+/// The lines of a stand-in log: one entry per call, the program's name
+/// followed by its arguments.
+std::vector<std::vector<std::string>> readStandInLog(const std::string& logPath);
+
+}  // namespace support
