@@ -16,6 +16,8 @@
 # POSIX sh has no built-in mkdir, so the floor starts one mkdir for all its
 # directories: one process more than the program, which makes them itself.
 
+# CONTENTS is made anew for each run; the f_* and `out` variables come from it.
+# shellcheck source=/dev/null disable=SC2154
 . "$2"
 
 case $1 in

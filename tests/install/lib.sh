@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shared by the install tests: tool checks, stand-in package tools, and one
 # full option-c dialogue with an installed projektstart. Sourced from a script
 # in tests/install.

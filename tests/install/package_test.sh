@@ -8,6 +8,7 @@
 #
 #   package_test.sh CPACK BUILD_DIR SOURCE_DIR
 set -u
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 cpack=$1
@@ -24,14 +25,15 @@ make_scratch
 (cd "$scratch" && "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out") \
   > "$scratch/cpack.log" 2>&1 || fail "cpack failed: $(cat "$scratch/cpack.log")"
 set -- "$scratch"/out/*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $(ls "$scratch/out")"
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then fail "cpack made no single .deb: $(ls "$scratch/out")"; fi
 deb=$1
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = projektstart ] || fail "package name is '$(field Package)'"
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-[ -n "$version" ] && [ "$(field Version)" = "$version" ] ||
+if [ -z "$version" ] || [ "$(field Version)" != "$version" ]; then
   fail "package version is '$(field Version)', the project's is '$version'"
+fi
 [ -n "$(field Maintainer)" ] || fail "the package names no maintainer"
 [ -n "$(field Description)" ] || fail "the package has no description"
 depends=$(field Depends)

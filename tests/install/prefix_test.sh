@@ -7,6 +7,7 @@
 #
 #   prefix_test.sh CMAKE BUILD_DIR SOURCE_DIR VERSION
 set -u
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 cmake=$1

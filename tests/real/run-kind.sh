@@ -10,27 +10,18 @@
 # made in a fresh folder below ${TMPDIR:-/tmp}, removed at the end unless
 # PROJEKTSTART_REAL_KEEP=1. A missing tool fails the test and names what to
 # install; scripts/test-setup.d/real-tools.sh installs all of it.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-  sed -n '2,13p' "$0" >&2
-  exit 2
-fi
-kind=$1 program=$2 cache=$3 log_root=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
-
-fail() {
-  echo "[$kind] FAIL: $*" >&2
-  exit 1
-}
-
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_take_arguments 13 "$@"
+kind=$subject label=$kind
 case "$kind" in
   a-express|a-fastify|b-express|b-fastify|c) ;;
   *) fail "unknown kind '$kind'" ;;
 esac
-# shellcheck source=lib/preflight.sh
-source "$here/lib/preflight.sh"
 real_resolve_arguments
 
 # --- what the test needs -----------------------------------------------------
@@ -71,22 +62,10 @@ fi
 
 # --- a fresh folder, removed on every way out ----------------------------------
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$kind.XXXXXX")
-chmod 755 "$work"
+real_make_work
 logs="$log_root/$kind"
 rm -rf "$logs"
 mkdir -p "$logs" "$cache"
-
-cleanup() {
-  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then
-    echo "[$kind] kept $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 if [ "$kind" != c ]; then
   real_podman_env "$work/podman"

@@ -10,28 +10,18 @@
 # stand-in, PROJEKTSTART_REAL_NODE_IMAGE); the last two come from the suite's
 # store, fetched when missing. Logs go to LOG_ROOT/node-LINE; the project is
 # made below ${TMPDIR:-/tmp} and removed unless PROJEKTSTART_REAL_KEEP=1.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-  sed -n '2,12p' "$0" >&2
-  exit 2
-fi
-line=$1 program=$2 cache=$3 log_root=$4
-label="node-$line"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
-
-fail() {
-  echo "[$label] FAIL: $*" >&2
-  exit 1
-}
-
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_take_arguments 12 "$@"
+line=$subject label="node-$line"
 case "$line" in
   machine|host|image) ;;
   *) fail "unknown line '$line' (machine, host or image)" ;;
 esac
-# shellcheck source=lib/preflight.sh
-source "$here/lib/preflight.sh"
 real_resolve_arguments
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the server runs in a network namespace of its own"
@@ -40,14 +30,7 @@ real_need ip iproute2
 real_find_python
 real_registry_reachable "the project's packages come from it"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
-chmod 755 "$work"
-cleanup() {
-  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then echo "[$label] kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+real_make_work
 
 # shellcheck source=lib/node.sh
 source "$here/lib/node.sh"

@@ -576,6 +576,8 @@ TEST(TemplateCompose, HaveTheirLayoutAndDifferOnlyWhereTheyShould) {
     }
     EXPECT_EQ(listItems, 7u);  // one network, six labels
     EXPECT_EQ(count(text, "{{.DirName}}"), 9u);
+    // Those nine and one port: no placeholder that renders as nothing.
+    EXPECT_EQ(placeholders(text).size(), 10u);
   }
   EXPECT_EQ(count(small, "{{.BackendPort}}"), 1u);
   EXPECT_EQ(count(small, "{{.NginxPort}}"), 0u);

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash source-path=SCRIPTDIR
 # Where the real-project tests keep their own podman store and stand-in base
 # images, and how podman is configured for them. Sourced by
 # scripts/test-setup.d/real-tools.sh (which fills the store) and by
@@ -11,6 +11,7 @@
 REAL_STATE=${PROJEKTSTART_REAL_STATE:-/var/lib/projektstart-real}
 REAL_STANDIN_RECIPE=1   # raise when the stand-in images must be made anew
 REAL_NODE_IMAGE=docker.io/library/node:latest
+# shellcheck disable=SC2034  # for the scripts that source this file
 REAL_NGINX_IMAGE=docker.io/library/nginx:latest
 
 # shellcheck source=node.sh

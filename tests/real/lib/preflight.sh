@@ -1,6 +1,50 @@
-# What the real-project tests check before they start, and how they run
-# their Python driver. Sourced by run-kind.sh and run-node-line.sh, which
-# define fail() and setup_hint first.
+# shellcheck shell=bash
+# What the real-project tests share: how they take their arguments and fail,
+# what they check before they start, their scratch folder, and how they run
+# their Python driver. Sourced by run-kind.sh and run-node-line.sh, which set
+# `label` (the name their lines start with) once they have their arguments.
+
+setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
+
+# fail TEXT...: ends the test with TEXT, under its label.
+# shellcheck disable=SC2154  # label is the sourcing script's
+fail() {
+  echo "[$label] FAIL: $*" >&2
+  exit 1
+}
+
+# real_take_arguments LAST_USAGE_LINE ARGUMENT...: the four arguments SUBJECT
+# PROGRAM NPM_CACHE LOG_ROOT as `subject`, `program`, `cache` and `log_root`.
+# Any other number prints the calling script's usage (its lines 2 to
+# LAST_USAGE_LINE) and ends it with status 2.
+real_take_arguments() {
+  local last=$1
+  shift
+  if [ $# -ne 4 ]; then
+    sed -n "2,${last}p" "$0" >&2
+    exit 2
+  fi
+  # shellcheck disable=SC2034  # for the sourcing script
+  subject=$1 program=$2 cache=$3 log_root=$4
+}
+
+# real_make_work: `work`, a fresh folder below ${TMPDIR:-/tmp} that every way
+# out removes (PROJEKTSTART_REAL_KEEP=1 keeps it).
+real_make_work() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
+  chmod 755 "$work"
+  trap real_remove_work EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+
+real_remove_work() {
+  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then
+    echo "[$label] kept $work"
+  else
+    rm -rf "$work"
+  fi
+}
 
 # Checks the built program and makes `program`, `cache` and `log_root`
 # absolute, creating the last two.

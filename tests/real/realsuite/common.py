@@ -139,16 +139,23 @@ def kill_group(process, grace=5.0):
 
 
 class Server:
-    """A server process started in its own session, output in a log file."""
+    """A server process started in its own session, output in a log file.
 
-    def __init__(self, name, argv, cwd, env, log):
+    argv is a list of words, or a string that /bin/sh runs as a command line;
+    the log starts with the command as given. stdin is what the process
+    reads: nothing, or a pipe that stays open (subprocess.PIPE)."""
+
+    def __init__(self, name, argv, cwd, env, log, stdin=subprocess.DEVNULL):
         self.name = name
         self.log = log
+        shown = argv if isinstance(argv, str) else shlex.join(argv)
+        if isinstance(argv, str):
+            argv = ["/bin/sh", "-c", argv]
         self._out = open(log, "wb")
-        self._out.write(("$ " + shlex.join(argv) + f"   (in {cwd})\n").encode())
+        self._out.write(f"$ {shown}   (in {cwd})\n".encode())
         self._out.flush()
         self.process = subprocess.Popen(
-            argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+            argv, cwd=cwd, env=env, stdin=stdin,
             stdout=self._out, stderr=subprocess.STDOUT, start_new_session=True)
 
     def running(self):

@@ -8,7 +8,7 @@ import os
 import subprocess
 import time
 
-from .common import CheckFailed, kill_group, require, tail
+from .common import CheckFailed, Server, kill_group, require, tail
 
 RUN_LABEL = "projektstart.real.run"
 
@@ -30,18 +30,12 @@ def build_command(task_command, tag, run_id):
     return (f"podman build --pull=never --layers=false --label {RUN_LABEL}={run_id} " + command)
 
 
-class Build:
+class Build(Server):
     """A podman build running in the background."""
 
     def __init__(self, command, project, log, env):
+        super().__init__("podman build", command, project, env, log)
         self.command = command
-        self.log = log
-        self._out = open(log, "wb")
-        self._out.write(f"$ {command}   (in {project})\n".encode())
-        self._out.flush()
-        self.process = subprocess.Popen(["/bin/sh", "-c", command], cwd=project, env=env,
-                                        stdin=subprocess.DEVNULL, stdout=self._out,
-                                        stderr=subprocess.STDOUT, start_new_session=True)
 
     def wait(self, timeout):
         try:

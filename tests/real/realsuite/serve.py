@@ -308,14 +308,7 @@ class DevServer(Server):
     server ends as soon as its input ends (as when its terminal closes)."""
 
     def __init__(self, name, command, cwd, env, log):
-        self.name = name
-        self.log = log
-        self._out = open(log, "wb")
-        self._out.write(f"$ {command}   (in {cwd})\n".encode())
-        self._out.flush()
-        self.process = subprocess.Popen(["/bin/sh", "-c", command], cwd=cwd, env=env,
-                                        stdin=subprocess.PIPE, stdout=self._out,
-                                        stderr=subprocess.STDOUT, start_new_session=True)
+        super().__init__(name, command, cwd, env, log, stdin=subprocess.PIPE)
 
     def stop(self):
         if self.process.stdin:

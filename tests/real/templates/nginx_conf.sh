@@ -60,7 +60,7 @@ server {
 CONF
 lines=$(wc -l <"$tmp/default.conf")
 [ "$lines" -eq 27 ] || fail "the configuration has $lines lines, not 27"
-if grep -n '\\' "$tmp/default.conf"; then fail "backslashes left in the configuration"; fi
+if grep -n '[\]' "$tmp/default.conf"; then fail "backslashes left in the configuration"; fi
 diff -u "$tmp/expected.conf" "$tmp/default.conf" || fail "the configuration differs from the expected lines"
 echo "ok   the RUN instruction writes the 27 lines"
 
