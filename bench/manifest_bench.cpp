@@ -35,11 +35,12 @@ std::string bigManifest(std::size_t size) {
       "  \"dependencies\": {\n";
   for (std::size_t i = 0; text.size() < size - 4096; ++i) {
     const std::string n = std::to_string(i);
-    text += "    \"@scope-" + n + "/package-" + n + "\": \"^" + std::to_string(i % 17) + "." + std::to_string(i % 7) +
-            ".0\",\n";
+    text += support::concat(R"(    "@scope-)", n, "/package-", n, R"(": "^)", std::to_string(i % 17), ".",
+                            std::to_string(i % 7), ".0\",\n");
     if (i % 8 == 0) {
-      text += "    \"settings-" + n + "\": {\"weight\": " + std::to_string(i) + ".25, \"ratio\": 1e-" +
-              std::to_string(i % 9 + 1) + ", \"tags\": [\"<a&b>\", \"Grüße \\u2028 \\\"q\\\"\", null, false]},\n";
+      text += support::concat(R"(    "settings-)", n, R"(": {"weight": )", std::to_string(i), R"(.25, "ratio": 1e-)",
+                              std::to_string(i % 9 + 1), R"(, "tags": ["<a&b>", "Grüße \u2028 \"q\"", null, false]},)",
+                              "\n");
     }
   }
   text += "    \"zz-last\": \"1.0.0\"\n  },\n  \"browserslist\": [\">0.2%\", \"not dead\"]\n}\n";

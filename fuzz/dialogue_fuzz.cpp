@@ -15,10 +15,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -118,13 +120,13 @@ int runProgram(std::size_t& written) {
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());  // glibc; the fuzz targets are Linux-only
   std::string path = "PATH=" + scratch().noTools;
   // A sanitizer's report must not pass for one of the program's statuses.
-  char asan[] = "ASAN_OPTIONS=exitcode=86:detect_leaks=1";
-  char ubsan[] = "UBSAN_OPTIONS=halt_on_error=1:exitcode=87";
-  char lang[] = "LANG=C.UTF-8";
-  char* envp[] = {path.data(), asan, ubsan, lang, nullptr};
-  char* argv[] = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
+  std::string asan = "ASAN_OPTIONS=exitcode=86:detect_leaks=1";
+  std::string ubsan = "UBSAN_OPTIONS=halt_on_error=1:exitcode=87";
+  std::string lang = "LANG=C.UTF-8";
+  std::array<char*, 5> envp = {path.data(), asan.data(), ubsan.data(), lang.data(), nullptr};
+  std::array<char*, 2> argv = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
   pid_t child = 0;
-  int error = ::posix_spawn(&child, PROJEKTSTART_BIN, &actions, nullptr, argv, envp);
+  int error = ::posix_spawn(&child, PROJEKTSTART_BIN, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   fuzz::check(error == 0, "posix_spawn of the program failed");
   int status = 0;

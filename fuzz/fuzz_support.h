@@ -56,7 +56,7 @@ inline void refill(int fd, std::string_view bytes) {
 /// 0xFF, N, C stands for the byte C repeated (N + 1) * 512 times; a 0xFF
 /// without two bytes after it, or past 256 KiB of output, stands for itself.
 inline std::string expandInput(const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t kMostExpanded = 256 * 1024;
+  constexpr std::size_t kMostExpanded = std::size_t{256} * 1024;
   const auto* bytes = reinterpret_cast<const char*>(data);
   std::string out;
   std::size_t at = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "harness.h"
 
@@ -45,8 +46,7 @@ TEST(Dialogue, RejectedMenuAnswerShowsTheWholeMenuAgain) {
   for (const char* answer : {"ab", "a)", "d", "1", "", "cc", "c c"}) {
     TempDir dir;
     RunResult run = runProgram(dir.path, std::string(answer) + "\nc\nx\n");
-    EXPECT_EQ(run.out, std::string(kMenu) + kMenuRejected + kMenu + kNamePrompt + kReactNativeStart)
-        << '"' << answer << '"';
+    EXPECT_EQ(run.out, concat(kMenu, kMenuRejected, kMenu, kNamePrompt, kReactNativeStart)) << '"' << answer << '"';
     EXPECT_EQ(run.exitStatus, 0);
   }
 }
@@ -56,8 +56,7 @@ TEST(Dialogue, RejectedNameRepeatsTheNamePromptOnly) {
        {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---", "-", "ä"}) {
     TempDir dir;
     RunResult run = runProgram(dir.path, std::string("c\n") + name + "\nshop-app\n");
-    EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kNameRejected + kNamePrompt + kReactNativeStart)
-        << '"' << name << '"';
+    EXPECT_EQ(run.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kReactNativeStart)) << '"' << name << '"';
   }
 }
 
@@ -79,13 +78,13 @@ TEST(Dialogue, ServerAnswerIsLowerCasedAndTrimmed) {
     const char* answer;
     const char* installed;  // the framework the first install names
   };
-  const Case cases[] = {{"express", "express"},
-                        {"Express", "express"},
-                        {" FASTIFY ", "fastify"},
-                        {"FASTİFY", "fastify"},
-                        {"\xc2\xa0"
-                         "fastify",
-                         "fastify"}};
+  const std::vector<Case> cases = {{"express", "express"},
+                                   {"Express", "express"},
+                                   {" FASTIFY ", "fastify"},
+                                   {"FASTİFY", "fastify"},
+                                   {"\xc2\xa0"
+                                    "fastify",
+                                    "fastify"}};
   for (const auto& c : cases) {
     TempDir dir;
     RunResult run = runProgram(dir.path, std::string("a\nshop-app\n") + c.answer + "\n\n");
@@ -112,7 +111,7 @@ TEST(Dialogue, EndOfInputStopsAtTheFirstRejectedAnswer) {
     std::string transcript;
   };
   const std::string menu = kMenu;
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"", menu + kMenuRejected + kNoMoreInput},
       {"x", menu + kMenuRejected + kNoMoreInput},  // a last line without line feed, rejected
       {"c\n", menu + kNamePrompt + kNameRejected + kNoMoreInput},
@@ -141,7 +140,7 @@ TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
     const char* inDockerfile;
   };
   const std::string notANumber = "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + notANumber + portPrompt("Backend", 8800), "EXPOSE 8800"},
       {"b\nshop\nexpress\n\n\n80a",
        portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) + notANumber +

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "harness.h"
 
@@ -389,7 +390,7 @@ TEST(DanglingLinks, AtEachGuardedPath) {
     std::string made;                   // the file that appears through the link, or ""
     std::vector<std::string> reported;  // the English lines, with ROOT for the project folder
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {".gitignore", "kept/gitignore", "kept/gitignore", {}},
       {".dockerignore", "kept/dockerignore", "kept/dockerignore", {}},
       {".vscode/tasks.json", "../kept/tasks.json", "kept/tasks.json", {}},
@@ -429,7 +430,7 @@ TEST(DanglingLinks, AtEachGuardedPath) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     std::string lines;
     for (std::string line : c.reported) lines += line.replace(line.find("ROOT"), 4, root) + "\n";
-    EXPECT_TRUE(endsWith(run.out, kSmallStart + lines + kSmallDone)) << run.out;
+    EXPECT_TRUE(endsWith(run.out, concat(kSmallStart, lines, kSmallDone))) << run.out;
     EXPECT_TRUE(isSymlink(root + "/" + c.link)) << "the link stays";
     if (c.made.empty()) {
       EXPECT_TRUE(entriesIn(root + "/kept").empty());
@@ -450,7 +451,7 @@ TEST(WrongKinds, GuardedPathsOfAnyKindAreLeftAloneWithoutALine) {
     std::vector<std::string> folders;  // made before the run
     std::vector<std::string> files;    // made before the run, empty
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {{}, {".vscode"}},
       {{".gitignore", ".dockerignore"}, {}},
       {{".vscode/tasks.json", ".vscode/launch.json"}, {}},
@@ -479,7 +480,7 @@ TEST(WrongKinds, AFrontendManifestOfTheWrongKindStopsTheRun) {
     void (*prepare)(const std::string& root);
     std::string panic;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"package.json is a folder",
        [](const std::string& root) { fs::create_directories(root + "/frontend/package.json"); },
        "panic: read frontend/package.json: Is a directory\n"},
@@ -517,7 +518,7 @@ TEST(BrokenTools, AnNpmThatCannotRunIsReportedForEachCommandAndTheRunGoesOn) {
   auto signalLine = [](int number) {
     return "Fehler beim Ausführen des Befehls npm: signal: " + std::string(::strsignal(number)) + "\n";
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"a directory", [](const std::string& npm) { fs::create_directories(npm); }, {}, notFound("npm")},
       {"not executable",
        [](const std::string& npm) {
@@ -545,7 +546,7 @@ TEST(BrokenTools, AnNpmThatCannotRunIsReportedForEachCommandAndTheRunGoesOn) {
     env["PATH"] = tools;
     RunResult run = runProgram(dir.path, answers('a'), env);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(endsWith(run.out, kSmallStart + c.line + c.line + c.line + kSmallDone)) << run.out;
+    EXPECT_TRUE(endsWith(run.out, concat(kSmallStart, c.line, c.line, c.line, kSmallDone))) << run.out;
     EXPECT_TRUE(isRegularFile(dir.path + "/Dockerfile"));
     EXPECT_TRUE(isRegularFile(dir.path + "/.vscode/launch.json"));
   }
@@ -561,7 +562,7 @@ TEST(SearchPath, EmptyAndRelativeEntries) {
     std::string searchPath;  // TOOLS stands for the absolute stand-in folder
     bool runs;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"tools", false},
       {"./tools", false},
       {"tools/", false},

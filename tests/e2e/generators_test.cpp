@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <vector>
 
 #include "harness.h"
 
@@ -63,9 +65,9 @@ std::string answers(char option, const std::string& server) {
   return input;
 }
 
-const char* const kProgramFiles[] = {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile",
-                                     "docker-compose.yml",    ".gitignore",           ".dockerignore",
-                                     ".vscode/tasks.json",    ".vscode/launch.json"};
+const std::vector<const char*> kProgramFiles = {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile",
+                                                "docker-compose.yml",    ".gitignore",           ".dockerignore",
+                                                ".vscode/tasks.json",    ".vscode/launch.json"};
 
 TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
   struct Case {
@@ -74,7 +76,7 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
     Commands commands;
     std::string done;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {'a', "express", {kBackendInit, kExpressInstall, kDevTools}, kSmallDone},
       {'a', "fastify", {kBackendInit, kFastifyInstall, kFastifyStatic, kDevTools}, kSmallDone},
       {'b',
@@ -159,7 +161,7 @@ TEST(Generators, MediumProjectGetsTheFrontendSetUpFilesBeforeTheManifestEdits) {
   // The stand-in npm's last call (the dev install) notes what is there by
   // then; the manifest is still as the frontend tool wrote it.
   const std::string note =
-      "[ \"$3\" = backend ] && [ \"$4\" = --save-dev ] && /bin/ls -A frontend frontend/src > " + order;
+      R"([ "$3" = backend ] && [ "$4" = --save-dev ] && /bin/ls -A frontend frontend/src > )" + order;
   RunResult run = runProgram(dir.path, "b\nshop-app\nfastify\n\n\n4321\n", {{"STANDIN_SCRIPT_npm", note}});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(readFile(order), "frontend:\n.git\npackage.json\nsrc\n\nfrontend/src:\n") << "nothing written before";
@@ -262,7 +264,7 @@ TEST(Generators, AFileThatCannotBeWrittenStopsTheRunThere) {
     char option;
     std::vector<std::string> order;  // the rendered files in the order they are written
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {'a', {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile", "docker-compose.yml"}},
       {'b', {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}},
   };
@@ -314,7 +316,7 @@ TEST(Generators, ManifestWithoutScriptsStopsAtTheStartScript) {
   TempDir dir;
   RunResult run = runProgram(
       dir.path, answers('b', "express"),
-      {{"STANDIN_SCRIPT_npx", "/bin/mkdir -p frontend && printf '{\"name\": \"x\"}' > frontend/package.json"}});
+      {{"STANDIN_SCRIPT_npx", R"(/bin/mkdir -p frontend && printf '{"name": "x"}' > frontend/package.json)"}});
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.err.find("panic: scripts not a valid object\n"), 0u) << run.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
@@ -338,8 +340,8 @@ TEST(Generators, ASecondRunReplacesTheFilesAndKeepsTheWorkspace) {
 }
 
 TEST(Generators, ContainerFilesDoNotDependOnTheServer) {
-  std::string dockerfile[2];
-  std::string compose[2];
+  std::array<std::string, 2> dockerfile;
+  std::array<std::string, 2> compose;
   int i = 0;
   for (const char* server : {"express", "fastify"}) {
     TempDir dir;

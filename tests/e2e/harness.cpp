@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -61,8 +62,10 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
   };
   for (const auto& [key, value] : env) environment[key] = value;
   std::vector<std::string> entries;
-  for (const auto& [key, value] : environment) entries.push_back(key + "=" + value);
+  entries.reserve(environment.size());
+  for (const auto& [key, value] : environment) entries.push_back(concat(key, "=", value));
   std::vector<char*> envp;
+  envp.reserve(entries.size() + 1);
   for (auto& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
@@ -71,9 +74,9 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
   std::string inputPath = std::filesystem::path(cwd).parent_path().string() + "/stdin.txt";
   writeFile(inputPath, input);
 
-  int outPipe[2];
-  int errPipe[2];
-  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  std::array<int, 2> outPipe{};
+  std::array<int, 2> errPipe{};
+  if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0) throw std::runtime_error("pipe failed");
   pid_t child = ::fork();
   if (child == 0) {
     int in = ::open(inputPath.c_str(), O_RDONLY);
@@ -97,8 +100,8 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
     if (setup.group && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.group) != 0)) ::_exit(124);
     if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
-    ::execve(PROJEKTSTART_BIN, argv, envp.data());
+    std::array<char*, 2> argv = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
+    ::execve(PROJEKTSTART_BIN, argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);
@@ -106,8 +109,9 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
 
   RunResult run;
   auto deadline = std::chrono::steady_clock::now() + limit;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
+  std::array<pollfd, 2> fds = {{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
+  const std::array<std::string*, 2> sinks = {&run.out, &run.err};
+  std::vector<char> buffer(65536);
   int open = 2;
   while (open > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -116,14 +120,13 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
       ::kill(child, SIGKILL);
       break;
     }
-    int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[65536];
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
       if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
         // Bound what a runaway program can make the test hold.
         if (sinks[i]->size() > (64u << 20)) {
           run.timedOut = true;

@@ -19,6 +19,7 @@
 
 namespace e2e {
 
+using support::concat;
 using support::entriesIn;
 using support::exists;
 using support::HeldPort;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "harness.h"
 
 namespace e2e {
@@ -49,7 +51,8 @@ TEST(Ports, TypedFreePortsAreReturnedAfterTheProbe) {
     const char* answer;
     const char* port;
   };
-  const Case cases[] = {{" 8800 ", "8800"}, {"+8800", "8800"}, {"08800", "8800"}, {"0", "0"}, {"45123", "45123"}};
+  const std::vector<Case> cases = {
+      {" 8800 ", "8800"}, {"+8800", "8800"}, {"08800", "8800"}, {"0", "0"}, {"45123", "45123"}};
   for (const auto& c : cases) {
     SmallRun run = runSmall(std::string(c.answer) + "\n");
     EXPECT_EQ(run.exposed, c.port) << c.answer;
@@ -72,9 +75,9 @@ TEST(Ports, APortInUseIsReportedAndKeptWithJ) {
   std::string port = std::to_string(held.port);
   for (const char* yes : {"j", "J", " j "}) {
     SmallRun run = runSmall(port + "\n" + yes + "\n");
-    EXPECT_EQ(
-        run.afterFirstPrompt.substr(0, 200).find("Port " + port + " ist bereits belegt.\n" + kConfirm + kSmallStart),
-        0u)
+    EXPECT_EQ(run.afterFirstPrompt.substr(0, 200).find(
+                  concat("Port ", port, " ist bereits belegt.\n", kConfirm, kSmallStart)),
+              0u)
         << yes;
     EXPECT_EQ(run.exposed, port);
   }
@@ -104,7 +107,7 @@ TEST(Ports, NAsksForThePortAgain) {
 TEST(Ports, PortsOutsideTheRangeFailTheProbeAndCanBeKept) {
   for (const char* port : {"-1", "65536"}) {
     SmallRun run = runSmall(std::string(port) + "\nj\n");
-    std::string expected = "Port " + std::string(port) + " ist bereits belegt.\n" + kConfirm + kSmallStart;
+    std::string expected = concat("Port ", port, " ist bereits belegt.\n", kConfirm, kSmallStart);
     EXPECT_EQ(run.afterFirstPrompt.substr(0, expected.size()), expected);
     EXPECT_EQ(run.exposed, port);
   }

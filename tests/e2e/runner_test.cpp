@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "harness.h"
 
 namespace e2e {
@@ -54,7 +56,7 @@ TEST(Runner, ExitStatusAndSignalAreNamed) {
     std::map<std::string, std::string> env;
     std::string tail;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {{{"STANDIN_EXIT_npx", "42"}}, "exit status 42"},
       {{{"STANDIN_SCRIPT_npx", "kill -KILL $$"}}, "signal: Killed"},
       {{{"STANDIN_SCRIPT_npx", "kill -TERM $$"}}, "signal: Terminated"},

@@ -3,6 +3,7 @@
 // with status 1. The reference check feeds it documents it generates.
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -10,7 +11,9 @@
 #include "json_read.h"
 #include "json_written_form.h"
 
-int main() {
+namespace {
+
+int reencode() {
   std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   nlohmann::json document;
   if (auto failure = decodeJsonObject(input, document)) {
@@ -24,4 +27,16 @@ int main() {
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return reencode();
+  } catch (const std::exception& error) {
+    // Reading standard input or a string allocation failed.
+    std::cerr << "reencode: " << error.what() << '\n';
+    return 1;
+  }
 }

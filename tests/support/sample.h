@@ -7,6 +7,7 @@
 /// program's engine, which each user links in its own form (the fuzz targets
 /// an instrumented one).
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,7 @@ struct NamedTemplate {
 };
 
 /// Every compiled-in text the program writes into a project.
-inline constexpr NamedTemplate kAllTemplates[] = {
+inline constexpr auto kAllTemplates = std::to_array<NamedTemplate>({
     {"BackendTsConfigTemplate", textbausteine::BackendTsConfigTemplate, RenderedWith::kConfig},
     {"SmallWebProjectExpressIndexTemplate", textbausteine::SmallWebProjectExpressIndexTemplate, RenderedWith::kConfig},
     {"SmallWebProjectFastifyIndexTemplate", textbausteine::SmallWebProjectFastifyIndexTemplate, RenderedWith::kConfig},
@@ -70,7 +71,7 @@ inline constexpr NamedTemplate kAllTemplates[] = {
     {"LaunchJsonMedium", vscode::LaunchJsonMedium, RenderedWith::kWorkspacePorts},
     {"Git_ignore", utils::Git_ignore, RenderedWith::kNothing},
     {"Dockkerignore", utils::Dockkerignore, RenderedWith::kNothing},
-};
+});
 
 /// The text named `name`, or nullptr.
 inline const NamedTemplate* findTemplate(std::string_view name) {

@@ -118,7 +118,7 @@ void makeStandIns(const std::string& dir, const std::vector<std::string>& names)
   const std::string script = readFile(standInScript());
   if (script.empty()) throw std::runtime_error("the stand-in " + standInScript() + " cannot be read");
   for (const auto& name : names) {
-    const std::string path = dir + "/" + name;
+    const std::string path = (fs::path(dir) / name).string();
     writeFile(path, script);
     ::chmod(path.c_str(), 0755);
   }

@@ -43,6 +43,15 @@ mode_t modeOf(const std::string& path);
 /// The names of the entries of the folder `dir`.
 std::set<std::string> entriesIn(const std::string& dir);
 
+/// The texts one after another in one string, where a + b + c would make a
+/// string for each +.
+template <typename... Texts>
+std::string concat(const Texts&... texts) {
+  std::string out;
+  ((out += texts), ...);
+  return out;
+}
+
 /// A TCP port that a listening socket of this process holds until the end of
 /// its life. Dual stack: the IPv6 wildcard address that takes IPv4 too, as a
 /// server on both would; or the IPv4 wildcard address alone.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ struct CaseMapping {
 };
 
 TEST(ConsoleLowerCase, UsesUnicodeSimpleCaseMapping) {
-  const CaseMapping cases[] = {
+  const std::vector<CaseMapping> cases = {
       {"A", "a"},
       {"FASTİFY", "fastify"},  // capital I with dot maps to plain i
       {"ÄÖÜ", "äöü"},
@@ -29,7 +30,7 @@ TEST(ConsoleLowerCase, UsesUnicodeSimpleCaseMapping) {
 }
 
 TEST(ConsoleTrim, RemovesUnicodeWhiteSpaceAtBothEnds) {
-  const CaseMapping cases[] = {
+  const std::vector<CaseMapping> cases = {
       {" a ", "a"},
       {"\t\n\v\f\ra\r", "a"},
       {"\xc2\xa0\x61\xc2\xa0", "a"},             // no-break space
@@ -49,8 +50,8 @@ TEST(ConsoleTrim, LowerTrimCombinesBoth) { EXPECT_EQ(lowerTrim("\xc2\xa0 FASTİF
 // Feeds `input` to a reader through a pipe and collects the lines until
 // the reader reports the end.
 std::vector<std::string> readAll(const std::string& input, std::size_t maxLines = 100) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
+  std::array<int, 2> fds{};
+  EXPECT_EQ(::pipe(fds.data()), 0);
   // Write from a child so that inputs larger than the pipe buffer work.
   pid_t writer = ::fork();
   if (writer == 0) {
@@ -99,8 +100,8 @@ TEST(ConsoleReadLine, OverLongLineGivesEmptyTextAndIsSkippedWhole) {
 }
 
 TEST(ConsoleReadLine, ReportsTheEndOfInputOnceSeen) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  std::array<int, 2> fds{};
+  ASSERT_EQ(::pipe(fds.data()), 0);
   ASSERT_EQ(::write(fds[1], "a\n", 2), 2);
   ::close(fds[1]);
   LineReader reader;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dialogue.h"
 #include "support.h"
@@ -67,7 +68,7 @@ TEST(DialogueRun, EachOptionAsksItsQuestionsAndLeavesTheOtherPortsAtZero) {
     std::string input;
     Choice expected;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"a\nshop-app\nexpress\n\n", choiceOf("a", "shop-app", "express", 8800, 0, 0)},
       {"b\n--a--b--\n FASTIFY \n\n\n\n", choiceOf("b", "a-b", "fastify", 8800, 80, 3000)},
       {"c\nshop-app\n", choiceOf("c", "shop-app", "", 0, 0, 0)},
@@ -93,7 +94,7 @@ TEST(DialogueRun, ARejectedLastPortAnswerTakesTheDefault) {
     std::string input;
     Choice expected;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"a\nshop\nexpress\n80a", choiceOf("a", "shop", "express", 8800, 0, 0)},
       {"b\nshop\nexpress\n\n\nabc", choiceOf("b", "shop", "express", 8800, 80, 3000)},
       {"b\nshop\nfastify\n\n0x50\n", choiceOf("b", "shop", "fastify", 8800, 80, 3000)},
@@ -112,7 +113,7 @@ TEST(DialogueRun, GivesUpOnceARejectedAnswerMeetsTheEndOfInput) {
     std::string input;
     std::string lastMessage;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"", "Ungültige Eingabe. Bitte wähle eine gültige Option.\n"},
       {"c\nShop", "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n"},
       {"a\nshop\n", "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n"},

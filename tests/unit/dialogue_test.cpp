@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(DialogueProjectName, AcceptsLowerCaseDigitsAndHyphensOnly) {
@@ -9,7 +11,7 @@ TEST(DialogueProjectName, AcceptsLowerCaseDigitsAndHyphensOnly) {
     const char* name;
     bool valid;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"shop-app", true},  {"app2", true},       {"123", true},         {"-", true},
       {"--a--b--", true},  {"Shop-App", false},  {"shop_app", false},   {"shop app", false},
       {"shop.app", false}, {" shop-app", false}, {"shop-app ", false},  {"", false},
@@ -23,7 +25,7 @@ TEST(DialogueDirName, ShortensHyphenRunsAndStripsTheEnds) {
     const char* in;
     const char* out;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"shop-app", "shop-app"},  {"--a--b--", "a-b"},
       {"a---b", "a-b"},          {"---", ""},
       {"Shop App!", "shop-app"}, {"über_cool.app", "ber-cool-app"},  // ü lower-cases to ü, which is no name character

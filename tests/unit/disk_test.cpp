@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support.h"
 
@@ -24,7 +25,7 @@ TEST(DiskCleanPath, FoldsPathsLexically) {
     const char* in;
     const char* out;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"./frontend/package.json", "frontend/package.json"},
       {"/a//b/./c/", "/a/b/c"},
       {"a/../b", "b"},

@@ -14,6 +14,7 @@
 
 namespace {
 
+using support::readFile;
 using support::ScratchDir;
 
 void makeFile(const std::string& path, mode_t mode) {
@@ -91,8 +92,7 @@ std::string runCapturingOutput(const std::string& searchPath, const std::string&
   ::close(keep);
   ::close(out);
   ::setenv("PATH", saved.c_str(), 1);
-  std::ifstream in(outPath);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return readFile(outPath);
 }
 
 TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
@@ -104,8 +104,7 @@ TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
   ::chmod(tool.c_str(), 0755);
   std::string output = runCapturingOutput(dir.path, "tool", {"a b", "\"quoted\"", "*", "$HOME", "", "it's"}, dir);
   EXPECT_EQ(output, "") << "nothing of the runner's own on success";
-  std::ifstream in(dir / "words.txt");
-  std::string words(std::istreambuf_iterator<char>(in), {});
+  std::string words = readFile(dir / "words.txt");
   // A script sees its own path as $0.
   EXPECT_EQ(words, "[" + tool + "]\n[a b]\n[\"quoted\"]\n[*]\n[$HOME]\n[]\n[it's]\n");
 }

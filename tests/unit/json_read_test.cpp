@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "support.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ TEST(JsonRead, HoldsEveryNumberAsADouble) {
     const char* literal;
     double expected;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"0", 0.0},
       {"-0", -0.0},
       {"-0.0", -0.0},
@@ -66,7 +69,7 @@ TEST(JsonRead, RefusesWithReasonAndInputOffset) {
     const char* reason;
     std::size_t offset;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"", "unexpected end of input", 0},
       {" \t\r\n", "unexpected end of input", 4},
       {"\xEF\xBB\xBF{}", "byte-order mark", 0},
@@ -92,8 +95,8 @@ TEST(JsonRead, RefusesWithReasonAndInputOffset) {
       {"{\"a\":NaN}", "invalid literal", 5},
       {"{'a':1}", "invalid literal", 1},
       {"{/*x*/}", "invalid literal", 1},
-      {"{\"a\":\"\\x\"}", "invalid string", 7},
-      {"{\"a\":\"abc", "invalid string", 9},
+      {R"({"a":"\x"})", "invalid string", 7},
+      {R"({"a":"abc)", "invalid string", 9},
       // Offsets count the input's bytes, not what the decoder made of them.
       {"{\"\xff\":1 x}", "expected '}'", 7},
       {"{\"a\":10 x}", "expected '}'", 8},
@@ -112,7 +115,7 @@ TEST(JsonRead, RefusesWithReasonAndInputOffset) {
 }
 
 TEST(JsonRead, TopLevelMustBeAnObject) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::vector<std::pair<const char*, const char*>> cases = {
       {"[]", "array"}, {" [{}] ", "array"}, {"null", "null"},    {"\"text\"", "string"},
       {"1", "number"}, {"-0", "number"},    {"true", "boolean"}, {"false", "boolean"},
   };
@@ -126,7 +129,7 @@ TEST(JsonRead, TopLevelMustBeAnObject) {
 }
 
 TEST(JsonRead, ReplacesEachByteOfIllFormedUtf8InStrings) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::vector<std::pair<const char*, const char*>> cases = {
       {"\xff", "\uFFFD"},
       {"a\x80z", "a\uFFFDz"},
       {"\xe2\x82", "\uFFFD\uFFFD"},                      // cut short
@@ -142,14 +145,14 @@ TEST(JsonRead, ReplacesEachByteOfIllFormedUtf8InStrings) {
   };
   for (const auto& [raw, decoded] : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(raw)));
-    json document = decodeOrFail(std::string("{\"v\":\"") + raw + "\",\"" + raw + "\":1}");
+    json document = decodeOrFail(support::concat(R"({"v":")", raw, R"(",")", raw, "\":1}"));
     EXPECT_EQ(document["v"].get<std::string>(), decoded);
     EXPECT_TRUE(document.contains(decoded)) << "in a key";
   }
 }
 
 TEST(JsonRead, DecodesEscapesAndLoneSurrogatesAsReplacement) {
-  const std::pair<const char*, std::string> cases[] = {
+  const std::vector<std::pair<const char*, std::string>> cases = {
       {R"(\u00e9)", "é"},
       {R"(\u20AC)", "€"},
       {R"(\ud83d\ude00)", "😀"},
@@ -166,7 +169,7 @@ TEST(JsonRead, DecodesEscapesAndLoneSurrogatesAsReplacement) {
   };
   for (const auto& [escaped, decoded] : cases) {
     SCOPED_TRACE(escaped);
-    json document = decodeOrFail(std::string("{\"v\":\"") + escaped + "\"}");
+    json document = decodeOrFail(support::concat(R"({"v":")", escaped, "\"}"));
     EXPECT_EQ(document["v"].get<std::string>(), decoded);
   }
 }

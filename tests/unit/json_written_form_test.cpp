@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json_read.h"
+#include "support.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ json decoded(const std::string& text) {
 void expectStable(const std::string& text) { EXPECT_EQ(written(decoded(text)), text); }
 
 TEST(JsonWrittenForm, NumbersAreShortestWithTheExponentRule) {
-  const std::pair<double, const char*> cases[] = {
+  const std::vector<std::pair<double, const char*>> cases = {
       {0.0, "0"},
       {-0.0, "-0"},
       {1.0, "1"},
@@ -74,7 +75,7 @@ TEST(JsonWrittenForm, NumbersAreShortestWithTheExponentRule) {
 }
 
 TEST(JsonWrittenForm, IntegersKeepAllTheirDigits) {
-  const std::pair<json, const char*> cases[] = {
+  const std::vector<std::pair<json, const char*>> cases = {
       {json(std::int64_t{0}), "0"},
       {json(std::int64_t{-1}), "-1"},
       {json(std::numeric_limits<std::int64_t>::max()), "9223372036854775807"},
@@ -87,7 +88,7 @@ TEST(JsonWrittenForm, IntegersKeepAllTheirDigits) {
 }
 
 TEST(JsonWrittenForm, EscapesOnlyWhatTheTableNames) {
-  const std::pair<std::string, std::string> cases[] = {
+  const std::vector<std::pair<std::string, std::string>> cases = {
       {"\"", R"(\")"},
       {"\\", R"(\\)"},
       {"\n\r\t\b\f", R"(\n\r\t\b\f)"},
@@ -101,7 +102,7 @@ TEST(JsonWrittenForm, EscapesOnlyWhatTheTableNames) {
   };
   for (const auto& [raw, escaped] : cases) {
     SCOPED_TRACE(testing::PrintToString(raw));
-    std::string expected = "{\n  \"" + escaped + "\": \"" + escaped + "\"\n}";
+    std::string expected = support::concat("{\n  \"", escaped, "\": \"", escaped, "\"\n}");
     EXPECT_EQ(written(json{{raw, raw}}), expected);
     expectStable(expected);
   }
@@ -114,7 +115,7 @@ TEST(JsonWrittenForm, IllFormedUtf8IsWrittenAsOneReplacementPerByte) {
 }
 
 TEST(JsonWrittenForm, LaysOutContainersTwoSpacesPerLevel) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::vector<std::pair<const char*, const char*>> cases = {
       {"{}", "{}"},
       {" { \n\t} ", "{}"},
       {R"({"a":{ },"b":[ ]})", "{\n  \"a\": {},\n  \"b\": []\n}"},
@@ -168,7 +169,7 @@ TEST(JsonWrittenForm, SortsKeysByTheirBytesAtEveryDepth) {
 }
 
 TEST(JsonWrittenForm, FailsOnlyOnValuesThatHaveNoJsonText) {
-  const json cases[] = {
+  const std::vector<json> cases = {
       json{{"n", std::nan("")}},
       json{{"n", json::array({std::numeric_limits<double>::infinity()})}},
       json{{"n", -std::numeric_limits<double>::infinity()}},

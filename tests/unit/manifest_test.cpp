@@ -15,6 +15,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -88,7 +89,7 @@ TEST_F(ManifestTest, ExampleComesOutInFifteenLines) {
 }
 
 TEST_F(ManifestTest, AnyFormattingOfTheInputComesBackInTheWrittenForm) {
-  const char* inputs[] = {
+  const std::vector<const char*> inputs = {
       "{\n    \"name\": \"shop-frontend\",\n    \"private\": true,\n    \"files\": [\"build\", \"public\"],\n"
       "    \"config\": {\n    },\n    \"scripts\": {\n        \"build\": \"react-scripts build && echo done\"\n"
       "    }\n}\n",
@@ -117,7 +118,7 @@ TEST_F(ManifestTest, ManifestWithoutScriptsGetsTheProxyAndThenStops) {
 }
 
 TEST_F(ManifestTest, ScriptsThatIsNotAnObjectIsFatal) {
-  for (const char* scripts : {"null", "[]", "[{\"start\":\"x\"}]", "\"react-scripts start\"", "0", "true", "false"}) {
+  for (const char* scripts : {"null", "[]", R"([{"start":"x"}])", "\"react-scripts start\"", "0", "true", "false"}) {
     SCOPED_TRACE(scripts);
     std::string content = std::string(R"({"name":"x","scripts":)") + scripts + "}";
     writeManifest(content);
@@ -127,10 +128,10 @@ TEST_F(ManifestTest, ScriptsThatIsNotAnObjectIsFatal) {
 }
 
 TEST_F(ManifestTest, EarlierEntriesOfAnyTypeAreReplaced) {
-  for (const char* old : {"null", "[]", "[8800]", "{}", "{\"a\":{\"b\":1}}", "\"http://localhost:1\"", "1.5", "true"}) {
+  for (const char* old : {"null", "[]", "[8800]", "{}", R"({"a":{"b":1}})", "\"http://localhost:1\"", "1.5", "true"}) {
     SCOPED_TRACE(old);
-    writeManifest(std::string("{\"proxy\":") + old + ",\"port\":" + old + ",\"scripts\":{\"start\":" + old +
-                  ",\"test\":\"jest\"}}");
+    writeManifest(support::concat(R"({"proxy":)", old, R"(,"port":)", old, R"(,"scripts":{"start":)", old,
+                                  R"(,"test":"jest"}})"));
     runAllEdits();
     EXPECT_EQ(readManifest(),
               "{\n"
@@ -151,7 +152,7 @@ TEST_F(ManifestTest, PortsAreWrittenAsGivenAndEmptyScriptsGetStart) {
     const char* proxy;
     const char* port;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {8800, 3000, "http://localhost:8800", "3000"},
       {-1, 0, "http://localhost:-1", "0"},
       {0, -3000, "http://localhost:0", "-3000"},
@@ -207,7 +208,7 @@ TEST_F(ManifestTest, NumbersAndTextsComeBackInTheirWrittenForm) {
 }
 
 TEST_F(ManifestTest, RunningTheEditsAgainChangesNothing) {
-  const std::string inputs[] = {
+  const std::vector<std::string> inputs = {
       kExampleInput,
       R"({"scripts":{"x":[{"b":[],"a":{}}]},"k":"\u0001\"\\\/<>&\u2029","\u00e9":-0.0,"n":[1e300,0.1,-5e-7,12345678901234567890]})",
       "{\"scripts\":{\"\xff\":\"\xe2\x82\"},\"big\":1e308,\"tiny\":4.9e-324,\"port\":\"x\",\"z\":1E21}",
@@ -223,7 +224,7 @@ TEST_F(ManifestTest, RunningTheEditsAgainChangesNothing) {
 }
 
 TEST_F(ManifestTest, DecoderFailuresNameThePath) {
-  const std::pair<std::string, const char*> cases[] = {
+  const std::vector<std::pair<std::string, const char*>> cases = {
       {"", "unexpected end of input"},
       {"[{\"scripts\":{}}]", "top-level value must be an object, not array"},
       {"null", "top-level value must be an object, not null"},
@@ -246,7 +247,7 @@ TEST_F(ManifestTest, DecoderFailuresNameThePath) {
 }
 
 TEST_F(ManifestTest, MissingManifestIsFatalForEachEdit) {
-  const std::pair<const char*, std::function<void()>> edits[] = {
+  const std::vector<std::pair<const char*, std::function<void()>>> edits = {
       {"modifyPackageJSONProxy", [] { modifyPackageJSONProxy("./frontend", 8800); }},
       {"modifyPackageJSONStartScript", [] { modifyPackageJSONStartScript("./frontend"); }},
       {"modifyPackageJSONPort", [] { modifyPackageJSONPort("./frontend", 3000); }},

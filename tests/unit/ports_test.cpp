@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support.h"
 
 namespace {
@@ -13,7 +15,7 @@ TEST(PortsParse, ReadsSignedDecimalIntegersOnly) {
     const char* text;
     std::optional<std::int64_t> value;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"8800", 8800},
       {"+8800", 8800},
       {"08800", 8800},

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "config.h"
 #include "sample.h"
@@ -84,7 +85,7 @@ TEST(RenderEngine, CopiesLiteralsAndFillsPlaceholders) {
     std::string_view text;
     std::string_view expected;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"", ""},
       {"no placeholders at all\n", "no placeholders at all\n"},
       {"{{.BackendPort}}", "8800"},
@@ -94,8 +95,8 @@ TEST(RenderEngine, CopiesLiteralsAndFillsPlaceholders) {
       {"a{{.DirName}}b{{.DirName}}c", "ashop-appbshop-appc"},
       // A value holding braces is written as it is, never expanded again.
       {"[{{.NginxProxyDefaultConf}}]", "[{{.DirName}} ${x}]"},
-      {"for /F \\\"tokens=5\\\" %%a in ('more') do taskkill /PID %%a /F",
-       "for /F \\\"tokens=5\\\" %%a in ('more') do taskkill /PID %%a /F"},
+      {R"(for /F \"tokens=5\" %%a in ('more') do taskkill /PID %%a /F)",
+       R"(for /F \"tokens=5\" %%a in ('more') do taskkill /PID %%a /F)"},
       {"${workspaceFolder}/backend ${input:terminate}", "${workspaceFolder}/backend ${input:terminate}"},
       {"NODE_VERSION=$(node -v)", "NODE_VERSION=$(node -v)"},
       {"echo \"if (\\$uri = '/index.html') {\" \\\n\t\t&& echo \\\"x\\\"",
@@ -128,7 +129,7 @@ TEST(RenderEngine, FailuresNameTheTemplateThePlaceAndTheReason) {
     std::string_view text;
     std::string_view failure;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"template", "line one\nline two\n  ab{{.DirName", "template: template:3:5: unclosed action"},
       {"", "{{.Foo}}", "template: :1:1: no field \"Foo\" in data"},
       // Field names match exactly, letter case included.
@@ -155,7 +156,7 @@ TEST(RenderGuardedWriters, CreateWhatIsMissingWithTheirPermissionBits) {
     mode_t mask;
     mode_t dir, file, templateFile;
   };
-  const Case cases[] = {{0, 0755, 0644, 0666}, {027, 0750, 0640, 0640}};
+  const std::vector<Case> cases = {{0, 0755, 0644, 0666}, {027, 0750, 0640, 0640}};
   for (const Case& c : cases) {
     ScratchDir dir;
     UmaskScope mask(c.mask);
@@ -195,7 +196,7 @@ TEST(RenderGuardedWriters, LeaveEveryPresentPathAlone) {
     Step prepare;
     Step unchanged;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"a file with content", "target",
        [](const ScratchDir& d) {
          writeText(d / "target", "keep me\n", 0600);
@@ -362,7 +363,7 @@ TEST(RenderGenerate, AnEngineFailureIsFatalAndLeavesTheTargetUntouched) {
     std::string_view text;
     std::string pattern;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"before {{.Missing}} after", "^panic: " + literalPattern("template: :1:8: no field \"Missing\" in data")},
       {"{\n\t{{.BackendPort", "^panic: " + literalPattern("template: :2:2: unclosed action")},
   };

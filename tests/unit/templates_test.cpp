@@ -221,7 +221,7 @@ struct IndexCase {
   std::vector<bool> opensWithComment;
 };
 
-const IndexCase kIndexCases[] = {
+const std::vector<IndexCase> kIndexCases = {
     {"SmallWebProjectExpressIndexTemplate",
      textbausteine::SmallWebProjectExpressIndexTemplate,
      {3, 2, 2, 2, 4, 2, 7},
@@ -307,7 +307,7 @@ TEST(TemplateIndexSources, CarryTheirServersCode) {
     std::string_view text;
     std::vector<std::string_view> lines;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {SmallWebProjectExpressIndexTemplate,
        {"\tconst app = express();", "\tapp.use(express.static(path.join(__dirname, 'static')));",
         // Express 5 refuses the path '*'; the expression matches every path.
@@ -426,7 +426,7 @@ TEST(TemplateDockerfiles, SmallImageBuildsTheBackendAndRunsItWithItsPackages) {
                                    "COPY --from=build /usr/src/app/backend/dist /usr/src/app/dist",
                                    "COPY --from=build /usr/src/app/backend/node_modules /usr/src/app/node_modules",
                                    "COPY --from=build /usr/src/app/backend/src/static /usr/src/app/dist/static",
-                                   "EXPOSE {{.BackendPort}}", "#", "CMD [\"node\", \"dist/index.js\"]"});
+                                   "EXPOSE {{.BackendPort}}", "#", R"(CMD ["node", "dist/index.js"])"});
   EXPECT_EQ(dockerShape(textbausteine::SmallWebProjectDockerfileTemplate), expected);
   EXPECT_EQ(placeholders(textbausteine::SmallWebProjectDockerfileTemplate), (std::vector<std::string>{"BackendPort"}));
   const std::string rendered = render(textbausteine::SmallWebProjectDockerfileTemplate, sampleConfig());
@@ -624,7 +624,7 @@ struct EditorCase {
   std::vector<std::string> placeholders;
 };
 
-const EditorCase kEditorCases[] = {
+const std::vector<EditorCase> kEditorCases = {
     {"TasksJsonSmall", vscode::TasksJsonSmall, std::vector<std::string>(4, "BackendPort")},
     {"TasksJsonMedium",
      vscode::TasksJsonMedium,
@@ -735,7 +735,7 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
     std::string_view text;
     ordered_json tasks;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {vscode::TasksJsonSmall, ordered_json::array({killTask(8800), install, startBackend, dockerBuild, terminate})},
       {vscode::TasksJsonMedium, ordered_json::array({killTask(3000), killTask(8800), install, startBackend,
                                                      startFrontend, dockerBuild, terminate, onlyFrontend})},
@@ -874,8 +874,8 @@ TEST(TemplateEditorFiles, DebugConfigurationsNameTasksOfTheirKind) {
     std::string_view launch, tasks;
     std::size_t references;
   };
-  const Case cases[] = {{vscode::LaunchJsonSmall, vscode::TasksJsonSmall, 1},
-                        {vscode::LaunchJsonMedium, vscode::TasksJsonMedium, 5}};
+  const std::vector<Case> cases = {{vscode::LaunchJsonSmall, vscode::TasksJsonSmall, 1},
+                                   {vscode::LaunchJsonMedium, vscode::TasksJsonMedium, 5}};
   for (const Case& c : cases) {
     ordered_json launch = parseStrictly(render(c.launch, kPorts));
     ordered_json tasks = parseStrictly(render(c.tasks, kPorts));
@@ -966,7 +966,7 @@ TEST(TemplateGolden, EveryTextRendersForTheSampleToItsGoldenFile) {
     const std::string name(entry.name);
     std::string rendered;
     ASSERT_EQ(support::renderAsWritten(entry, sampleConfig(), rendered), std::nullopt) << name;
-    const std::string golden = kGoldenDir + "/" + name;
+    const std::string golden = (std::filesystem::path(kGoldenDir) / name).string();
     if (update) {
       std::filesystem::create_directories(kGoldenDir);
       support::writeFile(golden, rendered);
@@ -1008,7 +1008,7 @@ TEST(TemplateGolden, EveryTextOfTheSourcesIsListedWithExactlyOneGoldenFile) {
   EXPECT_EQ(textsDeclaredInSources(), listed) << "tests/support/sample.h must list every text of the template headers";
   if (updatingGoldenFiles()) {
     for (const std::string& stale : support::entriesIn(kGoldenDir)) {
-      if (listed.count(stale) == 0) std::filesystem::remove(kGoldenDir + "/" + stale);
+      if (listed.count(stale) == 0) std::filesystem::remove(std::filesystem::path(kGoldenDir) / stale);
     }
   }
   EXPECT_EQ(support::entriesIn(kGoldenDir), listed) << "one golden file per text, no other (" << kRewriteHint << ")";

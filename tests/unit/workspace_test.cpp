@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "config.h"
 #include "render.h"
@@ -82,7 +83,7 @@ TEST(WorkspaceDefaults, PicksTheEditorFilesByTheFrontendPort) {
     std::string_view tasks;
     std::string_view launch;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {0, vscode::TasksJsonSmall, vscode::LaunchJsonSmall},
       {3000, vscode::TasksJsonMedium, vscode::LaunchJsonMedium},
       {-1, vscode::TasksJsonMedium, vscode::LaunchJsonMedium},
