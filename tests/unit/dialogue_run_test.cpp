@@ -41,8 +41,8 @@ Outcome dialogueOver(const std::string& input) {
   return outcome;
 }
 
-Choice choiceOf(std::string option, std::string dirName, std::string server, std::int64_t backend, std::int64_t nginx,
-                std::int64_t frontend) {
+Choice choiceOf(const std::string& option, std::string dirName, std::string server, std::int64_t backend,
+                std::int64_t nginx, std::int64_t frontend) {
   Choice choice;
   choice.Kind = option == "a" ? ProjectKind::SmallWeb : option == "b" ? ProjectKind::Medium : ProjectKind::ReactNative;
   choice.Settings.DirName = std::move(dirName);
