@@ -965,7 +965,10 @@ TEST(TemplateGolden, EveryTextRendersForTheSampleToItsGoldenFile) {
   for (const support::NamedTemplate& entry : support::kAllTemplates) {
     const std::string name(entry.name);
     std::string rendered;
-    ASSERT_EQ(support::renderAsWritten(entry, sampleConfig(), rendered), std::nullopt) << name;
+    if (const Failure failure = support::renderAsWritten(entry, sampleConfig(), rendered)) {
+      ADD_FAILURE() << "template " << name << " does not render: " << *failure;
+      continue;
+    }
     const std::string golden = (std::filesystem::path(kGoldenDir) / name).string();
     if (update) {
       std::filesystem::create_directories(kGoldenDir);
