@@ -56,7 +56,7 @@ b)
   printf '%s' "$f_backend_jest_config_js" > backend/jest.config.js
   printf '%s' "$f_frontend_tsconfig_json" > frontend/tsconfig.json
   printf '%s' "$f_frontend_src_react_app_env_d_ts" > frontend/src/react-app-env.d.ts
-  printf '%s' "$f_frontend__env" > frontend/.env
+  printf '%s' "$f_frontend__env_development" > frontend/.env.development
   printf '%s' "$f_frontend_package_json" > frontend/package.json
   ;;
 *)
