@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <climits>
 #include <cstring>
 #include <vector>
+
+#include "signals.h"
 
 namespace {
 
@@ -91,6 +94,25 @@ Failure makeDirectories(const std::string& path, unsigned mode) {
   return std::nullopt;
 }
 
+namespace {
+
+// Opens the file the bytes go to, noted for the stop signals from the moment
+// it exists. On failure errno tells why.
+int createNoted(const std::string& name, unsigned mode) {
+  int fd = -1;
+  int error = 0;
+  {
+    StopSignalsHeld held;
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    error = errno;
+    if (fd >= 0) noteTemporaryFile(name.c_str());
+  }
+  errno = error;
+  return fd;
+}
+
+}  // namespace
+
 Failure openNewFile(const std::string& path, unsigned mode, NewFile& file) {
   file = NewFile{};
   if (auto failure = resolveLinks(path, file.target)) return failure;
@@ -104,23 +126,36 @@ Failure openNewFile(const std::string& path, unsigned mode, NewFile& file) {
     file.temporary += std::to_string(::getpid());
     file.temporary += '-';
     file.temporary += std::to_string(attempt);
-    file.fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    file.fd = createNoted(file.temporary, mode);
     if (file.fd >= 0) return std::nullopt;
+    if (errno == ENAMETOOLONG) break;
     if (errno != EEXIST || attempt >= 100) {
       int error = errno;
       file.temporary.clear();
       return systemFailure("open", path, error);
     }
   }
+  // The final name fits where the longer temporary one does not: the file is
+  // made under its final name, exclusively, so that it is the program's own
+  // to remove again until it is whole.
+  file.temporary = file.target;
+  file.fd = createNoted(file.temporary, mode);
+  if (file.fd >= 0) return std::nullopt;
+  int error = errno;
+  file.temporary.clear();
+  return systemFailure("open", path, error);
 }
 
 void abandonNewFile(NewFile& file) {
+  StopSignalsHeld held;
   if (file.fd >= 0) ::close(file.fd);
   if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+  forgetTemporaryFile();
   file = NewFile{};
 }
 
 Failure publishNewFile(NewFile& file, const std::string& path) {
+  StopSignalsHeld held;
   int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) {
@@ -128,68 +163,151 @@ Failure publishNewFile(NewFile& file, const std::string& path) {
     abandonNewFile(file);
     return systemFailure("close", path, error);
   }
-  // A second name for the finished file; unlike a rename it fails where a
-  // file appeared meanwhile, which then stays as it is.
-  if (::link(file.temporary.c_str(), file.target.c_str()) != 0) {
-    int error = errno;
-    bool noHardLinks = error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
-    if (!noHardLinks || !isMissing(file.target)) {
-      abandonNewFile(file);
-      if (error == EEXIST || noHardLinks) return std::nullopt;
-      return systemFailure("link", path, error);
+  if (file.temporary != file.target) {
+    // A second name for the finished file; unlike a rename it fails where a
+    // file appeared meanwhile, which then stays as it is.
+    if (::link(file.temporary.c_str(), file.target.c_str()) != 0) {
+      int error = errno;
+      bool noHardLinks = error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+      if (!noHardLinks || !isMissing(file.target)) {
+        abandonNewFile(file);
+        if (error == EEXIST || noHardLinks) return std::nullopt;
+        return systemFailure("link", path, error);
+      }
+      // A file system without hard links: the rename is the next best thing.
+      if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+        error = errno;
+        abandonNewFile(file);
+        return systemFailure("rename", path, error);
+      }
+    } else {
+      ::unlink(file.temporary.c_str());
     }
-    // A file system without hard links: the rename is the next best thing.
-    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-      error = errno;
-      abandonNewFile(file);
-      return systemFailure("rename", path, error);
-    }
-    file = NewFile{};
-    return std::nullopt;
   }
-  ::unlink(file.temporary.c_str());
+  forgetTemporaryFile();
   file = NewFile{};
   return std::nullopt;
 }
 
 namespace {
 
-// Writes `content` into the new file and renames it to its final name, over
-// whatever is there; on failure nothing is left behind.
-Failure writeAndRename(NewFile& file, std::string_view content, const std::string& path) {
+// Why a finished new file did not replace the old one by rename.
+enum class Renamed { Yes, Refused };
+
+// Writes `content` into the new file and gives it its final name, over
+// whatever is there; on failure nothing is left behind. A final name that
+// cannot be renamed over (a mount point, another file system) is Refused,
+// with the new file removed and no failure.
+Failure writeAndRename(NewFile& file, std::string_view content, const std::string& path, Renamed& renamed) {
+  renamed = Renamed::Yes;
   Failure failure = writeAllBytes(file.fd, content, path);
+  StopSignalsHeld held;
   if (!failure) {
     int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0) failure = systemFailure("close", path, errno);
   }
-  if (!failure && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+  if (!failure && (file.temporary == file.target || ::rename(file.temporary.c_str(), file.target.c_str()) == 0)) {
+    forgetTemporaryFile();
+    file = NewFile{};
+    return std::nullopt;
+  }
+  if (!failure && (errno == EBUSY || errno == EXDEV)) {
+    renamed = Renamed::Refused;
+  } else if (!failure) {
     failure = systemFailure("rename", path, errno);
   }
-  if (failure) abandonNewFile(file);
+  abandonNewFile(file);
   return failure;
 }
 
-// Truncates the file open as `fd` (unless it is no regular file, which was
-// opened truncating) and writes `content` into it; the file stays the same
-// file, with its links, owner and group.
-Failure writeInPlace(int fd, bool regular, std::string_view content, const std::string& path) {
+// Errors that only say the file system cannot reserve space ahead.
+bool cannotReserve(int error) {
+  return error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS || error == ENODEV ||
+         error == ENOTTY;
+}
+
+// Reserves the space that `newSize` bytes need in the regular file open as
+// `fd`, before anything of its old content is overwritten, so that a full
+// disk stops the write with the old file whole. The old content and, once a
+// failed reservation is undone, the old size stay as they were. Where the
+// file system cannot reserve, it goes on without.
+Failure reserveSpace(int fd, off_t oldSize, off_t newSize, const std::string& path) {
+#if defined(__APPLE__)
+  if (newSize <= oldSize) return std::nullopt;
+  // Space past the end, which leaves the size as it is.
+  fstore_t store{};
+  store.fst_flags = F_ALLOCATEALL;
+  store.fst_posmode = F_PEOFPOSMODE;
+  store.fst_offset = 0;
+  store.fst_length = newSize - oldSize;
+  if (::fcntl(fd, F_PREALLOCATE, &store) == 0) return std::nullopt;
+  const int error = errno;
+#else
+  // The whole range, so that holes are filled too; the size grows only where
+  // the new content is longer, with zeros that the write then covers.
+  if (newSize == 0) return std::nullopt;
+  int error = 0;
+  do {
+    error = ::posix_fallocate(fd, 0, newSize);
+  } while (error == EINTR);
+  if (error == 0) return std::nullopt;
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && now.st_size != oldSize) (void)::ftruncate(fd, oldSize);
+#endif
+  if (cannotReserve(error)) return std::nullopt;
+  return systemFailure("write", path, error);
+}
+
+// Writes `content` into the file open as `fd`, which stays the same file,
+// with its links, owner, group, attributes and access lists. A regular file
+// gets the space reserved first, is written over from its start and then cut
+// to the new length.
+Failure writeInPlace(int fd, const struct stat& status, std::string_view content, const std::string& path) {
   Failure failure;
-  if (regular && ::ftruncate(fd, 0) != 0) failure = systemFailure("truncate", path, errno);
-  if (!failure) failure = writeAllBytes(fd, content, path);
+  if (S_ISREG(status.st_mode)) {
+    const auto newSize = static_cast<off_t>(content.size());
+    failure = reserveSpace(fd, status.st_size, newSize, path);
+    if (!failure) failure = writeAllBytes(fd, content, path);
+    if (!failure && ::ftruncate(fd, newSize) != 0) failure = systemFailure("truncate", path, errno);
+  } else {
+    failure = writeAllBytes(fd, content, path);
+  }
   if (::close(fd) != 0 && !failure) failure = systemFailure("close", path, errno);
   return failure;
 }
 
+bool hasExtendedAttributes(int fd) {
+#if defined(__APPLE__)
+  return ::flistxattr(fd, nullptr, 0, 0) > 0;
+#else
+  return ::flistxattr(fd, nullptr, 0) > 0;
+#endif
+}
+
+// Whether a new file renamed over the old one would be the same to its users
+// as the old one updated in place: a regular file with no other name, no
+// extended attributes (an access list, a security label, Finder tags and
+// quarantine flags among them), and `target`, the name that the rename
+// would go to, is the very file that the ordinary open reached.
+bool renameKeepsTheFile(int fd, const struct stat& opened, const std::string& path, std::string& target) {
+  if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || hasExtendedAttributes(fd)) return false;
+  if (resolveLinks(path, target)) return false;
+  struct stat named {};
+  return ::lstat(target.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // A new file beside the old one, renamed over it. False when the new file
 // would not be the same to its users as the old one updated in place: the
-// folder takes no new file, or the new file gets another owner or group.
+// folder takes no new file, the new file gets another owner or group, or the
+// rename is refused.
 bool replaceByRename(const std::string& target, const struct stat& old, std::string_view content,
                      const std::string& path, Failure& failure) {
   NewFile file;
   if (openNewFile(target, 0644, file)) return false;
   struct stat made {};
-  if (::fstat(file.fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+  if (file.temporary == file.target || ::fstat(file.fd, &made) != 0 || made.st_uid != old.st_uid ||
+      made.st_gid != old.st_gid) {
     abandonNewFile(file);
     return false;
   }
@@ -198,46 +316,63 @@ bool replaceByRename(const std::string& target, const struct stat& old, std::str
     abandonNewFile(file);
     return true;
   }
-  failure = writeAndRename(file, content, path);
-  return true;
+  Renamed renamed = Renamed::Yes;
+  failure = writeAndRename(file, content, path, renamed);
+  return renamed == Renamed::Yes;
 }
 
 }  // namespace
 
 Failure replaceFileWhole(const std::string& path, std::string_view content) {
-  std::string target;
-  if (auto failure = resolveLinks(path, target)) return failure;
-
-  struct stat status {};
-  if (::stat(target.c_str(), &status) != 0) {
+  // The ordinary open decides what is written: it follows only the links
+  // that the system lets it follow, and a file the user may not write stays
+  // untouched. It does not truncate: that is left to the way of writing.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) return systemFailure("open", path, errno);
     // A new file: written whole beside its name, then renamed to it.
     NewFile file;
     if (auto failure = openNewFile(path, 0644, file)) return failure;
-    return writeAndRename(file, content, path);
+    Renamed renamed = Renamed::Yes;
+    return writeAndRename(file, content, path, renamed);
   }
-  if (S_ISDIR(status.st_mode)) return systemFailure("open", path, EISDIR);
-
-  // Opening for writing, without truncating yet, fails where an update in
-  // place would fail: a file the user may not write stays untouched.
-  const int truncateNow = S_ISREG(status.st_mode) ? 0 : O_TRUNC;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | truncateNow);
-  if (fd < 0) return systemFailure("open", path, errno);
-  if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    int error = errno;
+    ::close(fd);
+    return systemFailure("open", path, error);
+  }
+  std::string target;
+  if (renameKeepsTheFile(fd, opened, path, target)) {
     Failure failure;
-    if (replaceByRename(target, status, content, path, failure)) {
+    if (replaceByRename(target, opened, content, path, failure)) {
       ::close(fd);
       return failure;
     }
   }
-  // Another name links to the file, it belongs to someone else, its folder
-  // takes no new file, or it is no regular file: update it in place.
-  return writeInPlace(fd, S_ISREG(status.st_mode), content, path);
+  // Another name links to the file, it carries attributes, it belongs to
+  // someone else, its folder takes no new file, its name cannot be renamed
+  // over, or it is no regular file: update it in place.
+  return writeInPlace(fd, opened, content, path);
 }
 
 Failure readWholeFile(const std::string& path, std::string& content) {
   content.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting for a writer, should it be a FIFO, which is refused then.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return systemFailure("open", path, errno);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    int error = errno;
+    ::close(fd);
+    return systemFailure("open", path, error);
+  }
+  // A folder fails at the read, as it always did.
+  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return "open " + path + ": not a regular file";
+  }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::array<char, 65536> chunk{};
   for (;;) {
     ssize_t n = ::read(fd, chunk.data(), chunk.size());

@@ -12,22 +12,28 @@
 /// component that exists but is not a directory is (ENOTDIR, named).
 Failure makeDirectories(const std::string& path, unsigned mode = 0755);
 
-/// Replaces the whole content of `path`. Where it can, it never leaves the
-/// file half written: the bytes go to a temporary file beside the target,
-/// which is then renamed over it, and on failure the old file is whole and
-/// no temporary file is left. Where a rename would leave another file than
-/// an update in place (the file has further hard links, the new file would
-/// get another owner or group, its folder takes no new file, or it is no
-/// regular file), the file is truncated and written in place instead. A file
-/// the user may not write is never touched: its open fails. The file keeps
-/// the permission bits it had; a new one gets 0644 less the file-creation
-/// mask. When `path` is a symbolic link, the file it points to is replaced
-/// and the link stays. Failures name `path`.
+/// Replaces the whole content of `path`. What is written is what an
+/// ordinary open for writing reaches: it follows only the symbolic links
+/// that the system lets it follow, and a file the user may not write is never
+/// touched. Where it can, it never leaves the file half written: the bytes go
+/// to a temporary file beside the target, which is then renamed over it, and
+/// on failure the old file is whole and no temporary file is left. Where a
+/// rename would leave another file than an update in place (the file has
+/// further hard links, extended attributes or an access list, the new file
+/// would get another owner or group, its folder takes no new file or no name
+/// that long, the name is a mount point, or it is no regular file), the file
+/// is written in place instead, with the space for the new content reserved
+/// first where the file system can, so that a full disk leaves it whole there
+/// too. The file keeps the permission bits it had; a new one gets 0644 less
+/// the file-creation mask. When `path` is a symbolic link, the file it points
+/// to is replaced and the link stays. Failures name `path`.
 Failure replaceFileWhole(const std::string& path, std::string_view content);
 
 /// A file being written under a temporary name beside its final name
 /// `target` (symbolic links followed), so that the final name shows either
-/// nothing or the whole file.
+/// nothing or the whole file. Where the temporary name would be too long,
+/// the file is made under its final name, exclusively, and `temporary` is
+/// `target`. A stop signal removes the file until it is published.
 struct NewFile {
   std::string target;
   std::string temporary;
@@ -50,7 +56,8 @@ void abandonNewFile(NewFile& file);
 /// interruptions; `path` names the file in the failure text.
 Failure writeAllBytes(int fd, std::string_view content, const std::string& path);
 
-/// Reads the whole file at `path` into `content`.
+/// Reads the whole file at `path` into `content`. What is neither a regular
+/// file nor a folder (a FIFO, a device) is refused without waiting on it.
 Failure readWholeFile(const std::string& path, std::string& content);
 
 /// True only when a status query of `path`, following symbolic links, fails

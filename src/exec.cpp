@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "signals.h"
 
 extern char** environ;
 
@@ -53,6 +54,22 @@ void closeInheritedFilesOnExec() {
   ::closedir(directory);
 }
 
+// Waits, with the stop signals let through, until `child` has ended, then
+// reaps it with them held back again, so that a signal passed on never
+// reaches another process that got the child's number meanwhile.
+Failure waitForEnd(pid_t child, const StopSignalsHeld& held, int& status) {
+  sigset_t holding;
+  ::sigprocmask(SIG_SETMASK, &held.previous, &holding);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  ::sigprocmask(SIG_SETMASK, &holding, nullptr);
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return std::string("wait: ") + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
 // Runs the child and gives the failure text of its end, if it failed.
 Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg,
                      const std::string& directory) {
@@ -72,25 +89,29 @@ Failure spawnAndWait(const std::string& path, std::string_view name, const std::
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
-  // The program ignores SIGPIPE for itself; the child gets the defaults.
+  // What the program ignores for itself the child gets at its defaults, and
+  // it starts with the signal mask the program had before holding the stop
+  // signals back.
+  StopSignalsHeld held;
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
+  sigset_t defaults = signalsForChildDefaults();
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&attributes, &held.previous);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t child = 0;
   int error = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return "fork/exec " + path + ": " + std::strerror(error);
-
+  noteChild(child);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::string("wait: ") + std::strerror(errno);
-  }
+  Failure waited = waitForEnd(child, held, status);
+  // A stop signal passed on to the child ends the program now that the
+  // child has ended.
+  if (int passedOn = forgetChild(); passedOn != 0) endBySignal(passedOn);
+  if (waited) return waited;
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return std::nullopt;
     return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -120,7 +141,7 @@ Failure lookPath(std::string_view name, std::string_view searchPath, std::string
   return "exec: " + quoted(name) + ": executable file not found in $PATH";
 }
 
-void execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
+bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
   const char* searchPath = std::getenv("PATH");
   std::string path;
   Failure failure = lookPath(name, searchPath == nullptr ? "" : searchPath, path);
@@ -133,4 +154,5 @@ void execCommand(std::string_view name, const std::vector<std::string>& arg, con
     line += '\n';
     writeOut(line);
   }
+  return !failure;
 }

@@ -9,7 +9,9 @@
 /// any failure (not found, found only relative to the current directory,
 /// not startable, a non-zero exit, a signal) is reported with one German
 /// line on standard output after the child's own output, and the caller
-/// goes on.
+/// goes on. It learns whether the command succeeded, for steps that only
+/// make sense after it. SIGTERM or SIGHUP to the program meanwhile is passed
+/// on to the child (see signals.h).
 ///
 /// A child may be given a working directory of its own (below the program's,
 /// which never changes), for tools that ignore where they are told to work.
@@ -20,7 +22,7 @@
 
 #include "fail.h"
 
-void execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
+bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
 
 /// The search-path lookup on its own: the path of the program to start, or
 /// the failure text. `searchPath` is the value of PATH.

@@ -6,7 +6,7 @@
 #include "console.h"
 #include "disk.h"
 
-void fatalFailure(std::string_view text, std::string_view operation, CallSite caller) {
+std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";
   report += text;
   report += "\n\nstopped in ";
@@ -18,8 +18,16 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
   report += ':';
   report += std::to_string(caller.line);
   report += ")\n";
+  return report;
+}
+
+void endWithFatalReport(std::string_view report) {
   writeError(report);
   std::_Exit(2);
+}
+
+void fatalFailure(std::string_view text, std::string_view operation, CallSite caller) {
+  endWithFatalReport(fatalReport(text, operation, caller));
 }
 
 void reportAndStop(std::string_view message) {

@@ -33,6 +33,12 @@ struct CallSite {
 [[noreturn]] void fatalFailure(std::string_view text, std::string_view operation,
                                CallSite caller = CallSite::current());
 
+/// The two halves of fatalFailure, for a failure that must be reported
+/// without taking memory: the report is made beforehand, and writing it and
+/// ending the process takes none.
+std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller);
+[[noreturn]] void endWithFatalReport(std::string_view report);
+
 /// Writes `message` to standard output and ends the process with status 1.
 [[noreturn]] void reportAndStop(std::string_view message);
 

@@ -106,8 +106,14 @@ void initializeSmallWebProject(Config config) {
 void initializeMediumProject(Config config) {
   const std::string frontendDir = "./frontend";
   writeOut("Initialisiere ein mittleres Projekt...\n");
-  execCommand("npx", {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"});
-  execCommand("rm", {"-rf", "./frontend/.git"});
+  // The frontend's own repository is dropped, and the set-up files below are
+  // written, only where create-react-app made the app in this run: a folder
+  // that was there before (an earlier run, a link to another project) makes
+  // it refuse, and what is in that folder is not the run's to change.
+  const bool appMade =
+      execCommand("npx", {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"}) &&
+      pathExists("frontend/package.json");
+  if (appMade) execCommand("rm", {"-rf", "./frontend/.git"});
   execCommand("npm", npmInstall("frontend", kFrontendPackages));
   if (auto failure = makeDirectories("backend/src")) {
     reportAndStop("Fehler beim Erstellen des Backend-Verzeichnisses: " + *failure + "\n");
@@ -130,8 +136,8 @@ void initializeMediumProject(Config config) {
   reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
                  writeFileIfNotExists("backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
   // What create-react-app leaves out after its own install failed, and the
-  // port its development server reads; only where it made the app.
-  if (pathExists("frontend/package.json")) {
+  // port its development server reads.
+  if (appMade) {
     reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
                    writeFileIfNotExists("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate));
     reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",

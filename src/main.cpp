@@ -1,17 +1,16 @@
 // projektstart: asks what kind of Node.js/TypeScript project to lay down in
 // the current directory, then runs the generator of that kind.
 
-#include <csignal>
-
 #include "console.h"
 #include "dialogue.h"
 #include "fail.h"
 #include "generators.h"
+#include "signals.h"
 
 int main() {
-  // A closed standard output must not end the program mid-way: failures to
-  // write are ignored. Children get the default back (see execCommand).
-  (void)std::signal(SIGPIPE, SIG_IGN);
+  // A closed standard output or a file-size limit must not end the program
+  // mid-way, and a stop signal must not leave a temporary file behind.
+  installSignalHandling();
 
   LineReader reader;
   auto choice = runDialogue(reader);

@@ -1,5 +1,8 @@
 #include "manifest.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "disk.h"
@@ -19,38 +22,53 @@ json readManifest(const std::string& path, std::string_view operation, CallSite 
   return document;
 }
 
-// Encodes `document` in the written form and replaces the manifest with it;
-// a failed write leaves the old manifest whole. Any failure ends the program.
-void writeManifest(const std::string& path, const json& document, std::string_view operation, CallSite caller) {
+// The report for running out of memory during the edit under way. A failed
+// allocation ends the program from the allocator's handler, without
+// unwinding: freeing a large document takes memory of its own.
+const std::string* outOfMemoryReport = nullptr;
+
+void endOutOfMemory() { endWithFatalReport(*outOfMemoryReport); }
+
+// One edit: reads and decodes the manifest in `frontendDir`, lets `change`
+// set its entry, encodes the document in the written form and replaces the
+// manifest with it; a failed write leaves the old manifest whole. Any failure
+// ends the program, and so does a manifest too large for the memory that the
+// program may use, before anything is written.
+template <typename Change>
+void editManifest(const std::string& frontendDir, std::string_view operation, CallSite caller, Change change) {
+  const std::string path = joinPath(frontendDir, "package.json");
+  const std::string report = fatalReport(path + ": " + std::strerror(ENOMEM), operation, caller);
+  outOfMemoryReport = &report;
+  std::new_handler previous = std::set_new_handler(endOutOfMemory);
   std::string text;
-  if (auto failure = encodeWrittenForm(document, text)) fatalFailure(path + ": " + *failure, operation, caller);
+  {
+    json document = readManifest(path, operation, caller);
+    change(document);
+    if (auto failure = encodeWrittenForm(document, text)) fatalFailure(path + ": " + *failure, operation, caller);
+  }
+  std::set_new_handler(previous);
+  outOfMemoryReport = nullptr;
   if (auto failure = replaceFileWhole(path, text)) fatalFailure(*failure, operation, caller);
 }
 
 }  // namespace
 
 void modifyPackageJSONProxy(const std::string& frontendDir, std::int64_t backendPort, CallSite caller) {
-  const std::string path = joinPath(frontendDir, "package.json");
-  json document = readManifest(path, "modifyPackageJSONProxy", caller);
-  document["proxy"] = "http://localhost:" + std::to_string(backendPort);
-  writeManifest(path, document, "modifyPackageJSONProxy", caller);
+  editManifest(frontendDir, "modifyPackageJSONProxy", caller,
+               [&](json& document) { document["proxy"] = "http://localhost:" + std::to_string(backendPort); });
 }
 
 void modifyPackageJSONStartScript(const std::string& frontendDir, CallSite caller) {
-  const std::string path = joinPath(frontendDir, "package.json");
-  json document = readManifest(path, "modifyPackageJSONStartScript", caller);
-  auto scripts = document.find("scripts");
-  if (scripts == document.end() || !scripts->is_object()) {
-    fatalFailure("scripts not a valid object", "modifyPackageJSONStartScript", caller);
-  }
-  (*scripts)["start"] = "BROWSER=None react-scripts start";
-  writeManifest(path, document, "modifyPackageJSONStartScript", caller);
+  editManifest(frontendDir, "modifyPackageJSONStartScript", caller, [&](json& document) {
+    auto scripts = document.find("scripts");
+    if (scripts == document.end() || !scripts->is_object()) {
+      fatalFailure("scripts not a valid object", "modifyPackageJSONStartScript", caller);
+    }
+    (*scripts)["start"] = "BROWSER=None react-scripts start";
+  });
 }
 
 void modifyPackageJSONPort(const std::string& frontendDir, std::int64_t frontendPort, CallSite caller) {
-  const std::string path = joinPath(frontendDir, "package.json");
-  json document = readManifest(path, "modifyPackageJSONPort", caller);
   // An integer, so that every port is written with all its digits.
-  document["port"] = frontendPort;
-  writeManifest(path, document, "modifyPackageJSONPort", caller);
+  editManifest(frontendDir, "modifyPackageJSONPort", caller, [&](json& document) { document["port"] = frontendPort; });
 }
