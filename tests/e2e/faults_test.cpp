@@ -7,15 +7,26 @@
 // disk, and the run as another user needs root (the tests run as root;
 // as another user they run the program as themselves).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -107,9 +118,8 @@ TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: File too large\n")) << run.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), manifest);
-  EXPECT_EQ(entriesIn(dir.path + "/frontend"),
-            (std::set<std::string>{".env.development", "package.json", "tsconfig.json"}))
-      << "no temporary file is left";
+  EXPECT_EQ(entriesIn(dir.path + "/frontend"), std::set<std::string>{"package.json"})
+      << "no temporary file is left, and no set-up file where the tool made no app";
   for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
     EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file << " was written before";
   }
@@ -588,6 +598,604 @@ TEST(SearchPath, EmptyAndRelativeEntries) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(endsWith(run.out, kReactNativeStart + (c.runs ? "" : relativeFound("npx")))) << run.out;
     EXPECT_EQ(loggedCommands(dir.path).size(), c.runs ? 1u : 0u);
+  }
+}
+
+// ------------------------------------------- a frontend that was there
+
+// create-react-app refuses a folder that holds files already, and may end
+// well without making an app. The frontend's repository is removed, and the
+// set-up files written, only where it made the app in this run.
+TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
+  struct Case {
+    const char* what;
+    bool frontendIsALink;  // to another project beside this one
+    bool manifest;         // the frontend there holds one
+    std::map<std::string, std::string> env;
+    bool appMade;
+  };
+  const std::vector<Case> cases = {
+      {"an earlier run's frontend, refused", false, true, {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}}, false},
+      {"a link to another project, refused", true, true, {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}}, false},
+      {"the tool ends well but leaves no manifest", false, false, {{"STANDIN_NO_APP", "1"}}, false},
+      {"the tool made the app", false, false, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string other = fs::path(dir.path).parent_path().string() + "/other";
+    const std::string frontend = c.frontendIsALink ? other : dir.path + "/frontend";
+    if (!c.appMade) {
+      fs::create_directories(frontend + "/.git");
+      fs::create_directories(frontend + "/src");
+      writeFile(frontend + "/.git/HEAD", "ref: refs/heads/main\n");
+      if (c.manifest) writeFile(frontend + "/package.json", R"({"name":"mine","scripts":{}})");
+      if (c.frontendIsALink) {
+        ASSERT_EQ(::symlink(other.c_str(), (dir.path + "/frontend").c_str()), 0);
+      }
+    }
+    auto env = c.env;
+    env["STANDIN_SCRIPT_rm"] = "/bin/rm \"$@\"";  // removes for real
+    RunResult run = runProgram(dir.path, answers('b'), env);
+    bool removed = false;
+    for (const auto& command : loggedCommands(dir.path)) removed = removed || command.front() == "rm";
+    EXPECT_EQ(removed, c.appMade);
+    EXPECT_EQ(exists(frontend + "/.git"), !c.appMade);
+    if (!c.appMade) {
+      EXPECT_EQ(readFile(frontend + "/.git/HEAD"), "ref: refs/heads/main\n");
+    }
+    if (c.appMade) {
+      EXPECT_TRUE(isRegularFile(frontend + "/tsconfig.json"));
+      EXPECT_TRUE(isRegularFile(frontend + "/src/react-app-env.d.ts"));
+    } else {
+      // Just what was there, and no set-up file of the program's.
+      std::set<std::string> before = {".git", "src"};
+      if (c.manifest) before.insert("package.json");
+      EXPECT_EQ(entriesIn(frontend), before);
+      EXPECT_TRUE(fs::is_empty(frontend + "/src"));
+    }
+    if (c.appMade || c.manifest) {
+      EXPECT_EQ(run.exitStatus, 0) << run.err;
+      EXPECT_TRUE(endsWith(run.out, kMediumDone)) << run.out;
+      EXPECT_NE(readFile(frontend + "/package.json").find("\"proxy\": \"http://localhost:8800\""), std::string::npos);
+    } else {
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_TRUE(startsWith(run.err, "panic: open frontend/package.json: No such file or directory\n")) << run.err;
+    }
+  }
+}
+
+// ------------------------------------------------------------ stop signals
+
+std::vector<std::string> strayFilesUnder(const std::string& root) {
+  std::vector<std::string> stray;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (it->path().filename().string().find(".projektstart-") != std::string::npos) stray.push_back(it->path());
+  }
+  return stray;
+}
+
+bool temporaryFileIn(const std::vector<std::string>& dirs) {
+  for (const auto& dir : dirs) {
+    std::error_code ignored;
+    for (auto it = fs::directory_iterator(dir, ignored); it != fs::directory_iterator(); it.increment(ignored)) {
+      if (it->path().filename().string().find(".projektstart-") != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// The folders the small project writes into.
+std::vector<std::string> writtenFolders(const std::string& root) {
+  return {root, root + "/backend", root + "/backend/src", root + "/.vscode"};
+}
+
+// Sent the moment a temporary file is seen: it is gone with the program,
+// which ends by the signal.
+TEST(StopSignals, RemoveTheTemporaryFileAndEndTheProgramBySignal) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal));
+    bool caught = false;
+    for (int attempt = 0; attempt < 100 && !caught; ++attempt) {
+      TempDir dir;
+      std::atomic<bool> sent = false;
+      RunSetup setup;
+      setup.env = {{"PATH", noTools(dir)}};
+      setup.whileRunning = [&](pid_t program, const std::atomic<bool>& ended) {
+        while (!ended) {
+          if (temporaryFileIn(writtenFolders(dir.path))) {
+            sent = ::kill(program, signal) == 0;
+            return;
+          }
+        }
+      };
+      RunResult run = runProgramWith(dir.path, answers('a'), setup);
+      EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
+      if (!sent) continue;
+      // The program may have ended just before the signal came.
+      if (run.exitStatus == 0) continue;
+      caught = true;
+      EXPECT_EQ(run.endSignal, signal) << run.out << run.err;
+    }
+    EXPECT_TRUE(caught) << "no run was stopped while a temporary file existed";
+  }
+}
+
+// Interrupts at random moments of the small and the medium project: none
+// leaves a temporary file, and each ends by its signal or completes.
+TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
+  std::mt19937 random(20261221);
+  const std::array<int, 3> signals = {SIGINT, SIGTERM, SIGHUP};
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int interrupted = 0;
+  for (int round = 0; round < 200 && std::chrono::steady_clock::now() < giveUp; ++round) {
+    TempDir dir;
+    const int signal = signals[random() % 3];
+    const auto delay = std::chrono::microseconds(random() % 6000);
+    RunSetup setup;
+    if (round % 2 == 0) setup.env = {{"PATH", noTools(dir)}};
+    setup.whileRunning = [&](pid_t program, const std::atomic<bool>&) {
+      std::this_thread::sleep_for(delay);
+      ::kill(program, signal);
+    };
+    RunResult run = runProgramWith(dir.path, answers(round % 4 < 2 ? 'a' : 'b'), setup);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + ::strsignal(signal));
+    EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
+    if (run.endSignal != 0) {
+      ++interrupted;
+      EXPECT_EQ(run.endSignal, signal);
+    } else {
+      EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 2) << run.exitStatus << run.err;
+    }
+  }
+  EXPECT_GT(interrupted, 0);
+}
+
+// ---------------------------------------------- a signal for the program
+
+// SIGTERM or SIGHUP sent to the program alone while npm runs: npm gets it
+// too, the program waits for its end and then ends by the signal. A second
+// signal ends the program at once, even while npm holds on. SIGINT ends the
+// program at once, as it always did; typed at a terminal it reaches npm too.
+TEST(SignalToTheProgram, IsPassedOnToTheRunningChild) {
+  struct Case {
+    int signal;
+    bool childHoldsOn;  // it notes the signal and goes on running
+    int sent;           // how many times the signal is sent
+    std::string childGets;
+  };
+  const std::vector<Case> cases = {
+      {SIGTERM, false, 1, "got\nended\n"},
+      {SIGHUP, false, 1, "got\nended\n"},
+      {SIGTERM, true, 2, "got\n"},
+      {SIGHUP, true, 2, "got\n"},
+      {SIGINT, true, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(::strsignal(c.signal)) + (c.childHoldsOn ? ", the child holds on" : ""));
+    TempDir dir;
+    const std::string notes = fs::path(dir.path).parent_path().string() + "/child";
+    // The first npm command waits to be stopped, away from the pipes the
+    // test reads, so that only the program's own end ends the run.
+    const std::string onSignal =
+        c.childHoldsOn ? concat("echo got >> ", notes, "/got")
+                       : concat("echo got >> ", notes, "/got; /bin/sleep 0.3; echo ended >> ", notes, "/got; exit 0");
+    const std::string script = concat("if [ ! -e ", notes, "/pid ]; then exec >/dev/null 2>&1; echo $$ > ", notes,
+                                      "/pid.new; trap '", onSignal, "' TERM HUP INT; /bin/mv ", notes, "/pid.new ",
+                                      notes, "/pid; while :; do /bin/sleep 0.02; done; fi");
+    fs::create_directories(notes);
+    RunSetup setup;
+    setup.env = {{"STANDIN_SCRIPT_npm", script}};
+    setup.whileRunning = [&](pid_t program, const std::atomic<bool>&) {
+      auto waitFor = [&](const std::string& path, const std::string& content) {
+        for (int look = 0; look < 2000; ++look) {
+          if (exists(path) && readFile(path).find(content) != std::string::npos) return true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+      };
+      if (!waitFor(notes + "/pid", "\n")) return;
+      ::kill(program, c.signal);
+      if (c.sent == 2 && waitFor(notes + "/got", "got")) ::kill(program, c.signal);
+    };
+    RunResult run = runProgramWith(dir.path, answers('a'), setup);
+    const std::string got = exists(notes + "/got") ? readFile(notes + "/got") : "";
+    if (exists(notes + "/pid")) ::kill(std::stoi(readFile(notes + "/pid")), SIGKILL);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.endSignal, c.signal) << run.out << run.err;
+    EXPECT_EQ(got, c.childGets) << "the program ended after the child";
+    EXPECT_EQ(run.out.find("Fehler"), std::string::npos) << run.out;
+  }
+}
+
+// ------------------------------------------------------- a shell's limits
+
+// The limit that a shell's ulimit sets, with SIGXFSZ at its default: a write
+// past it fails as a write, with the file's line and the run going on, or
+// with the fatal failure. bash counts the limit in units of 1024 bytes.
+TEST(ShellLimits, AFileSizeLimitIsAWriteFailure) {
+  struct Case {
+    char option;
+    bool dockerfileLinked;  // an earlier Dockerfile with a second name: written in place
+    int exitStatus;
+    std::string tail;  // of standard output (ROOT for the project folder) or, for status 2, the start of stderr
+  };
+  const std::vector<Case> cases = {
+      {'a', false, 0,
+       "Error writing tasks.json: write ROOT/.vscode/tasks.json: File too large\n"
+       "Error writing launch.json: write ROOT/.vscode/launch.json: File too large\n" +
+           kSmallDone},
+      {'b', false, 2, "panic: write Dockerfile: File too large\n"},
+      {'b', true, 2, "panic: write Dockerfile: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.option) + (c.dockerfileLinked ? " linked Dockerfile" : ""));
+    TempDir dir;
+    const std::string root = fs::canonical(dir.path).string();
+    if (c.dockerfileLinked) {
+      writeFile(root + "/Dockerfile", "FROM old\n");
+      ASSERT_EQ(::link((root + "/Dockerfile").c_str(), (root + "/Dockerfile.kept").c_str()), 0);
+    }
+    RunSetup setup;
+    setup.env = {{"PATH", noTools(dir)}};
+    setup.shellFirst = "ulimit -f 1 || exit 99";
+    RunResult run = runProgramWith(root, answers(c.option), setup);
+    EXPECT_EQ(run.endSignal, 0) << ::strsignal(run.endSignal);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+    std::string tail = c.tail;
+    for (auto at = tail.find("ROOT"); at != std::string::npos; at = tail.find("ROOT")) tail.replace(at, 4, root);
+    if (c.exitStatus == 0) {
+      EXPECT_TRUE(endsWith(run.out, tail)) << run.out;
+    } else {
+      EXPECT_TRUE(startsWith(run.err, tail)) << run.err;
+      EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+    }
+    if (c.dockerfileLinked) {
+      EXPECT_EQ(readFile(root + "/Dockerfile"), "FROM old\n");
+      EXPECT_EQ(readFile(root + "/Dockerfile.kept"), "FROM old\n");
+    } else if (c.option == 'b') {
+      EXPECT_FALSE(exists(root + "/Dockerfile")) << "no file cut at the limit";
+    } else {
+      EXPECT_TRUE(fs::is_empty(root + "/.vscode")) << "no file cut at the limit";
+    }
+    EXPECT_EQ(strayFilesUnder(root), std::vector<std::string>{});
+  }
+}
+
+// ------------------------------------- what a rename would not carry over
+
+#if defined(__linux__)
+// A POSIX access list as Linux keeps it in the attribute
+// system.posix_acl_access: user::rw-, user:<user>:rw-, group::r--,
+// mask::rw-, other::r--.
+std::string accessListFor(uid_t user) {
+  std::string list;
+  auto add32 = [&](std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) list += static_cast<char>((value >> (8 * k)) & 0xff);
+  };
+  auto entry = [&](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+    add32(static_cast<std::uint32_t>(tag) | (static_cast<std::uint32_t>(permissions) << 16));
+    add32(id);
+  };
+  add32(2);  // the format's version
+  entry(0x01, 6, 0xffffffff);
+  entry(0x02, 6, user);
+  entry(0x04, 4, 0xffffffff);
+  entry(0x10, 6, 0xffffffff);
+  entry(0x20, 4, 0xffffffff);
+  return list;
+}
+
+std::optional<std::string> attributeOf(const std::string& path, const std::string& name) {
+  std::string value(4096, '\0');
+  ssize_t n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+  if (n < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(n));
+  return value;
+}
+
+// Whether `user` may open `path` for writing, asked in a child of that user.
+bool userMayWrite(uid_t user, const std::string& path) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(2);
+    ::_exit(::open(path.c_str(), O_WRONLY) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Files with extended attributes or an access list are written in place:
+// they are the same file afterwards, with what they carried, and a user the
+// access list lets write still may.
+TEST(Replace, AFileWithAttributesOrAnAccessListKeepsThem) {
+  const auto reference = referenceFiles('a');
+  struct Case {
+    const char* what;
+    std::string attribute;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"a user attribute", "user.projektstart.test", "kept"},
+      {"an access list", "system.posix_acl_access", accessListFor(kNobody)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string root = fs::canonical(dir.path).string();
+    const std::string dockerfile = root + "/Dockerfile";
+    writeFile(dockerfile, "old\n");
+    if (::setxattr(dockerfile.c_str(), c.attribute.c_str(), c.value.data(), c.value.size(), 0) != 0) {
+      GTEST_SKIP() << "this file system takes no " << c.what << ": " << std::strerror(errno);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(dockerfile.c_str(), &before), 0);
+    RunResult run = runProgram(root, answers('a'));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readFile(dockerfile), reference.at("Dockerfile"));
+    EXPECT_EQ(attributeOf(dockerfile, c.attribute), c.value);
+    struct stat after {};
+    ASSERT_EQ(::stat(dockerfile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.attribute == "system.posix_acl_access" && ::geteuid() == 0) {
+      letNobodyPass(root);
+      EXPECT_TRUE(userMayWrite(kNobody, dockerfile));
+    }
+    EXPECT_TRUE(noTemporaryFileIn(root));
+  }
+}
+#endif
+
+// A mount point cannot be renamed over: the file mounted there is written
+// in place. Linux, as root: the test binds a file onto the Dockerfile.
+TEST(Replace, AMountPointIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const auto reference = referenceFiles('a');
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  const std::string mounted = root + "/../mounted";
+  writeFile(mounted, "FROM mounted\n");
+  writeFile(root + "/Dockerfile", "FROM below\n");
+  if (std::system(("mount --bind " + mounted + " " + root + "/Dockerfile 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "this system cannot bind-mount a file here";
+  }
+  RunResult run = runProgram(root, answers('a'));
+  const std::string seen = readFile(root + "/Dockerfile");
+  EXPECT_EQ(std::system(("umount " + root + "/Dockerfile").c_str()), 0);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(seen, reference.at("Dockerfile"));
+  EXPECT_EQ(readFile(mounted), reference.at("Dockerfile"));
+  EXPECT_EQ(readFile(root + "/Dockerfile"), "FROM below\n");
+  EXPECT_TRUE(noTemporaryFileIn(root));
+}
+
+// -------------------------------------------------- names near the limits
+
+// A folder path of `length` bytes below `base`, made of long names.
+std::string deepFolder(const std::string& base, std::size_t length) {
+  std::string path = base;
+  while (path.size() < length) {
+    std::size_t room = length - path.size() - 1;
+    path += "/" + std::string(std::min<std::size_t>(room, 200), 'd');
+    fs::create_directory(path);
+  }
+  return path;
+}
+
+// Where the temporary name is too long, but the file's own name fits, the
+// file is written all the same: in a folder whose path is close to the
+// length limit (the workspace files, which are named by absolute paths),
+// and through links to names close to the limit of one name.
+TEST(LongNames, AFileWhoseTemporaryNameIsTooLongIsWritten) {
+  const auto reference = referenceFiles('a');
+  {
+    SCOPED_TRACE("a folder path of 4070 bytes");
+    TempDir dir;
+    const std::string root = deepFolder(fs::canonical(dir.path).string(), 4070);
+    RunResult run = runProgram(root, answers('a'), {{"PATH", noTools(dir)}});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+    for (const char* file : {".gitignore", ".dockerignore", ".vscode/tasks.json", ".vscode/launch.json"}) {
+      EXPECT_EQ(readFile(root + "/" + file), reference.at(file)) << file;
+    }
+    EXPECT_EQ(strayFilesUnder(root), std::vector<std::string>{});
+  }
+  {
+    SCOPED_TRACE("links to names of 250 bytes");
+    struct Link {
+      const char* name;
+      char targetLetter;  // the target is kept/ and 250 of these
+      bool targetThere;
+    };
+    const std::vector<Link> links = {
+        {"Dockerfile", 'a', true}, {"docker-compose.yml", 'b', false}, {".gitignore", 'c', false}};
+    TempDir dir;
+    const std::string root = fs::canonical(dir.path).string();
+    fs::create_directories(root + "/kept");
+    for (const Link& link : links) {
+      const std::string target = "kept/" + std::string(250, link.targetLetter);
+      if (link.targetThere) writeFile(concat(root, "/", target), "old\n");
+      ASSERT_EQ(::symlink(target.c_str(), concat(root, "/", link.name).c_str()), 0);
+    }
+    RunResult run = runProgram(root, answers('a'), {{"PATH", noTools(dir)}});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+    for (const Link& link : links) {
+      EXPECT_TRUE(isSymlink(root + "/" + link.name)) << link.name;
+      EXPECT_EQ(readFile(root + "/kept/" + std::string(250, link.targetLetter)), reference.at(link.name)) << link.name;
+    }
+    EXPECT_EQ(strayFilesUnder(root), std::vector<std::string>{});
+  }
+}
+
+// ------------------------------------------- a full disk, written in place
+
+// A manifest of one page on a file system of its own that is full: its
+// written form needs a second page. Where it is written in place, the space
+// is reserved before the old content is overwritten, so it stays whole.
+// Linux, as root: the test mounts a small tmpfs itself.
+TEST(FullDisk, AManifestWrittenInPlaceStaysWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  struct Case {
+    const char* what;
+    // Makes the manifest one that is written in place; gives why it cannot.
+    std::string (*inPlace)(const std::string& manifest);
+  };
+  const std::vector<Case> cases = {
+    {"a second name",
+     [](const std::string& manifest) {
+       return ::link(manifest.c_str(), (manifest + ".kept").c_str()) == 0 ? "" : std::string(std::strerror(errno));
+     }},
+    {"another owner",
+     [](const std::string& manifest) {
+       return ::chown(manifest.c_str(), kNobody, kNobody) == 0 ? "" : std::string(std::strerror(errno));
+     }},
+#if defined(__linux__)
+    {"an attribute",
+     [](const std::string& manifest) {
+       return ::setxattr(manifest.c_str(), "user.projektstart.test", "kept", 4, 0) == 0
+                  ? ""
+                  : "this tmpfs takes no user attributes: " + std::string(std::strerror(errno));
+     }},
+#endif
+  };
+  std::string manifestText = R"({"scripts":{},"files":[)";
+  for (int k = 0; k < 700; ++k) manifestText += k == 0 ? "\"a\"" : ",\"a\"";
+  manifestText += "]}";
+  ASSERT_LT(manifestText.size(), 4096u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string frontend = dir.path + "/frontend";
+    fs::create_directories(frontend);
+    if (std::system(("mount -t tmpfs -o size=64k projektstart-test " + frontend + " 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "this system cannot mount a tmpfs here";
+    }
+    const std::string manifest = frontend + "/package.json";
+    writeFile(manifest, manifestText);
+    if (std::string cannot = c.inPlace(manifest); !cannot.empty()) {
+      EXPECT_EQ(std::system(("umount " + frontend).c_str()), 0);
+      GTEST_SKIP() << cannot;
+    }
+    {
+      std::ofstream filler(frontend + "/filler", std::ios::binary);
+      const std::string page(4096, 'f');
+      while (filler.write(page.data(), static_cast<std::streamsize>(page.size()))) filler.flush();
+    }
+    RunResult run = runProgram(dir.path, answers('b'), {{"PATH", noTools(dir)}});
+    const std::string after = readFile(manifest);
+    const bool stray = !noTemporaryFileIn(frontend);
+    EXPECT_EQ(std::system(("umount " + frontend).c_str()), 0);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: No space left on device\n")) << run.err;
+    EXPECT_EQ(after, manifestText);
+    EXPECT_FALSE(stray);
+  }
+}
+
+// ---------------------------------------------------- a limit on memory
+
+// A manifest too large for the memory the program may use ends the run with
+// the fatal failure, and leaves it untouched.
+TEST(MemoryLimit, AManifestTooLargeForMemoryIsTheFatalFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
+#endif
+#endif
+  TempDir dir;
+  fs::create_directories(dir.path + "/frontend");
+  std::string manifest = R"({"scripts":{},"many":[[])";
+  for (int k = 1; k < 3000000; ++k) manifest += ",[]";
+  manifest += "]}";
+  writeFile(dir.path + "/frontend/package.json", manifest);
+  RunSetup setup;
+  setup.env = {{"PATH", noTools(dir)}};
+  setup.addressSpaceLimit = rlim_t{128} << 20;  // enough for the program, not for the document
+  RunResult run = runProgramWith(dir.path, answers('b'), setup);
+  EXPECT_EQ(run.endSignal, 0) << ::strsignal(run.endSignal);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(startsWith(run.err,
+                         "panic: frontend/package.json: Cannot allocate memory\n\n"
+                         "stopped in modifyPackageJSONProxy\n"))
+      << run.err;
+  EXPECT_TRUE(isRegularFile(dir.path + "/Dockerfile")) << "the program got as far as the manifest";
+  EXPECT_TRUE(readFile(dir.path + "/frontend/package.json") == manifest) << "the manifest is untouched";
+  EXPECT_TRUE(noTemporaryFileIn(dir.path + "/frontend"));
+}
+
+// ------------------------------------------------- special files as manifest
+
+// What is no regular file is refused at once, without waiting for a writer
+// or reading without end.
+TEST(WrongKinds, AManifestThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& manifest);
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const std::string& manifest) { ASSERT_EQ(::mkfifo(manifest.c_str(), 0644), 0); }},
+      {"a link to /dev/zero",
+       [](const std::string& manifest) { ASSERT_EQ(::symlink("/dev/zero", manifest.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directories(dir.path + "/frontend");
+    c.make(dir.path + "/frontend/package.json");
+    RunResult run = runProgram(dir.path, answers('b'), {{"PATH", noTools(dir)}}, std::chrono::seconds(10));
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(startsWith(run.err, "panic: open frontend/package.json: not a regular file\n")) << run.err;
+    for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
+  }
+}
+
+// ------------------------------------------------------ links planted by others
+
+// With fs.protected_symlinks set, the system refuses to follow a link that
+// another user planted in a sticky folder anyone may write to; so does the
+// program, with the same failure as the open's, as root too.
+TEST(PlantedLinks, AreRefusedAsAnOrdinaryOpenRefusesThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting a link of another user needs root";
+  if (readFile("/proc/sys/fs/protected_symlinks") != "1\n") {
+    GTEST_SKIP() << "fs.protected_symlinks is off on this machine";
+  }
+  struct Case {
+    std::string link;  // in a sticky folder anyone may write to
+    bool targetThere;
+  };
+  const std::vector<Case> cases = {
+      {"Dockerfile", true},
+      {"Dockerfile", false},
+      {"frontend/package.json", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + (c.targetThere ? "" : ", leading nowhere"));
+    TempDir dir;
+    const std::string root = fs::canonical(dir.path).string();
+    const std::string victim = root + "/../victim";
+    fs::create_directories(root + "/frontend");
+    if (c.targetThere) writeFile(victim, R"({"scripts": {}, "victim's": true})");
+    const std::string link = root + "/" + c.link;
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(fs::path(link).parent_path().c_str(), 01777), 0);
+    RunResult run = runProgram(root, answers('b'), {{"PATH", noTools(dir)}});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(startsWith(run.err, "panic: open " + c.link + ": Permission denied\n")) << run.err;
+    if (c.targetThere) {
+      EXPECT_EQ(readFile(victim), R"({"scripts": {}, "victim's": true})");
+    } else {
+      EXPECT_FALSE(exists(victim));
+    }
+    EXPECT_TRUE(isSymlink(link));
   }
 }
 

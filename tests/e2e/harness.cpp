@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -91,21 +92,34 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
       ::close(stray);
     }
     if (setup.fileSizeLimit) {
-      // An ignored signal stays ignored across exec.
-      ::signal(SIGXFSZ, SIG_IGN);
       rlimit fileSize{};
       fileSize.rlim_cur = fileSize.rlim_max = *setup.fileSizeLimit;
       if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(123);
     }
+    if (setup.addressSpaceLimit) {
+      rlimit addressSpace{};
+      addressSpace.rlim_cur = addressSpace.rlim_max = *setup.addressSpaceLimit;
+      if (::setrlimit(RLIMIT_AS, &addressSpace) != 0) ::_exit(122);
+    }
     if (setup.group && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.group) != 0)) ::_exit(124);
     if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (!setup.shellFirst.empty()) {
+      std::string script = setup.shellFirst + "\nexec \"$0\"";
+      std::array<char*, 5> shell = {const_cast<char*>("/bin/bash"), const_cast<char*>("-c"), script.data(),
+                                    const_cast<char*>(PROJEKTSTART_BIN), nullptr};
+      ::execve("/bin/bash", shell.data(), envp.data());
+      ::_exit(127);
+    }
     std::array<char*, 2> argv = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
     ::execve(PROJEKTSTART_BIN, argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  std::atomic<bool> ended = false;
+  std::thread alongside;
+  if (setup.whileRunning) alongside = std::thread(setup.whileRunning, child, std::cref(ended));
 
   RunResult run;
   auto deadline = std::chrono::steady_clock::now() + limit;
@@ -144,9 +158,12 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
   for (auto& fd : fds) {
     if (fd.fd >= 0) ::close(fd.fd);
   }
+  ended = true;
+  if (alongside.joinable()) alongside.join();
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.endSignal = WTERMSIG(status);
   return run;
 }
 

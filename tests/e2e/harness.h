@@ -2,14 +2,17 @@
 /// Runs the built projektstart in a fresh temporary folder with answers on
 /// standard input and the stand-in npm, npx and rm of tests/support on PATH
 /// (see tests/support/standin.sh: each logs its name and arguments, runs
-/// STANDIN_SCRIPT_<name> and exits with STANDIN_EXIT_<name>). The program
-/// under test inherits an open file 9 that it must not pass on.
+/// STANDIN_SCRIPT_<name> and exits with STANDIN_EXIT_<name>; with
+/// STANDIN_NO_APP set, npx lays down no app). The program under test
+/// inherits an open file 9 that it must not pass on.
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +36,7 @@ struct RunResult {
   std::string out;
   std::string err;
   int exitStatus = -1;  // -1 when the program did not exit normally
+  int endSignal = 0;    // the signal that ended it, or 0
   bool timedOut = false;
 };
 
@@ -60,10 +64,21 @@ RunResult runProgram(const std::string& cwd, const std::string& input,
 struct RunSetup {
   std::map<std::string, std::string> env;  // as for runProgram
   std::chrono::milliseconds limit = std::chrono::seconds(20);
-  /// A file-size limit (RLIMIT_FSIZE) with SIGXFSZ ignored, as a wrapper
-  /// would set before it starts the program: a write past the limit then
-  /// fails with EFBIG, as on a full disk. The stand-ins inherit it too.
+  /// A file-size limit (RLIMIT_FSIZE) in bytes, as a shell's ulimit sets it,
+  /// with SIGXFSZ at its default: the program itself must turn a write past
+  /// the limit into the failure EFBIG, as on a full disk. The stand-ins
+  /// inherit it too.
   std::optional<rlim_t> fileSizeLimit;
+  /// An address-space limit (RLIMIT_AS) in bytes.
+  std::optional<rlim_t> addressSpaceLimit;
+  /// Shell commands that bash runs before it becomes the program, such as
+  /// "ulimit -f 1".
+  std::string shellFirst;
+  /// Runs on a thread of its own while the program runs, given its process
+  /// id and a flag that turns true once the program and its children have
+  /// closed their output. The run's result waits for it, and the process is
+  /// reaped only after it has returned, so the id stays the program's.
+  std::function<void(pid_t, const std::atomic<bool>& ended)> whileRunning;
   /// Run as this user and group, with no supplementary groups (only root
   /// may do so). Standard input is opened before.
   std::optional<uid_t> user;

@@ -4,8 +4,9 @@
 # bench/run): it appends one line to the file $STANDIN_LOG, its name and its
 # arguments separated by tabs. npx, asked for create-react-app, lays down what
 # the tool would: frontend/package.json with a "scripts" object, frontend/.git
-# and frontend/src. Then it runs the shell text in STANDIN_SCRIPT_<name>, if
-# set, and exits with the status in STANDIN_EXIT_<name> (0 when unset).
+# and frontend/src, unless STANDIN_NO_APP is set. Then it runs the shell text
+# in STANDIN_SCRIPT_<name>, if set, and exits with the status in
+# STANDIN_EXIT_<name> (0 when unset).
 #
 # It calls no other program by name, so that PATH may hold the stand-ins alone.
 name=${0##*/}
@@ -16,7 +17,7 @@ status=0
   for word in "$@"; do printf '\t%s' "$word"; done
   printf '\n'
 } >>"$STANDIN_LOG"
-if [ "$name" = npx ] && [ "${1:-}" = create-react-app ]; then
+if [ "$name" = npx ] && [ "${1:-}" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p frontend/.git frontend/src
   printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' >frontend/package.json
 fi

@@ -4,7 +4,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +180,102 @@ TEST(DiskReplaceFileWhole, WritesIntoWhatIsNoRegularFile) {
   EXPECT_EQ(replaceFileWhole(dir / "Dockerfile", "FROM nothing\n"), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "Dockerfile"));
   EXPECT_EQ(entriesIn(dir.path).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A file-size limit stands in for a full disk. Whether the file is replaced
+// by rename (one name) or written in place (a second name), a new content
+// that does not fit leaves the old one whole.
+TEST(DiskReplaceFileWhole, ANewContentThatDoesNotFitLeavesTheOldFileWhole) {
+  for (bool secondName : {false, true}) {
+    SCOPED_TRACE(secondName ? "in place" : "by rename");
+    ScratchDir dir;
+    const std::string path = dir / "package.json";
+    std::ofstream(path) << "{\"old\": true}";
+    if (secondName) {
+      ASSERT_EQ(::link(path.c_str(), (dir / "package.json.kept").c_str()), 0);
+    }
+    auto writeBeyondTheLimit = [&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      limit.rlim_cur = limit.rlim_max = 64;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      Failure failure = replaceFileWhole(path, std::string(100, 'x'));
+      std::_Exit(failure == "write " + path + ": File too large" ? 7 : 1);
+    };
+    EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(readFile(path), "{\"old\": true}");
+    EXPECT_EQ(entriesIn(dir.path).size(), secondName ? 2u : 1u) << "no temporary file";
+  }
+}
+
+// Written in place, a shorter or longer content replaces the old one
+// exactly: nothing of the old is left past the new end.
+TEST(DiskReplaceFileWhole, InPlaceTheNewContentIsAllThereIs) {
+  for (const char* content : {"short", "a content longer than the old one was"}) {
+    ScratchDir dir;
+    const std::string path = dir / "Dockerfile";
+    std::ofstream(path) << "the old content";
+    ASSERT_EQ(::link(path.c_str(), (dir / "Dockerfile.kept").c_str()), 0);
+    EXPECT_EQ(replaceFileWhole(path, content), std::nullopt);
+    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(readFile(dir / "Dockerfile.kept"), content);
+  }
+}
+
+#if defined(__linux__)
+TEST(DiskReplaceFileWhole, AFileWithAnAttributeIsWrittenInPlace) {
+  ScratchDir dir;
+  const std::string path = dir / "Dockerfile";
+  std::ofstream(path) << "old";
+  if (::setxattr(path.c_str(), "user.projektstart.test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no user attributes";
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EXPECT_EQ(replaceFileWhole(path, "new"), std::nullopt);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  std::array<char, 8> value{};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.projektstart.test", value.data(), value.size()), 4);
+  EXPECT_EQ(readFile(path), "new");
+}
+#endif
+
+// Where the temporary name is longer than a name may be, the new file is
+// made under its final name, and abandoning it removes it again.
+TEST(DiskNewFile, UnderItsFinalNameWhereATemporaryNameWouldBeTooLong) {
+  ScratchDir dir;
+  const std::string path = dir / std::string(250, 'n');
+  NewFile file;
+  ASSERT_EQ(openNewFile(path, 0644, file), std::nullopt);
+  EXPECT_EQ(file.temporary, file.target);
+  abandonNewFile(file);
+  EXPECT_EQ(entriesIn(dir.path).size(), 0u);
+  ASSERT_EQ(openNewFile(path, 0644, file), std::nullopt);
+  ASSERT_EQ(writeAllBytes(file.fd, "whole", path), std::nullopt);
+  EXPECT_EQ(publishNewFile(file, path), std::nullopt);
+  EXPECT_EQ(readFile(path), "whole");
+  EXPECT_EQ(replaceFileWhole(dir / std::string(251, 'm'), "new"), std::nullopt);
+  EXPECT_EQ(readFile(dir / std::string(251, 'm')), "new");
+  EXPECT_EQ(entriesIn(dir.path).size(), 2u);
+}
+
+TEST(DiskReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
+  ScratchDir dir;
+  const std::string fifo = dir / "package.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::string content;
+  EXPECT_EQ(readWholeFile(fifo, content), "open " + fifo + ": not a regular file");
+  EXPECT_EQ(readWholeFile("/dev/zero", content), "open /dev/zero: not a regular file");
+  EXPECT_EQ(readWholeFile(dir.path, content), "read " + dir.path + ": Is a directory");
+  std::ofstream(dir / "file") << "text";
+  EXPECT_EQ(readWholeFile(dir / "file", content), std::nullopt);
+  EXPECT_EQ(content, "text");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "support.h"
@@ -107,6 +108,20 @@ TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
   std::string words = readFile(dir / "words.txt");
   // A script sees its own path as $0.
   EXPECT_EQ(words, "[" + tool + "]\n[a b]\n[\"quoted\"]\n[*]\n[$HOME]\n[]\n[it's]\n");
+}
+
+TEST(ExecCommand, TellsItsCallerWhetherTheCommandSucceeded) {
+  ScratchDir dir;
+  for (const auto& [name, script, succeeded] : {std::tuple{"ok", "exit 0", true}, std::tuple{"fails", "exit 3", false},
+                                                std::tuple{"killed", "kill -9 $$", false}}) {
+    std::ofstream(dir / name) << "#!/bin/sh\n" << script << "\n";
+    ::chmod((dir / name).c_str(), 0755);
+    std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", dir.path.c_str(), 1);
+    EXPECT_EQ(execCommand(name, {}), succeeded) << name;
+    EXPECT_FALSE(execCommand("missing", {}));
+    ::setenv("PATH", saved.c_str(), 1);
+  }
 }
 
 TEST(ExecCommand, FailureLineNamesTheProgramAsPassedAndNoArgument) {
