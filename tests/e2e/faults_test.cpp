@@ -697,8 +697,11 @@ std::vector<std::string> writtenFolders(const std::string& root) {
 TEST(StopSignals, RemoveTheTemporaryFileAndEndTheProgramBySignal) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(::strsignal(signal));
-    bool caught = false;
-    for (int attempt = 0; attempt < 100 && !caught; ++attempt) {
+    // A temporary file lives for moments only, so the signal often comes
+    // after it has its final name: several runs are stopped while one is
+    // seen.
+    int caught = 0;
+    for (int attempt = 0; attempt < 400 && caught < 20; ++attempt) {
       TempDir dir;
       std::atomic<bool> sent = false;
       RunSetup setup;
@@ -716,10 +719,10 @@ TEST(StopSignals, RemoveTheTemporaryFileAndEndTheProgramBySignal) {
       if (!sent) continue;
       // The program may have ended just before the signal came.
       if (run.exitStatus == 0) continue;
-      caught = true;
+      ++caught;
       EXPECT_EQ(run.endSignal, signal) << run.out << run.err;
     }
-    EXPECT_TRUE(caught) << "no run was stopped while a temporary file existed";
+    EXPECT_GT(caught, 0) << "no run was stopped while a temporary file existed";
   }
 }
 
