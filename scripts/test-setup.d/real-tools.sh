@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs and prepares what the real-project tests (tests/real) need on
 # Debian: the tools they drive (nginx, docker-compose, podman-compose, curl,
-# podman with runc, chromium, debootstrap, python3-yaml, Node.js 20 or later
-# with npm), the suite's own
+# podman with runc, chromium, xvfb, psmisc, debootstrap, python3-yaml, Node.js
+# 20 or later with npm), the suite's own
 # podman configuration and store, and in it two stand-in base images made from
-# Debian trixie: docker.io/library/node:latest and docker.io/library/nginx:latest.
+# Debian trixie: docker.io/library/node:latest and docker.io/library/nginx:latest;
+# and the editor the projects are opened in, code-server, in the suite's store
+# (its native modules build with build-essential, python3 and libkrb5-dev).
 #
 # Idempotent: packages are installed only where missing, the configuration is
 # rewritten, and the images are made only when missing (or made by an older
@@ -17,12 +19,14 @@ if [ "$(uname -s)" != Linux ] || [ ! -e /etc/debian_version ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo --preserve-env=PROJEKTSTART_REAL_STATE,PROJEKTSTART_REAL_NODE_HOST,PROJEKTSTART_REAL_NODE_IMAGE bash "${BASH_SOURCE[0]}" "$@"
+  exec sudo --preserve-env=PROJEKTSTART_REAL_STATE,PROJEKTSTART_REAL_NODE_HOST,PROJEKTSTART_REAL_NODE_IMAGE,PROJEKTSTART_REAL_CODE_SERVER,PROJEKTSTART_REAL_CODE_SERVER_NODE bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../tests/real/lib/podman.sh
 source "$repo/tests/real/lib/podman.sh"
+# shellcheck source=../../tests/real/lib/code_server.sh
+source "$repo/tests/real/lib/code_server.sh"
 
 log() { echo "real-tools: $*"; }
 
@@ -33,7 +37,8 @@ installed() {
 }
 
 wanted=(curl docker-compose podman podman-compose runc debootstrap python3 python3-yaml
-        iproute2 util-linux tar ca-certificates debian-archive-keyring chromium git)
+        iproute2 util-linux tar ca-certificates debian-archive-keyring chromium git
+        xvfb psmisc build-essential libkrb5-dev)
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")
@@ -269,6 +274,11 @@ if [ $need_node -eq 1 ] || [ $need_nginx -eq 1 ]; then
   rm -rf "$work"
   log "stand-in images made in $((SECONDS - started)) s"
 fi
+
+# --- the editor -----------------------------------------------------------------
+
+editor=$(real_code_server_ensure)
+log "editor: $(real_code_server_describe "$editor") ($editor)"
 
 # Both stand-ins start.
 podman run --rm --network none "$REAL_NODE_IMAGE" node -e 'process.exit(0)'

@@ -21,4 +21,18 @@ if(PROJEKTSTART_REAL_TESTS)
       LABELS real
       TIMEOUT ${REAL_TIMEOUT_${kind}})
   endforeach()
+  # Each web kind opened in a real Visual Studio Code (code-server, installed
+  # into the suite's store when missing: some minutes more on the first run).
+  set(REAL_EDITOR_TIMEOUT_a-express 2400)
+  set(REAL_EDITOR_TIMEOUT_a-fastify 2400)
+  set(REAL_EDITOR_TIMEOUT_b-express 3600)
+  set(REAL_EDITOR_TIMEOUT_b-fastify 3600)
+  foreach(kind a-express a-fastify b-express b-fastify)
+    add_test(NAME real.editor.${kind}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run-editor.sh ${kind}
+              $<TARGET_FILE:projektstart> ${REAL_NPM_CACHE} ${REAL_LOGS})
+    set_tests_properties(real.editor.${kind} PROPERTIES
+      LABELS real
+      TIMEOUT ${REAL_EDITOR_TIMEOUT_${kind}})
+  endforeach()
 endif()

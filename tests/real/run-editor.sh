@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# One kind of web project opened in a real Visual Studio Code: generated with
+# the built projektstart and the real npm/npx, then opened in code-server
+# (from the suite's store, installed when missing) in headless chromium, where
+# a probe extension runs every task and launch configuration through the
+# editor's API (realsuite/editor.py does the checks).
+#
+#   tests/real/run-editor.sh KIND PROGRAM NPM_CACHE LOG_ROOT
+#
+# KIND: a-express, a-fastify, b-express or b-fastify. The logs go to
+# LOG_ROOT/editor-KIND; the project is made below ${TMPDIR:-/tmp} and removed
+# unless PROJEKTSTART_REAL_KEEP=1.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  sed -n '2,12p' "$0" >&2
+  exit 2
+fi
+kind=$1 program=$2 cache=$3 log_root=$4
+label="editor-$kind"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
+
+fail() {
+  echo "[$label] FAIL: $*" >&2
+  exit 1
+}
+
+case "$kind" in
+  a-express|a-fastify|b-express|b-fastify) ;;
+  *) fail "unknown kind '$kind' (a-express, a-fastify, b-express or b-fastify)" ;;
+esac
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_resolve_arguments
+
+[ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the editor runs in network namespaces of its own"
+real_need_common
+real_need python3 python3
+real_need ip iproute2
+real_need nsenter util-linux
+real_need fuser psmisc
+real_need Xvfb xvfb
+real_need chromium chromium
+real_find_python
+
+# shellcheck source=lib/node.sh
+source "$here/lib/node.sh"
+# shellcheck source=lib/code_server.sh
+source "$here/lib/code_server.sh"
+node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
+node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched into $REAL_STATE/node ($setup_hint)"
+export PATH="$node_build/bin:$PATH" REALSUITE_NODE_BIN="$node_build/bin"
+real_registry_reachable "the real-project tests install every package from it"
+editor=$(real_code_server_ensure) || fail "code-server $REAL_CODE_SERVER_VERSION could not be installed into $REAL_STATE/code-server ($setup_hint)"
+echo "[$label] project tools on Node.js $(node --version); $(real_code_server_describe "$editor") on Node.js $("$editor/node/bin/node" --version) ($editor)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
+chmod 755 "$work"
+cleanup() {
+  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then echo "[$label] kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+logs="$log_root/$label"
+rm -rf "$logs"
+mkdir -p "$logs"
+cd "$work"
+real_run_driver env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" \
+  "$python" -m realsuite.editor "$kind" "$program" "$cache" "$logs" "$work/run" "$editor"
