@@ -158,14 +158,13 @@ function watchDebugging(context) {
 									reason, threadId, source: frame ? sourcePath(frame.source) : null, line: frame ? frame.line : null
 								}));
 							}, (error) => emit('debug-stopped', Object.assign(fields, { reason, threadId, error: String(error) })));
-						} else if (message.type === 'response' && !message.success &&
-							['launch', 'attach'].includes(message.command)) {
+						} else if (message.type === 'response' && !message.success) {
 							emit('debug-launch-failed', Object.assign(fields, {
 								command: message.command, message: message.message,
 								error: message.body && message.body.error ? message.body.error.format : null
 							}));
 						} else if (message.type === 'event' && message.event === 'output' &&
-							['stderr', 'important'].includes(message.body.category)) {
+							message.body.category !== 'telemetry') {
 							emit('debug-output', Object.assign(fields, { category: message.body.category, text: message.body.output }));
 						} else if (message.type === 'event' && message.event === 'exited') {
 							emit('debug-exited', Object.assign(fields, { exitCode: message.body.exitCode }));

@@ -60,6 +60,7 @@ SETTINGS = {
     # anyway.
     "debug.onTaskErrors": "debugAnyway",
     "debug.openDebug": "neverOpen",
+    "remote.autoForwardPorts": False,
 }
 
 BACKEND_PORT = prove.BACKEND_PORT
@@ -341,12 +342,15 @@ def check_browser(events, step, name, port):
     check_debug_started(records, name)
     browsers = [record for record in find(records, "debug-start") if record["type"] in ("chrome", "pwa-chrome")]
     require(browsers, f"'{name}' started no chrome session:\n{show(records)}")
-    probes = find(records, "debug-start-probe")
-    require(probes and probes[0]["ports"].get(str(port), 0) != 0,
-            f"'{name}' opened the browser at {browsers[0]['t']} ms while nothing answered on port {port} "
-            f"(first answer at {[r['t'] for r in find(records, 'port-up', port=port)][:1] or 'never'} ms)")
     pages = [record for record in browsers if record.get("parent")]
     require(pages, f"'{name}': no page of chromium was attached (no child session):\n{show(records)}")
+    probes = find(records, "debug-start-probe")
+    if not (probes and probes[0]["ports"].get(str(port), 0) != 0):
+        up = [record["t"] for record in find(records, "port-up", port=port)]
+        error_page = [record for record in find(records, "debug-output") if "chrome-error://" in record["text"]]
+        raise CheckFailed(f"'{name}' opened the browser at {browsers[0]['t']} ms while nothing answered on port "
+                          f"{port} (first answer at {up[0] if up else 'never'} ms)"
+                          + ("; the page showed chromium's network error page first" if error_page else ""))
 
 
 def check_bound(events, step, name, tail_path):
@@ -461,6 +465,13 @@ class EditorRun(prove.Run):
             before = configuration.get("runtimeExecutable")
             configuration["runtimeExecutable"] = CHROMIUM_FOR_THE_EDITOR
             changes.append(f"'{configuration['name']}': runtimeExecutable {before!r} -> {CHROMIUM_FOR_THE_EDITOR!r}")
+            # code-server's workbench is a web page: js-debug would start the
+            # browser beside it (through a desktop's js-debug-companion) and
+            # refuses to in a web workbench; the workspace's side is where a
+            # desktop editor with a local folder starts it.
+            configuration["browserLaunchLocation"] = "workspace"
+            changes.append(f"'{configuration['name']}': browserLaunchLocation 'workspace' (the workbench is a web "
+                           "page, the browser starts beside the workspace)")
             if os.geteuid() == 0:
                 configuration["runtimeArgs"] = configuration.get("runtimeArgs", []) + ["--no-sandbox"]
                 changes.append(f"'{configuration['name']}': runtimeArgs + --no-sandbox (running as root)")
@@ -515,6 +526,8 @@ class EditorRun(prove.Run):
                 session = json.load(handle)
         for line in session.get("notes", []):
             say(self.kind, line)
+        for line in session.get("messages", []):
+            say(self.kind, f"the editor showed: {line}")
         activated = find(records, "activated")
         if activated:
             say(self.kind, f"editor: {activated[0]['appName']} {activated[0]['version']}, "
@@ -543,6 +556,12 @@ class EditorRun(prove.Run):
 
 # --- inside the namespaces ---------------------------------------------------------------------
 
+# The texts of the workbench's notifications and dialogs on screen.
+WORKBENCH_MESSAGES = ("Array.from(document.querySelectorAll('.notification-list-item-message, "
+                      ".monaco-dialog-box .dialog-message-text, .monaco-dialog-box .dialog-message-detail'), "
+                      "(node) => node.innerText.trim()).filter((text) => text)")
+
+
 class Display:
     """Xvfb on a display number that it picks itself, for the chromium that
     the debug configurations start."""
@@ -569,6 +588,7 @@ def session(plan_path, result_path):
     with open(plan_path, encoding="utf-8") as handle:
         plan = json.load(handle)
     notes = []
+    shown = []
     result = {"notes": notes}
     stoppable = []
     address = None
@@ -634,11 +654,22 @@ def session(plan_path, result_path):
         notes.append(f"code-server on 127.0.0.1:{port}, gallery at the closed port {closed}")
         chromium = browser.Browser(plan["work"], os.path.join(plan["logs"], "chromium-editor.log"))
         stoppable.append(chromium)
-        chromium.open(f"http://127.0.0.1:{port}/?folder={plan['folder']}", timeout=120)
-        # The probe runs its steps and ends with 'done'.
+        page = chromium.open(f"http://127.0.0.1:{port}/?folder={plan['folder']}", timeout=120)
+        # The probe runs its steps and ends with 'done'. Meanwhile the
+        # messages that the workbench shows (notifications, dialogs) are
+        # kept: an editor that cannot do a step often says why only there.
+        shown = []
         deadline = time.monotonic() + 3000
         activated_by = time.monotonic() + 300
         while time.monotonic() < deadline:
+            try:
+                for text in page.evaluate(WORKBENCH_MESSAGES) or []:
+                    if text not in shown:
+                        shown.append(text)
+                        with open(os.path.join(plan["logs"], "editor-messages.log"), "a", encoding="utf-8") as out:
+                            out.write(text + "\n")
+            except CheckFailed:
+                pass
             with open(plan["events"], encoding="utf-8") as handle:
                 text = handle.read()
             if '"event":"done"' in text:
@@ -654,6 +685,7 @@ def session(plan_path, result_path):
     except CheckFailed as failure:
         result["failure"] = str(failure)
     finally:
+        result["messages"] = shown
         for item in reversed(stoppable):
             item.stop()
         if address is not None:
