@@ -57,8 +57,13 @@ echo "[$label] project tools on Node.js $(node --version); $(real_code_server_de
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
 chmod 755 "$work"
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
-  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then echo "[$label] kept $work"; else rm -rf "$work"; fi
+  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then
+    echo "[$label] kept $work"
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT

@@ -117,17 +117,22 @@ function sourcePath(source) {
 	return source && (source.path || source.name) ? (source.path || source.name) : undefined;
 }
 
+const sessions = new Map();  // the debug sessions running, by id
+
 function watchDebugging(context) {
 	context.subscriptions.push(
 		vscode.debug.onDidStartDebugSession((session) => {
+			sessions.set(session.id, session);
 			emit('debug-start', { name: session.name, type: session.type, id: session.id,
 				parent: session.parentSession ? session.parentSession.name : null });
 			if (session.type === 'chrome' || session.type === 'pwa-chrome') {
 				probePorts('debug-start-probe', { name: session.name, type: session.type });
 			}
 		}),
-		vscode.debug.onDidTerminateDebugSession((session) =>
-			emit('debug-end', { name: session.name, type: session.type, id: session.id })),
+		vscode.debug.onDidTerminateDebugSession((session) => {
+			sessions.delete(session.id);
+			emit('debug-end', { name: session.name, type: session.type, id: session.id });
+		}),
 		vscode.debug.registerDebugAdapterTrackerFactory('*', {
 			createDebugAdapterTracker(session) {
 				const requests = new Map();  // seq -> setBreakpoints source
@@ -362,10 +367,24 @@ const actions = {
 		}
 		if (step.until === 'bound') {
 			const tail = step.boundIn;
-			await waitFor((e) => (e.event === 'debug-stopped' && e.source && e.source.endsWith(tail)) ||
+			const bound = (e) => (e.event === 'debug-stopped' && e.source && e.source.endsWith(tail)) ||
 				(e.event === 'debug-breakpoint' && e.verified && e.source && e.source.endsWith(tail)) ||
 				(e.event === 'debug-breakpoints-set' && e.source && e.source.endsWith(tail) &&
-					e.breakpoints.some((b) => b.verified)), step.timeout, mark);
+					e.breakpoints.some((b) => b.verified));
+			// A page that was first opened before its server answered may keep
+			// its breakpoints unbound; once the app answers, the probe reloads
+			// the page as a user would (each reload is reported).
+			const deadline = Date.now() + step.timeout;
+			while (!(await waitFor(bound, step.reloadAfter, mark)) && Date.now() < deadline) {
+				const page = [...sessions.values()].find((s) => s.parentSession && s.type === 'pwa-chrome');
+				if (!page || await probePort(step.appPort, 1500) === 0) continue;
+				emit('page-reload', { name: page.name });
+				try {
+					await page.customRequest('evaluate', { expression: 'location.reload()', context: 'repl' });
+				} catch (error) {
+					emit('error', { message: `reloading the page: ${error}` });
+				}
+			}
 			if (step.dwell) await sleep(step.dwell);
 			emit('stop-debugging', { name: step.name });
 			await vscode.debug.stopDebugging();

@@ -177,8 +177,8 @@ def steps_for(medium, frontend_port):
                               ("debug-compound", "Debug Frontend and Backend")):
             steps += [
                 {"id": step_id, "action": "debug", "name": name, "until": "bound", "boundIn": "src/App.tsx",
-                 "dwell": 3000, "breakpoints": [{"path": "frontend/src/App.tsx", "text": APP_LINE}],
-                 "timeout": 420000},
+                 "appPort": frontend_port, "reloadAfter": 20000, "dwell": 3000,
+                 "breakpoints": [{"path": "frontend/src/App.tsx", "text": APP_LINE}], "timeout": 240000},
                 {"id": f"{step_id}-quiet", "action": "quiet", "ports": [BACKEND_PORT, frontend_port],
                  "timeout": 30000},
                 {"id": f"tidy-{step_id}", "action": "tidy"},
@@ -362,8 +362,11 @@ def check_bound(events, step, name, tail_path):
     verified += [record for record in find(records, "debug-breakpoints-set")
                  if (record.get("source") or "").endswith(tail_path)
                  and any(item["verified"] for item in record["breakpoints"])]
-    require(hit or verified, f"the breakpoint in {tail_path}:{line} was neither bound nor hit under '{name}':\n"
+    reloads = find(records, "page-reload")
+    require(hit or verified, f"the breakpoint in {tail_path}:{line} was neither bound nor hit under '{name}' "
+            f"(the page reloaded {len(reloads)} times once the app answered):\n"
             f"{show([r for r in records if r['event'].startswith('debug-b') or r['event'] == 'debug-stopped'])}")
+    return len(reloads)
 
 
 def check_taken_port(events):
@@ -429,8 +432,10 @@ def judge(checks, records, medium, frontend_port):
         for step, name in (("debug-frontend", "Debug Frontend"), ("debug-compound", "Debug Frontend and Backend")):
             checks.run(f"'{name}' opens the app in chromium only once it answers on port {frontend_port}",
                        check_browser, events, step, name, frontend_port)
-            checks.run(f"'{name}': the breakpoint in frontend/src/App.tsx is bound", check_bound, events, step,
-                       name, "frontend/src/App.tsx")
+            reloads = checks.run(f"'{name}': the breakpoint in frontend/src/App.tsx is bound", check_bound, events,
+                                 step, name, "frontend/src/App.tsx")
+            if reloads and reloads is not True:
+                say(checks.kind, f"  ('{name}': bound after the probe reloaded the page {reloads} times)")
         checks.run("'Debug Frontend and Backend' starts 'Debug Backend' too", lambda: require(
             find(events.ran("debug-compound"), "debug-start", name="Debug Backend"),
             "no 'Debug Backend' session under the compound"))
@@ -585,6 +590,10 @@ class Display:
 
 
 def session(plan_path, result_path):
+    # The first process of a PID namespace ignores every signal it has no
+    # handler for: the stop that reaches it when its parent ends must still
+    # end the editor and what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     with open(plan_path, encoding="utf-8") as handle:
         plan = json.load(handle)
     notes = []
