@@ -29,7 +29,7 @@ import time
 import zipfile
 
 from . import browser, prove
-from .common import (NODE_BIN_VARIABLE, CheckFailed, Checks, Server, clean_env, end_with_parent, free_port,
+from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, end_with_parent, free_port,
                      kill_group, require, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
