@@ -10,28 +10,18 @@
 # KIND: a-express, a-fastify, b-express or b-fastify. The logs go to
 # LOG_ROOT/editor-KIND; the project is made below ${TMPDIR:-/tmp} and removed
 # unless PROJEKTSTART_REAL_KEEP=1.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-  sed -n '2,12p' "$0" >&2
-  exit 2
-fi
-kind=$1 program=$2 cache=$3 log_root=$4
-label="editor-$kind"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
-
-fail() {
-  echo "[$label] FAIL: $*" >&2
-  exit 1
-}
-
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_take_arguments 12 "$@"
+kind=$subject label="editor-$kind"
 case "$kind" in
   a-express|a-fastify|b-express|b-fastify) ;;
   *) fail "unknown kind '$kind' (a-express, a-fastify, b-express or b-fastify)" ;;
 esac
-# shellcheck source=lib/preflight.sh
-source "$here/lib/preflight.sh"
 real_resolve_arguments
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the editor runs in network namespaces of its own"
@@ -55,19 +45,7 @@ real_registry_reachable "the real-project tests install every package from it"
 editor=$(real_code_server_ensure) || fail "code-server $REAL_CODE_SERVER_VERSION could not be installed into $REAL_STATE/code-server ($setup_hint)"
 echo "[$label] project tools on Node.js $(node --version); $(real_code_server_describe "$editor") on Node.js $("$editor/node/bin/node" --version) ($editor)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
-chmod 755 "$work"
-# shellcheck disable=SC2317 # run by the EXIT trap
-cleanup() {
-  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then
-    echo "[$label] kept $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+real_make_work
 
 logs="$log_root/$label"
 rm -rf "$logs"
