@@ -7,16 +7,33 @@
 /// question's rejected message is written once and the question gives up,
 /// handing back no answer. The caller then stops the program (see
 /// kNoMoreInput) before it has run a command or written a file.
+///
+/// Answers may also come from the command line (options.h): those
+/// questions are neither asked nor shown, and each value has passed the
+/// same rules as a typed answer.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "config.h"
 #include "console.h"
+#include "fail.h"
 
 /// The line written when the dialogue gives up because the input ended.
 inline constexpr std::string_view kNoMoreInput = "Keine weitere Eingabe. Abbruch.\n";
+
+/// The ports that an empty answer selects.
+inline constexpr std::int64_t kDefaultBackendPort = 8800;
+inline constexpr std::int64_t kDefaultNginxPort = 80;
+inline constexpr std::int64_t kDefaultFrontendPort = 3000;
+
+/// The messages of the questions that reject an answer; the command line
+/// gives the same for a rejected option value.
+inline constexpr std::string_view kMenuRejected = "Ungültige Eingabe. Bitte wähle eine gültige Option.\n";
+inline constexpr std::string_view kNameRejected = "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n";
+inline constexpr std::string_view kServerRejected = "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n";
 
 /// Accepts one or more characters, each "a" to "z", "0" to "9" or "-".
 bool isValidProjectName(std::string_view projectName);
@@ -32,6 +49,15 @@ enum class ProjectKind {
   Medium,       // b) React PWA, nginx and backend
   ReactNative,  // c) a React Native app
 };
+
+/// The menu letter of `kind`: "a", "b" or "c".
+std::string_view menuLetter(ProjectKind kind);
+
+/// The rules of the questions on one answer, as typed or given as an
+/// option: the accepted value, or nothing when the question rejects it.
+std::optional<ProjectKind> acceptMenuOption(std::string_view answer);
+std::optional<std::string> acceptProjectName(std::string_view answer);
+std::optional<std::string> acceptServerChoice(std::string_view answer);
 
 /// The main menu: the kind whose letter ("a", "b" or "c") was chosen;
 /// nothing when the input ended first.
@@ -51,8 +77,29 @@ struct Choice {
   Config Settings;
 };
 
+/// The answers that options gave, each already accepted by its question.
+struct Answers {
+  std::optional<ProjectKind> Kind;          // --kind
+  std::optional<std::string> ProjectName;   // --name, exactly as given
+  std::optional<std::string> ServerChoice;  // --server: "express" or "fastify"
+  // --backend-port, --nginx-port, --frontend-port: the value as given, a
+  // number or, like an empty answer, white space only for the default.
+  std::optional<std::string> BackendPort;
+  std::optional<std::string> NginxPort;
+  std::optional<std::string> FrontendPort;
+};
+
 /// The whole dialogue in its order: menu, project name, server (not for
 /// option c), then the ports that the option needs (Backend for a and b,
 /// then nginx and Frontend for b). Nothing when the input ended before
 /// every question had its answer.
 std::optional<Choice> runDialogue(LineReader& reader);
+
+/// The dialogue with the answers that options gave: those questions are
+/// neither asked nor shown, the others are asked as above, in the same
+/// order. `takeDefaults` (--yes) gives every unanswered port its default.
+/// A given port is probed like a typed one; when it cannot be listened on,
+/// the keep-question is asked in a run that asks other questions too, and
+/// otherwise the port is kept with a warning on standard error. Nothing,
+/// with `misfit` set, when a given answer does not fit the chosen kind.
+std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misfit);

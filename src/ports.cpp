@@ -72,6 +72,30 @@ bool isPortAvailable(std::int64_t port) {
   return listenOnce(AF_INET, number);
 }
 
+std::optional<std::int64_t> acceptPortAnswer(std::string_view answer, std::int64_t defaultPort) {
+  std::string_view portInput = trimSpace(answer);
+  if (portInput.empty()) return defaultPort;
+  return parsePortNumber(portInput);
+}
+
+namespace {
+
+enum class Kept { Yes, No, InputEnded };
+
+// The port-taken message and the keep-question, asked until it has "j" or "n".
+Kept askKeepTakenPort(LineReader& reader, std::int64_t port) {
+  writeOut("Port " + std::to_string(port) + " ist bereits belegt.\n");
+  for (;;) {
+    writeOut("Möchtest du fortfahren? (j/n): ");
+    std::string confirmation = lowerTrim(readLine(reader));
+    if (confirmation == "j") return Kept::Yes;
+    if (confirmation == "n") return Kept::No;
+    if (rejectAnswer(reader, "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n")) return Kept::InputEnded;
+  }
+}
+
+}  // namespace
+
 std::optional<std::int64_t> getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName) {
   for (;;) {
     std::string prompt = "Gib den Port für ";
@@ -81,25 +105,45 @@ std::optional<std::int64_t> getPort(LineReader& reader, std::int64_t defaultPort
     prompt += "): ";
     writeOut(prompt);
     std::string line = readLine(reader);
-    std::string_view portInput = trimSpace(line);
-    if (portInput.empty()) return defaultPort;
+    // The default is taken as it is, unprobed.
+    if (trimSpace(line).empty()) return defaultPort;
 
-    auto parsedPort = parsePortNumber(portInput);
+    auto parsedPort = acceptPortAnswer(line, defaultPort);
     if (!parsedPort) {
       // Asked again after the input ended, the question gets the empty
       // text and takes the default, so it always comes to an end.
-      writeOut("Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n");
+      writeOut(kPortRejected);
       continue;
     }
     if (isPortAvailable(*parsedPort)) return *parsedPort;
-
-    writeOut("Port " + std::to_string(*parsedPort) + " ist bereits belegt.\n");
-    for (;;) {
-      writeOut("Möchtest du fortfahren? (j/n): ");
-      std::string confirmation = lowerTrim(readLine(reader));
-      if (confirmation == "j") return *parsedPort;
-      if (confirmation == "n") break;
-      if (rejectAnswer(reader, "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n")) return std::nullopt;
+    switch (askKeepTakenPort(reader, *parsedPort)) {
+      case Kept::Yes:
+        return *parsedPort;
+      case Kept::No:
+        continue;
+      case Kept::InputEnded:
+        return std::nullopt;
     }
   }
+}
+
+std::optional<std::int64_t> takeGivenPort(LineReader& reader, std::int64_t port, std::int64_t defaultPort,
+                                          std::string_view serviceName, std::string_view optionName, bool mayAsk) {
+  if (isPortAvailable(port)) return port;
+  if (!mayAsk) {
+    std::string warning = "projektstart: Warnung: Port " + std::to_string(port) + " (";
+    warning += optionName;
+    warning += ") ist bereits belegt; er wird trotzdem verwendet.\n";
+    writeError(warning);
+    return port;
+  }
+  switch (askKeepTakenPort(reader, port)) {
+    case Kept::Yes:
+      return port;
+    case Kept::No:
+      return getPort(reader, defaultPort, serviceName);
+    case Kept::InputEnded:
+      break;
+  }
+  return std::nullopt;
 }

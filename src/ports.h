@@ -19,6 +19,22 @@
 /// while the confirmation was asked.
 std::optional<std::int64_t> getPort(LineReader& reader, std::int64_t defaultPort, std::string_view serviceName);
 
+/// The message of a port answer that is no number.
+inline constexpr std::string_view kPortRejected = "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
+
+/// A port answer, typed or given as an option, by the rules of the port
+/// question: trimmed, empty for `defaultPort`, else a number; nothing when
+/// the question rejects it. Probing comes after.
+std::optional<std::int64_t> acceptPortAnswer(std::string_view answer, std::int64_t defaultPort);
+
+/// A port that an option gave (`optionName`), probed like a typed one. When
+/// it cannot be listened on and `mayAsk`, the port-taken message and the
+/// keep-question follow as in getPort, and "n" leads to getPort itself;
+/// without `mayAsk` the port is kept and a warning goes to standard error.
+/// Nothing when the input ended while the keep-question was asked.
+std::optional<std::int64_t> takeGivenPort(LineReader& reader, std::int64_t port, std::int64_t defaultPort,
+                                          std::string_view serviceName, std::string_view optionName, bool mayAsk);
+
 /// True when a TCP socket could listen on `port` on every local address
 /// (IPv6 taking IPv4 too where the system has both, address reuse set); the
 /// socket is closed at once. Outside 0..65535 is never available.

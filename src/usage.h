@@ -1,0 +1,12 @@
+#pragma once
+/// What --help and --version print on standard output: the German usage
+/// text with every option, its values and default, and the exit statuses;
+/// and the program's name with the version the build gives it.
+
+#include <string_view>
+
+/// The usage text, ending with a line feed.
+std::string_view helpText();
+
+/// "projektstart <version>" and a line feed.
+std::string_view versionText();
