@@ -9,7 +9,6 @@ namespace {
 
 bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
 
-
 }  // namespace
 
 bool isValidProjectName(std::string_view projectName) {

@@ -6,12 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
 #include "disk.h"
-#include "exec.h"
 #include "fail.h"
 #include "manifest.h"
-#include "render.h"
+#include "steps.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
 #include "textbausteine/setup_files.h"
@@ -66,94 +64,104 @@ std::vector<std::string> npmInstall(std::string_view folder, std::span<const std
 
 bool isExpress(const Config& config) { return config.ServerChoice == "express"; }
 
-void renderFile(const std::string& path, std::string_view templateText, const Config& config,
+void renderFile(Steps& steps, const std::string& path, std::string_view templateText, const Config& config,
                 CallSite caller = CallSite::current()) {
   auto fields = templateFields(config);
-  generateFileFromTemplate(path, templateText, fields, caller);
+  replaceFileFromTemplate(steps, path, templateText, fields, caller);
 }
+
+// The frontend's set-up files are the run's to write only in an app that
+// create-react-app made.
+constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
 
 }  // namespace
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
-void initializeSmallWebProject(Config config) {
-  writeOut("Initialisiere ein kleines Webprojekt...\n");
-  if (auto failure = makeDirectories("backend/src/static")) {
-    reportAndStop("Fehler beim Erstellen des statischen Verzeichnisses: " + *failure + "\n");
-  }
+void initializeSmallWebProject(Steps& steps, Config config) {
+  announce(steps, "Initialisiere ein kleines Webprojekt...\n");
+  makeFoldersOrStop(steps, "backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
   // npm init writes into its working directory whatever --prefix says.
-  execCommand("npm", {"init", "-y"}, "backend");
+  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
   if (isExpress(config)) {
-    execCommand("npm", npmInstall("backend", kExpressPackages));
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
   } else {
-    execCommand("npm", npmInstall("backend", kFastifyPackages));
-    execCommand("npm", npmInstall("backend", kFastifyStaticPackages));
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyStaticPackages)});
   }
-  execCommand("npm", npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true));
-  renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
-  renderFile("backend/src/index.ts",
+  runCommand(steps,
+             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
                                : textbausteine::SmallWebProjectFastifyIndexTemplate,
              config);
-  renderFile("Dockerfile", textbausteine::SmallWebProjectDockerfileTemplate, config);
-  renderFile("docker-compose.yml", textbausteine::DockerComposeTemplate, config);
+  renderFile(steps, "Dockerfile", textbausteine::SmallWebProjectDockerfileTemplate, config);
+  renderFile(steps, "docker-compose.yml", textbausteine::DockerComposeTemplate, config);
   reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileIfNotExists("backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
-  copy_default_files(config.FrontendPort, config.BackendPort);
-  writeOut("Kleines Webprojekt erfolgreich initialisiert.\n");
+                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  copy_default_files(steps, config.FrontendPort, config.BackendPort);
+  announce(steps, "Kleines Webprojekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
-void initializeMediumProject(Config config) {
+void initializeMediumProject(Steps& steps, Config config) {
   const std::string frontendDir = "./frontend";
-  writeOut("Initialisiere ein mittleres Projekt...\n");
+  const std::string manifest = "frontend/package.json";
+  announce(steps, "Initialisiere ein mittleres Projekt...\n");
   // The frontend's own repository is dropped, and the set-up files below are
   // written, only where create-react-app made the app in this run: a folder
   // that was there before (an earlier run, a link to another project) makes
   // it refuse, and what is in that folder is not the run's to change.
-  const bool appMade =
-      execCommand("npx", {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"}) &&
-      pathExists("frontend/package.json");
-  if (appMade) execCommand("rm", {"-rf", "./frontend/.git"});
-  execCommand("npm", npmInstall("frontend", kFrontendPackages));
-  if (auto failure = makeDirectories("backend/src")) {
-    reportAndStop("Fehler beim Erstellen des Backend-Verzeichnisses: " + *failure + "\n");
-  }
+  const Condition appMade{
+      .Text = kAppMade,
+      .Holds =
+          runCommand(steps, {.Program = "npx",
+                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
+                             .ToolFolder = "frontend"}) &&
+          pathExists(manifest)};
+  runCommand(steps, {.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
+  runCommand(steps, {.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
+  makeFoldersOrStop(steps, "backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   // npm init writes into its working directory whatever --prefix says.
-  execCommand("npm", {"init", "-y"}, "backend");
+  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
   if (isExpress(config)) {
-    execCommand("npm", npmInstall("backend", kExpressPackages));
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
   } else {
-    execCommand("npm", npmInstall("backend", kFastifyPackages));
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
   }
-  execCommand("npm", npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true));
-  renderFile("backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
-  renderFile("docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
-  renderFile("backend/src/index.ts",
+  runCommand(steps,
+             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
+  renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
                                : textbausteine::MediumProjectFastifyIndexTemplate,
              config);
-  renderFile("Dockerfile", textbausteine::MediumProjectDockerfileTemplate, config);
+  renderFile(steps, "Dockerfile", textbausteine::MediumProjectDockerfileTemplate, config);
   reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileIfNotExists("backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
-  if (appMade) {
-    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
-                   writeFileIfNotExists("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate));
-    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
-                   writeFileIfNotExists("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate));
-    reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
-                   writeTemplateFileIfNotExists("frontend/.env.development",
-                                                textbausteine::FrontendEnvDevelopmentTemplate, templateFields(config)));
-  }
-  modifyPackageJSONProxy(frontendDir, config.BackendPort);
-  modifyPackageJSONStartScript(frontendDir);
-  modifyPackageJSONPort(frontendDir, config.FrontendPort);
-  copy_default_files(config.FrontendPort, config.BackendPort);
-  writeOut("Mittleres Projekt erfolgreich initialisiert.\n");
+  reportIfFailed(
+      "Fehler beim Schreiben der Frontend-Konfiguration: ",
+      writeFileWhereMissing(steps, "frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, appMade));
+  reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
+                 writeFileWhereMissing(steps, "frontend/src/react-app-env.d.ts",
+                                       textbausteine::FrontendReactAppEnvTemplate, appMade));
+  reportIfFailed(
+      "Fehler beim Schreiben der Frontend-Konfiguration: ",
+      writeTemplateFileWhereMissing(steps, "frontend/.env.development", textbausteine::FrontendEnvDevelopmentTemplate,
+                                    templateFields(config), appMade));
+  if (editNow(steps, manifest, "proxy")) modifyPackageJSONProxy(frontendDir, config.BackendPort);
+  if (editNow(steps, manifest, "scripts.start")) modifyPackageJSONStartScript(frontendDir);
+  if (editNow(steps, manifest, "port")) modifyPackageJSONPort(frontendDir, config.FrontendPort);
+  copy_default_files(steps, config.FrontendPort, config.BackendPort);
+  announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
-void initializeReactNativeProject() {
-  writeOut("Initialisiere ein neues React Native Projekt...\n");
-  execCommand("npx", {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"});
+void initializeReactNativeProject(Steps& steps) {
+  announce(steps, "Initialisiere ein neues React Native Projekt...\n");
+  runCommand(steps, {.Program = "npx",
+                     .Arguments = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"},
+                     .ToolFolder = "MyReactNativeApp"});
 }

@@ -5,19 +5,21 @@
 /// the web kinds the workspace defaults last. A failed command is reported
 /// and the generator goes on; a backend directory that cannot be made ends
 /// the program with status 1; a file that cannot be written ends it with a
-/// fatal failure (status 2).
+/// fatal failure (status 2). Every step goes through `steps` (steps.h), so
+/// a dry run of the same code gives the plan of a real one.
 
 #include "config.h"
+#include "steps.h"
 
 /// Option a: a TypeScript backend on Express or Fastify that serves static
 /// files, with Dockerfile, Compose file and workspace files.
-void initializeSmallWebProject(Config config);
+void initializeSmallWebProject(Steps& steps, Config config);
 
 /// Option b: a React PWA frontend, a TypeScript API backend, an nginx-based
 /// Dockerfile, a Compose file, the adjusted frontend manifest and the
 /// workspace files.
-void initializeMediumProject(Config config);
+void initializeMediumProject(Steps& steps, Config config);
 
 /// Option c: a new React Native app "MyReactNativeApp", made by the React
 /// Native command-line tool.
-void initializeReactNativeProject();
+void initializeReactNativeProject(Steps& steps);

@@ -1,31 +1,95 @@
 // projektstart: asks what kind of Node.js/TypeScript project to lay down in
-// the current directory, then runs the generator of that kind.
+// the current directory, or takes the answers from the command line, then
+// runs the generator of that kind: first as a dry run that gives the plan,
+// then, unless the plan is all that was asked for, for real.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "console.h"
 #include "dialogue.h"
 #include "fail.h"
 #include "generators.h"
+#include "guard.h"
+#include "options.h"
 #include "signals.h"
+#include "steps.h"
+#include "usage.h"
 
-int main() {
+namespace {
+
+// What --strict makes of a completed run with a failed command or an
+// unwritten file.
+constexpr int kStrictFailureStatus = 3;
+
+[[noreturn]] void stopForUsage(const std::string& failure) {
+  writeError(failure);
+  writeError(kSeeHelp);
+  std::_Exit(kUsageStatus);
+}
+
+void initializeProject(Steps& steps, const Choice& choice) {
+  switch (choice.Kind) {
+    case ProjectKind::SmallWeb:
+      initializeSmallWebProject(steps, choice.Settings);
+      break;
+    case ProjectKind::Medium:
+      initializeMediumProject(steps, choice.Settings);
+      break;
+    case ProjectKind::ReactNative:
+      initializeReactNativeProject(steps);
+      break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // A closed standard output or a file-size limit must not end the program
   // mid-way, and a stop signal must not leave a temporary file behind.
   installSignalHandling();
 
+  Options options;
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (auto failure = parseOptions(arguments, options)) stopForUsage(*failure);
+  if (options.Help) {
+    writeOut(helpText());
+    return 0;
+  }
+  if (options.Version) {
+    writeOut(versionText());
+    return 0;
+  }
+
   LineReader reader;
-  auto choice = runDialogue(reader);
+  Failure misfit;
+  auto choice = runDialogue(reader, options.Given, options.Yes, misfit);
+  if (misfit) stopForUsage(*misfit);
   if (!choice) reportAndStop(kNoMoreInput);
 
-  switch (choice->Kind) {
-    case ProjectKind::SmallWeb:
-      initializeSmallWebProject(choice->Settings);
-      break;
-    case ProjectKind::Medium:
-      initializeMediumProject(choice->Settings);
-      break;
-    case ProjectKind::ReactNative:
-      initializeReactNativeProject();
-      break;
+  Steps plan{.DryRun = true};
+  initializeProject(plan, *choice);
+  std::error_code ignored;
+  const std::string root = std::filesystem::current_path(ignored).string();
+  const std::vector<std::string> there = replacedByRun(plan.Plan, root);
+  if (options.DryRun) {
+    writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
+    writeOut(planText(plan.Plan, root));
+    if (!there.empty()) writeOut(thereAlready(there));
+    return 0;
   }
-  return 0;
+  const GuardSetting guard{.Terminal = ::isatty(0) == 1,
+                           .Yes = options.Yes,
+                           .AnswersGiven = anyAnswerGiven(options.Given),
+                           .Overwrite = options.Overwrite};
+  if (!mayReplace(reader, there, guard)) return 1;
+
+  Steps run;
+  initializeProject(run, *choice);
+  return options.Strict && run.SomethingFailed ? kStrictFailureStatus : 0;
 }

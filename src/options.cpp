@@ -7,8 +7,20 @@
 
 namespace {
 
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Kind, ProjectName, Server, BackendPort, NginxPort,
-                  FrontendPort };
+enum class Name {
+  Help,
+  Version,
+  Yes,
+  DryRun,
+  Strict,
+  Overwrite,
+  Kind,
+  ProjectName,
+  Server,
+  BackendPort,
+  NginxPort,
+  FrontendPort
+};
 
 struct Spec {
   Name name;

@@ -10,7 +10,7 @@
 #include "config.h"
 #include "console.h"
 #include "disk.h"
-#include "render.h"
+#include "steps.h"
 #include "utils/ignore_lists.h"
 #include "vscode/editor_files.h"
 
@@ -30,30 +30,32 @@ Failure currentDirectory(std::string& dir) {
 
 }  // namespace
 
-void copy_default_files(std::int64_t frontendPort, std::int64_t backendPort) {
+void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort) {
   std::string currentDir;
   if (auto failure = currentDirectory(currentDir)) {
     reportIfFailed("Error getting current directory: ", failure);
+    steps.SomethingFailed = true;
     return;
   }
   const std::string vscodeDst = joinPath(currentDir, ".vscode");
   const std::string& utilsDst = currentDir;
 
-  reportIfFailed("Error creating .vscode directory: ", createDirIfNotExists(vscodeDst));
+  reportIfFailed("Error creating .vscode directory: ", makeFolderWhereMissing(steps, vscodeDst));
   reportIfFailed("Error writing .gitignore: ",
-                 writeFileIfNotExists(joinPath(utilsDst, ".gitignore"), utils::Git_ignore));
+                 writeFileWhereMissing(steps, joinPath(utilsDst, ".gitignore"), utils::Git_ignore));
   reportIfFailed("Error writing .dockerignore: ",
-                 writeFileIfNotExists(joinPath(utilsDst, ".dockerignore"), utils::Dockkerignore));
+                 writeFileWhereMissing(steps, joinPath(utilsDst, ".dockerignore"), utils::Dockkerignore));
 
   // A project without frontend gets the editor files that never mention one.
   const bool withFrontend = frontendPort != 0;
   const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};
   const auto fields = templateFields(ports);
-  reportIfFailed("Error writing tasks.json: ",
-                 writeTemplateFileIfNotExists(joinPath(vscodeDst, "tasks.json"),
-                                              withFrontend ? vscode::TasksJsonMedium : vscode::TasksJsonSmall, fields));
+  reportIfFailed(
+      "Error writing tasks.json: ",
+      writeTemplateFileWhereMissing(steps, joinPath(vscodeDst, "tasks.json"),
+                                    withFrontend ? vscode::TasksJsonMedium : vscode::TasksJsonSmall, fields));
   reportIfFailed(
       "Error writing launch.json: ",
-      writeTemplateFileIfNotExists(joinPath(vscodeDst, "launch.json"),
-                                   withFrontend ? vscode::LaunchJsonMedium : vscode::LaunchJsonSmall, fields));
+      writeTemplateFileWhereMissing(steps, joinPath(vscodeDst, "launch.json"),
+                                    withFrontend ? vscode::LaunchJsonMedium : vscode::LaunchJsonSmall, fields));
 }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "steps.h"
+
 /// Lays the five down in the current directory, by absolute paths. A
 /// `frontendPort` of 0 picks the editor files of a project without frontend.
-void copy_default_files(std::int64_t frontendPort, std::int64_t backendPort);
+/// Each goes through `steps`: a dry run only adds them to the plan.
+void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort);

@@ -54,7 +54,8 @@ struct WorkingFolder {
 // current directory.
 std::string linesOf(std::int64_t frontendPort, std::int64_t backendPort) {
   ::testing::internal::CaptureStdout();
-  copy_default_files(frontendPort, backendPort);
+  Steps steps;
+  copy_default_files(steps, frontendPort, backendPort);
   return ::testing::internal::GetCapturedStdout();
 }
 
@@ -155,7 +156,8 @@ TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
     }
     if (::chdir(locked.c_str()) != 0) ::_exit(5);
-    copy_default_files(3000, 8800);
+    Steps steps;
+    copy_default_files(steps, 3000, 8800);
     ::_exit(0);
   }
   int status = 0;

@@ -1,0 +1,28 @@
+#include "guard.h"
+
+std::string thereAlready(const std::vector<std::string>& there) {
+  std::string text = "Schon vorhanden, der Lauf würde ersetzen:\n";
+  for (const std::string& path : there) {
+    text += "  ";
+    text += path;
+    text += '\n';
+  }
+  return text;
+}
+
+bool mayReplace(LineReader& reader, const std::vector<std::string>& there, const GuardSetting& setting) {
+  if (there.empty() || setting.Overwrite) return true;
+  if (setting.Terminal && !setting.Yes) {
+    writeOut(thereAlready(there));
+    writeOut("Fortfahren und ersetzen? (j/N): ");
+    if (lowerTrim(readLine(reader)) == "j") return true;
+    writeOut("Abbruch: nichts wurde geändert.\n");
+    return false;
+  }
+  // Scripts that pipe their answers in, as they always could, get what
+  // they always got.
+  if (!setting.Yes && !setting.AnswersGiven) return true;
+  writeError(thereAlready(there));
+  writeError("projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n");
+  return false;
+}
