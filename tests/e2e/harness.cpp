@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -75,12 +76,36 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
   std::string inputPath = std::filesystem::path(cwd).parent_path().string() + "/stdin.txt";
   writeFile(inputPath, input);
 
+  // A terminal's far end is opened here, its echo switched off before any
+  // input arrives.
+  int terminal = -1;
+  int terminalEnd = -1;
+  if (setup.terminal) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    terminalEnd = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+    termios settings{};
+    if (terminalEnd < 0 || ::tcgetattr(terminalEnd, &settings) != 0) throw std::runtime_error("no pseudo-terminal");
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (::tcsetattr(terminalEnd, TCSANOW, &settings) != 0) throw std::runtime_error("no pseudo-terminal");
+  }
+
+  std::vector<std::string> words = {PROJEKTSTART_BIN};
+  words.insert(words.end(), setup.args.begin(), setup.args.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   std::array<int, 2> outPipe{};
   std::array<int, 2> errPipe{};
   if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0) throw std::runtime_error("pipe failed");
   pid_t child = ::fork();
   if (child == 0) {
-    int in = ::open(inputPath.c_str(), O_RDONLY);
+    int in = setup.terminal ? terminalEnd : ::open(inputPath.c_str(), O_RDONLY);
+    if (terminal >= 0) ::close(terminal);
     ::dup2(in, 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
@@ -105,18 +130,27 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
     if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     if (!setup.shellFirst.empty()) {
-      std::string script = setup.shellFirst + "\nexec \"$0\"";
-      std::array<char*, 5> shell = {const_cast<char*>("/bin/bash"), const_cast<char*>("-c"), script.data(),
-                                    const_cast<char*>(PROJEKTSTART_BIN), nullptr};
+      std::string script = setup.shellFirst + "\nexec \"$0\" \"$@\"";
+      std::vector<char*> shell = {const_cast<char*>("/bin/bash"), const_cast<char*>("-c"), script.data()};
+      shell.insert(shell.end(), argv.begin(), argv.end());
       ::execve("/bin/bash", shell.data(), envp.data());
       ::_exit(127);
     }
-    std::array<char*, 2> argv = {const_cast<char*>(PROJEKTSTART_BIN), nullptr};
     ::execve(PROJEKTSTART_BIN, argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  if (setup.terminal) {
+    ::close(terminalEnd);
+    // Small enough for the terminal's buffer, so this does not wait for the
+    // program to read.
+    for (std::size_t done = 0; done < input.size();) {
+      ssize_t n = ::write(terminal, input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
   std::atomic<bool> ended = false;
   std::thread alongside;
   if (setup.whileRunning) alongside = std::thread(setup.whileRunning, child, std::cref(ended));
@@ -162,9 +196,18 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
   if (alongside.joinable()) alongside.join();
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (terminal >= 0) ::close(terminal);
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.endSignal = WTERMSIG(status);
   return run;
+}
+
+RunResult runWithArgs(const std::string& cwd, const std::vector<std::string>& args, const std::string& input,
+                      const std::map<std::string, std::string>& env) {
+  RunSetup setup;
+  setup.env = env;
+  setup.args = args;
+  return runProgramWith(cwd, input, setup);
 }
 
 std::vector<std::vector<std::string>> loggedCommands(const std::string& cwd) {

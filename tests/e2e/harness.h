@@ -83,10 +83,20 @@ struct RunSetup {
   /// may do so). Standard input is opened before.
   std::optional<uid_t> user;
   std::optional<gid_t> group;
+  /// The arguments after the program's name.
+  std::vector<std::string> args;
+  /// Standard input is a pseudo-terminal, without echo, into which the
+  /// input is typed at once; "\x04" at the start of a line ends the input
+  /// there, as Control-D does.
+  bool terminal = false;
 };
 
 /// runProgram with the further setup of `setup`.
 RunResult runProgramWith(const std::string& cwd, const std::string& input, const RunSetup& setup);
+
+/// runProgram with `args` after the program's name.
+RunResult runWithArgs(const std::string& cwd, const std::vector<std::string>& args, const std::string& input = "",
+                      const std::map<std::string, std::string>& env = {});
 
 /// The commands that the stand-ins logged for a run in `cwd`, one entry per
 /// call, each the program name followed by its arguments.
