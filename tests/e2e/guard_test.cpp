@@ -1,0 +1,234 @@
+// No silent replace: a run that would replace the user's files, or find the
+// folder that a tool makes, asks on a terminal and stops elsewhere when
+// options or --yes drove it, unless --overwrite; piped answers alone keep
+// the old behaviour. And --strict: a completed run with a failed command or
+// an unwritten file ends with status 3 and the same transcript.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const std::string kMine = "the user's own\n";
+const std::string kQuestion = "Fortfahren und ersetzen? (j/N): ";
+const std::string kNothingChanged = "Abbruch: nichts wurde geändert.\n";
+const std::string kRefused = "projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n";
+const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
+const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
+
+std::string there(const std::vector<std::string>& paths) {
+  std::string text = "Schon vorhanden, der Lauf würde ersetzen:\n";
+  for (const auto& path : paths) text += "  " + path + "\n";
+  return text;
+}
+
+RunResult onTerminal(const std::string& cwd, const Args& args, const std::string& typed) {
+  RunSetup setup;
+  setup.args = args;
+  setup.terminal = true;
+  return runProgramWith(cwd, typed, setup);
+}
+
+// A project folder with the user's own Dockerfile and docker-compose.yml.
+void layDownUserFiles(const std::string& dir) {
+  writeFile(dir + "/Dockerfile", kMine);
+  writeFile(dir + "/docker-compose.yml", kMine);
+}
+
+void expectUntouched(const TempDir& dir) {
+  EXPECT_TRUE(loggedCommands(dir.path).empty());
+  EXPECT_EQ(readFile(dir.path + "/Dockerfile"), kMine);
+  EXPECT_EQ(readFile(dir.path + "/docker-compose.yml"), kMine);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path)) ++entries;
+  EXPECT_EQ(entries, 2u) << "nothing but the user's files";
+}
+
+TEST(Guard, OnATerminalOnlyJReplaces) {
+  const std::string dialogue = std::string(kMenu) + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800);
+  const std::string list = there({"Dockerfile", "docker-compose.yml"});
+  struct Case {
+    Args args;
+    std::string typed;
+    std::string head;  // before the list
+    bool replaced;
+  };
+  const Case cases[] = {
+      {{}, "a\nshop\nexpress\n\nj\n", dialogue, true},
+      {{}, "a\nshop\nexpress\n\n J\n", dialogue, true},
+      {{}, "a\nshop\nexpress\n\nn\n", dialogue, false},
+      {{}, "a\nshop\nexpress\n\n\n", dialogue, false},
+      {{}, "a\nshop\nexpress\n\nja\n", dialogue, false},
+      {{}, "a\nshop\nexpress\n\n\x04", dialogue, false},
+      // with options, the questions left and then the guard's
+      {{"--kind", "a", "--name", "shop"},
+       "express\n\nj\n",
+       std::string(kServerPrompt) + portPrompt("Backend", 8800),
+       true},
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "J\n", "", true},
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "\x04", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.typed));
+    TempDir dir;
+    layDownUserFiles(dir.path);
+    RunResult run = onTerminal(dir.path, c.args, c.typed);
+    EXPECT_EQ(run.err, "");
+    const std::string asked = c.head + list + kQuestion;
+    if (c.replaced) {
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_EQ(run.out.substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
+      EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
+      EXPECT_NE(readFile(dir.path + "/docker-compose.yml"), kMine);
+      EXPECT_EQ(loggedCommands(dir.path).size(), 3u);
+    } else {
+      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.out, asked + kNothingChanged);
+      expectUntouched(dir);
+    }
+  }
+}
+
+TEST(Guard, AFolderThatTheToolMakesCountsToo) {
+  struct Case {
+    Args args;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"}, "frontend"},
+      {{"--kind", "c", "--name", "app", "--yes"}, "MyReactNativeApp"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir.path + "/" + c.folder);
+    RunResult run = runWithArgs(dir.path, c.args);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, there({c.folder + "/"}) + kRefused);
+    EXPECT_TRUE(loggedCommands(dir.path).empty());
+  }
+}
+
+TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
+  const std::string list = there({"Dockerfile", "docker-compose.yml"});
+  struct Case {
+    Args args;
+    std::string input;
+    bool terminal;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      // answers from options, input no terminal
+      {{"--kind", "a", "--name", "shop", "--server", "express"}, "\nj\n", false, 1, list + kRefused},
+      {{"--server", "express"}, "a\nshop\n\nj\n", false, 1, list + kRefused},
+      // --yes, with or without a terminal: nothing is asked
+      {{"-y", "--kind", "a", "--name", "shop", "--server", "express"}, "j\n", false, 1, list + kRefused},
+      {{"-y", "--kind", "a", "--name", "shop", "--server", "express"}, "j\n", true, 1, list + kRefused},
+      // --overwrite: replaced without a word
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--overwrite"}, "\n", false, 0, ""},
+      {{"-y", "--overwrite", "--kind", "a", "--name", "shop", "--server", "express"}, "", true, 0, ""},
+      {{"--overwrite", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "", true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + (c.terminal ? " on a terminal" : ""));
+    TempDir dir;
+    layDownUserFiles(dir.path);
+    RunResult run = c.terminal ? onTerminal(dir.path, c.args, c.input) : runWithArgs(dir.path, c.args, c.input);
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out.find(kQuestion), std::string::npos);
+    if (c.status == 0) {
+      EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
+      EXPECT_EQ(run.out.substr(run.out.size() - kSmallDone.size()), kSmallDone);
+    } else {
+      EXPECT_EQ(run.out.find(kSmallStart), std::string::npos);
+      expectUntouched(dir);
+    }
+  }
+}
+
+TEST(Guard, PipedAnswersWithoutOptionsReplaceAsTheyAlwaysDid) {
+  TempDir dir;
+  layDownUserFiles(dir.path);
+  RunResult run = runProgram(dir.path, "a\nshop\nexpress\n\n");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.find("Schon vorhanden"), std::string::npos);
+  EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
+}
+
+TEST(Guard, ADryRunOnlyShowsWhatIsThere) {
+  for (bool terminal : {false, true}) {
+    TempDir dir;
+    layDownUserFiles(dir.path);
+    Args args = {"-n", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"};
+    RunResult run = terminal ? onTerminal(dir.path, args, "j\n") : runWithArgs(dir.path, args);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << run.out;
+    const std::string tail = there({"Dockerfile", "docker-compose.yml"});
+    ASSERT_GE(run.out.size(), tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    expectUntouched(dir);
+  }
+}
+
+TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript) {
+  struct Case {
+    std::string what;
+    std::map<std::string, std::string> env;
+    std::string link;  // a dangling link at a path written only where missing
+    int strictStatus;
+  };
+  const Case cases[] = {
+      {"all went well", {}, "", 0},
+      {"npm failed", {{"STANDIN_EXIT_npm", "1"}}, "", 3},
+      {"the last install failed", {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) exit 7;; esac"}}, "", 3},
+      {".gitignore not written", {}, ".gitignore", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult runs[2];
+    for (bool strict : {false, true}) {
+      TempDir dir;
+      if (!c.link.empty()) {
+        ASSERT_EQ(::symlink("gone/file", (dir.path + "/" + c.link).c_str()), 0);
+      }
+      Args args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
+      if (strict) args.emplace_back("--strict");
+      RunResult run = runWithArgs(dir.path, args, "", c.env);
+      // The folders differ; the transcripts are to be the same apart from them.
+      for (std::string* text : {&run.out, &run.err}) {
+        for (auto at = text->find(dir.path); at != std::string::npos; at = text->find(dir.path)) {
+          text->replace(at, dir.path.size(), "ROOT");
+        }
+      }
+      runs[strict ? 1 : 0] = run;
+    }
+    EXPECT_EQ(runs[0].exitStatus, 0);
+    EXPECT_EQ(runs[1].exitStatus, c.strictStatus);
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_EQ(runs[1].out.substr(runs[1].out.size() - kSmallDone.size()), kSmallDone);
+  }
+  // Without answer options too, and for the medium project's set-up files.
+  TempDir dir;
+  RunSetup setup;
+  setup.args = {"--strict"};
+  setup.env = {{"STANDIN_EXIT_rm", "1"}};
+  RunResult run = runProgramWith(dir.path, "b\nshop\nfastify\n\n\n\n", setup);
+  EXPECT_EQ(run.exitStatus, 3);
+  EXPECT_NE(run.out.find("Fehler beim Ausführen des Befehls rm: exit status 1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
