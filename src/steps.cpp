@@ -179,7 +179,7 @@ std::vector<std::string> replacedByRun(const std::vector<PlannedStep>& plan, std
   std::vector<std::string> there;
   for (const PlannedStep& step : plan) {
     if (step.Action == StepAction::ReplaceFile) there.push_back(shown(step.Path, root));
-    if (step.Action == StepAction::RunCommand && step.ToolFolderThere) there.push_back(step.ToolFolder + "/");
+    if (step.Action == StepAction::RunCommand && step.ToolFolderThere) there.push_back(shown(step.ToolFolder, root) + "/");
   }
   return there;
 }

@@ -1,0 +1,101 @@
+// The command line read into options: what each option sets, the two ways
+// of giving a value, short switches together, and which misuse is named.
+
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(Options, SetWhatTheySay) {
+  Options options;
+  ASSERT_EQ(parseOptions(Args{"--kind", " B ", "--name=shop-app", "--server", "Fastify", "--backend-port", "+9000",
+                              "--nginx-port=", "--frontend-port", " 3001 ", "-yn", "--strict", "--overwrite"},
+                         options),
+            std::nullopt);
+  EXPECT_EQ(options.Given.Kind, ProjectKind::Medium);
+  EXPECT_EQ(options.Given.ProjectName, "shop-app");
+  EXPECT_EQ(options.Given.ServerChoice, "fastify");
+  // Ports keep the value as given; the dialogue reads it as a typed answer.
+  EXPECT_EQ(options.Given.BackendPort, "+9000");
+  EXPECT_EQ(options.Given.NginxPort, "");
+  EXPECT_EQ(options.Given.FrontendPort, " 3001 ");
+  EXPECT_TRUE(options.Yes);
+  EXPECT_TRUE(options.DryRun);
+  EXPECT_TRUE(options.Strict);
+  EXPECT_TRUE(options.Overwrite);
+  EXPECT_FALSE(options.Help);
+  EXPECT_FALSE(options.Version);
+  EXPECT_TRUE(anyAnswerGiven(options.Given));
+}
+
+TEST(Options, NoneGiveNoAnswer) {
+  Options options;
+  ASSERT_EQ(parseOptions(Args{"--strict", "--overwrite", "-n"}, options), std::nullopt);
+  EXPECT_FALSE(anyAnswerGiven(options.Given));
+  ASSERT_EQ(parseOptions(Args{}, options), std::nullopt);
+}
+
+TEST(Options, AValueMayLookLikeAnOption) {
+  // As getopt_long does: the next argument is the value, whatever it is.
+  Options options;
+  EXPECT_EQ(parseOptions(Args{"--name", "--yes"}, options), std::nullopt);
+  EXPECT_EQ(options.Given.ProjectName, "--yes");
+  EXPECT_FALSE(options.Yes);
+  Options rejected;
+  EXPECT_EQ(parseOptions(Args{"--server", "--yes"}, rejected),
+            "projektstart: --server \"--yes\": Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n");
+  Options hyphens;
+  EXPECT_EQ(parseOptions(Args{"--name", "-a-"}, hyphens), std::nullopt);
+  EXPECT_EQ(hyphens.Given.ProjectName, "-a-");
+}
+
+TEST(Options, HelpAndVersionSkipTheChecksBetweenAnswers) {
+  Options help;
+  EXPECT_EQ(parseOptions(Args{"--yes", "--kind", "c", "--server", "express", "-h"}, help), std::nullopt);
+  EXPECT_TRUE(help.Help);
+  Options version;
+  EXPECT_EQ(parseOptions(Args{"-V", "--yes"}, version), std::nullopt);
+  EXPECT_TRUE(version.Version);
+  // A value that its question rejects is still named.
+  Options rejected;
+  EXPECT_NE(parseOptions(Args{"--help", "--kind", "x"}, rejected), std::nullopt);
+}
+
+TEST(Options, MisfitsAndMissingAnswersFollowTheKind) {
+  Answers given;
+  given.ServerChoice = "express";
+  given.BackendPort = "1";
+  given.NginxPort = "2";
+  given.FrontendPort = "3";
+  EXPECT_EQ(misfitForKind(given, ProjectKind::Medium), std::nullopt);
+  const Failure small = misfitForKind(given, ProjectKind::SmallWeb);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->find("--server"), std::string::npos);
+  EXPECT_EQ(small->find("--backend-port"), std::string::npos);
+  EXPECT_NE(small->find("--nginx-port"), std::string::npos);
+  EXPECT_NE(small->find("--frontend-port"), std::string::npos);
+  const Failure native = misfitForKind(given, ProjectKind::ReactNative);
+  ASSERT_TRUE(native);
+  for (const char* option : {"--server", "--backend-port", "--nginx-port", "--frontend-port"}) {
+    EXPECT_NE(native->find(option), std::string::npos) << option;
+  }
+
+  Answers named;
+  named.ProjectName = "shop";
+  EXPECT_FALSE(asksAnyQuestion(named, ProjectKind::ReactNative, false));
+  EXPECT_TRUE(asksAnyQuestion(named, ProjectKind::SmallWeb, true));  // the server
+  named.ServerChoice = "express";
+  EXPECT_FALSE(asksAnyQuestion(named, ProjectKind::SmallWeb, true));
+  EXPECT_TRUE(asksAnyQuestion(named, ProjectKind::SmallWeb, false));  // the backend port
+  named.BackendPort = "0";
+  EXPECT_FALSE(asksAnyQuestion(named, ProjectKind::SmallWeb, false));
+  EXPECT_TRUE(asksAnyQuestion(named, ProjectKind::Medium, false));
+}
+
+}  // namespace
