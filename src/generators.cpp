@@ -159,6 +159,8 @@ void initializeMediumProject(Steps& steps, Config config) {
   announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
+// cppcheck takes the designated initialiser below for no use of `steps`.
+// cppcheck-suppress constParameter
 void initializeReactNativeProject(Steps& steps) {
   announce(steps, "Initialisiere ein neues React Native Projekt...\n");
   runCommand(steps, {.Program = "npx",

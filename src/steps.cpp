@@ -68,7 +68,7 @@ std::string_view actionText(StepAction action) {
 
 }  // namespace
 
-void announce(Steps& steps, std::string_view message) {
+void announce(const Steps& steps, std::string_view message) {
   if (!steps.DryRun) writeOut(message);
 }
 
@@ -179,7 +179,8 @@ std::vector<std::string> replacedByRun(const std::vector<PlannedStep>& plan, std
   std::vector<std::string> there;
   for (const PlannedStep& step : plan) {
     if (step.Action == StepAction::ReplaceFile) there.push_back(shown(step.Path, root));
-    if (step.Action == StepAction::RunCommand && step.ToolFolderThere) there.push_back(shown(step.ToolFolder, root) + "/");
+    if (step.Action == StepAction::RunCommand && step.ToolFolderThere)
+      there.push_back(shown(step.ToolFolder, root) + "/");
   }
   return there;
 }

@@ -64,7 +64,7 @@ struct Command {
 };
 
 /// A message of the generator; a dry run shows none.
-void announce(Steps& steps, std::string_view message);
+void announce(const Steps& steps, std::string_view message);
 
 /// Runs `command` (see execCommand) and tells whether it succeeded; a dry
 /// run records it and answers true.

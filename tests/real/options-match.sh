@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# One web project made twice with the real npm/npx and the npm registry: once
+# with its answers piped in, once with the same answers as options and --yes.
+# Both runs must end with status 0 and leave the same files with the same
+# contents (installed packages and npm's lock files aside, which depend on
+# the moment of the install).
+#
+#   tests/real/options-match.sh KIND PROGRAM NPM_CACHE LOG_ROOT
+#
+# KIND: a-express, a-fastify, b-express or b-fastify. NPM_CACHE is shared
+# with the other real tests; both transcripts go to LOG_ROOT/options-KIND.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  sed -n '2,11p' "$0" >&2
+  exit 2
+fi
+kind=$1 program=$2 cache=$3 log_root=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
+
+fail() {
+  echo "[options $kind] FAIL: $*" >&2
+  exit 1
+}
+
+case "$kind" in
+  a-express|a-fastify|b-express|b-fastify) ;;
+  *) fail "unknown kind '$kind'" ;;
+esac
+option=${kind%-*} server=${kind#*-}
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_resolve_arguments
+real_need_common
+# shellcheck source=lib/node.sh
+source "$here/lib/node.sh"
+node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
+node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched ($setup_hint)"
+export PATH="$node_build/bin:$PATH"
+real_registry_reachable "both runs install their packages from it"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-options-$kind.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+logs="$log_root/options-$kind"
+rm -rf "$logs"
+mkdir -p "$logs" "$work/piped/shop" "$work/options/shop"
+
+answers="$option\nshop\n$server\n\n"
+[ "$option" = b ] && answers="$answers\n\n"
+run() {
+  local where=$1
+  shift
+  (cd "$work/$where/shop" &&
+    env npm_config_yes=true npm_config_cache="$cache" npm_config_update_notifier=false "$@" \
+      >"$logs/$where.log" 2>&1) || fail "the $where run ended with status $? (transcript: $logs/$where.log)"
+}
+echo "[options $kind] answers piped in"
+printf "$answers" | run piped "$program"
+echo "[options $kind] the same answers as options"
+run options "$program" --kind "$option" --name shop --server "$server" --yes </dev/null
+
+if ! diff -r --exclude=node_modules --exclude=package-lock.json --exclude=.git \
+  "$work/piped" "$work/options" >"$logs/files.diff"; then
+  head -n 40 "$logs/files.diff" >&2
+  fail "the files differ (whole diff: $logs/files.diff)"
+fi
+locks=backend/package-lock.json
+[ "$option" = b ] && locks="$locks frontend/package-lock.json"
+for lock in $locks; do
+  [ -f "$work/piped/shop/$lock" ] && [ -f "$work/options/shop/$lock" ] || fail "$lock is missing from a project"
+done
+echo "[options $kind] same files: $(cd "$work/options/shop" && find . -path ./backend/node_modules -prune -o \
+  -path ./frontend/node_modules -prune -o -type f -print | wc -l) outside node_modules"
