@@ -33,7 +33,8 @@ Failure currentDirectory(std::string& dir) {
 void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort) {
   std::string currentDir;
   if (auto failure = currentDirectory(currentDir)) {
-    reportIfFailed("Error getting current directory: ", failure);
+    // Said once, by the run that would have written the files.
+    if (!steps.DryRun) reportIfFailed("Error getting current directory: ", failure);
     steps.SomethingFailed = true;
     return;
   }

@@ -17,6 +17,7 @@
 
 #include "config.h"
 #include "render.h"
+#include "steps.h"
 #include "support.h"
 #include "utils/ignore_lists.h"
 #include "vscode/editor_files.h"
@@ -27,6 +28,7 @@ using support::entriesIn;
 using support::modeOf;
 using support::readFile;
 using support::ScratchDir;
+using support::writeFile;
 
 namespace fs = std::filesystem;
 
@@ -192,6 +194,34 @@ TEST(WorkspaceDefaults, AVanishedWorkingDirectoryStopsBeforeAnyFile) {
   EXPECT_EQ(lines.rfind("Error getting current directory: getcwd: ", 0), 0u) << lines;
   EXPECT_EQ(lines.find('\n'), lines.size() - 1) << lines;
   EXPECT_EQ(entriesIn(folder.path).size(), 0u);
+}
+
+TEST(WorkspaceDefaults, ADryRunPlansTheFiveAndSaysNothing) {
+  WorkingFolder folder;
+  writeFile(folder / ".gitignore", "");
+  Steps steps{.DryRun = true};
+  ::testing::internal::CaptureStdout();
+  copy_default_files(steps, 0, 8800);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(planText(steps.Plan, folder.path),
+            "  Ordner neu: .vscode\n"
+            "  Datei bleibt, weil vorhanden: .gitignore\n"
+            "  Datei neu: .dockerignore\n"
+            "  Datei neu: .vscode/tasks.json\n"
+            "  Datei neu: .vscode/launch.json\n");
+  EXPECT_EQ(entriesIn(folder.path).size(), 1u);
+
+  // Nor when the working directory is gone: the real run says it.
+  const std::string gone = folder / "gone";
+  ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  Steps vanished{.DryRun = true};
+  ::testing::internal::CaptureStdout();
+  copy_default_files(vanished, 0, 8800);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+  EXPECT_TRUE(vanished.Plan.empty());
 }
 
 }  // namespace
