@@ -46,8 +46,8 @@ logs="$log_root/options-$kind"
 rm -rf "$logs"
 mkdir -p "$logs" "$work/piped/shop" "$work/options/shop"
 
-answers="$option\nshop\n$server\n\n"
-[ "$option" = b ] && answers="$answers\n\n"
+ports='\n'
+[ "$option" = b ] && ports='\n\n\n'
 run() {
   local where=$1
   shift
@@ -56,7 +56,7 @@ run() {
       >"$logs/$where.log" 2>&1) || fail "the $where run ended with status $? (transcript: $logs/$where.log)"
 }
 echo "[options $kind] answers piped in"
-printf "$answers" | run piped "$program"
+printf "%s\nshop\n%s\n%b" "$option" "$server" "$ports" | run piped "$program"
 echo "[options $kind] the same answers as options"
 run options "$program" --kind "$option" --name shop --server "$server" --yes </dev/null
 
@@ -68,7 +68,9 @@ fi
 locks=backend/package-lock.json
 [ "$option" = b ] && locks="$locks frontend/package-lock.json"
 for lock in $locks; do
-  [ -f "$work/piped/shop/$lock" ] && [ -f "$work/options/shop/$lock" ] || fail "$lock is missing from a project"
+  if [ ! -f "$work/piped/shop/$lock" ] || [ ! -f "$work/options/shop/$lock" ]; then
+    fail "$lock is missing from a project"
+  fi
 done
 echo "[options $kind] same files: $(cd "$work/options/shop" && find . -path ./backend/node_modules -prune -o \
   -path ./frontend/node_modules -prune -o -type f -print | wc -l) outside node_modules"
