@@ -31,7 +31,7 @@ std::string_view helpText() {
          "                            nicht geschrieben wurde\n"
          "  -h, --help                diese Hilfe zeigen\n"
          "  -V, --version             die Version zeigen\n"
-         "Ohne --yes, --dry-run, --overwrite und --strict ist alles aus.\n"
+         "Ohne Angabe sind --yes, --dry-run, --overwrite und --strict aus.\n"
          "\n"
          "Exit-Status:\n"
          "  0   der Lauf ist fertig (auch nach einem gemeldeten Fehler eines Befehls),\n"
