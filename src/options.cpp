@@ -58,6 +58,29 @@ const Spec* findShort(char shortName) {
   return nullptr;
 }
 
+// An argument as a failure line shows it: in quotes, a control character
+// as an escape, so that the line stays one line.
+std::string quoted(std::string_view argument) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  std::string out = "\"";
+  for (char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
 std::string line(std::string_view text) {
   std::string out = "projektstart: ";
   out += text;
@@ -70,9 +93,9 @@ std::string line(std::string_view text) {
 std::string rejected(std::string_view option, std::string_view value, std::string_view message) {
   std::string out = "projektstart: ";
   out += option;
-  out += " \"";
-  out += value;
-  out += "\": ";
+  out += ' ';
+  out += quoted(value);
+  out += ": ";
   out += message;
   return out;
 }
@@ -155,7 +178,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-      return line("unerwartetes Argument \"" + argument + "\".");
+      return line("unerwartetes Argument " + quoted(argument) + ".");
     }
     if (argument == "--") {
       optionsEnded = true;
@@ -165,7 +188,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
       // One or more short switches together.
       for (char shortName : std::string_view(argument).substr(1)) {
         const Spec* spec = findShort(shortName);
-        if (spec == nullptr) return line("unbekannte Option \"-" + std::string(1, shortName) + "\".");
+        if (spec == nullptr) return line("unbekannte Option " + quoted("-" + std::string(1, shortName)) + ".");
         setFlag(options, spec->name);
       }
       continue;
@@ -173,7 +196,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     std::string_view body = std::string_view(argument).substr(2);
     const auto equals = body.find('=');
     const Spec* spec = findLong(body.substr(0, equals));
-    if (spec == nullptr) return line("unbekannte Option \"--" + std::string(body.substr(0, equals)) + "\".");
+    if (spec == nullptr) return line("unbekannte Option " + quoted("--" + std::string(body.substr(0, equals))) + ".");
     const std::string option = "--" + std::string(spec->longName);
     if (!spec->takesValue) {
       if (equals != std::string_view::npos) return line(option + " nimmt keinen Wert.");

@@ -75,6 +75,9 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
       {{"--name=---"}, "", "", "projektstart: --name \"---\"" + nameRejected},
       {{"--name", ""}, "", "", "projektstart: --name \"\"" + nameRejected},
       {{"--name", "ä"}, "", "", "projektstart: --name \"ä\"" + nameRejected},
+      // a control character is shown escaped, so the message stays one line
+      {{"--name", "a\nb\x01"}, "", "", "projektstart: --name \"a\\nb\\x01\"" + nameRejected},
+      {{"--colour\tred"}, "", "", "projektstart: unbekannte Option \"--colour\\tred\".\n"},
       {{"--server", "koa"}, "", "", "projektstart: --server \"koa\"" + serverRejected},
       {{"--server=express.js"}, "", "", "projektstart: --server \"express.js\"" + serverRejected},
       {{"--server", ""}, "", "", "projektstart: --server \"\"" + serverRejected},

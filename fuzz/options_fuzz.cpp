@@ -1,0 +1,65 @@
+// The command line over any arguments (the input split at NUL bytes): the
+// reading ends, a failure is German lines that each begin with the
+// program's name, and what it accepts passes its question's rules again and
+// fits the kind of project; with --yes it holds every answer that has no
+// default.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dialogue.h"
+#include "fuzz_support.h"
+#include "options.h"
+#include "ports.h"
+
+namespace {
+
+std::vector<std::string> argumentsOf(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      arguments.emplace_back();
+    } else {
+      arguments.back() += static_cast<char>(data[i]);
+    }
+  }
+  return arguments;
+}
+
+void checkFailureText(const std::string& text) {
+  fuzz::check(!text.empty() && text.back() == '\n', "a failure text does not end with a line feed", text);
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    fuzz::check(text.compare(begin, 14, "projektstart: ") == 0, "a failure line does not name the program", text);
+    begin = text.find('\n', begin) + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string> arguments = argumentsOf(data, size);
+  Options options;
+  if (Failure failure = parseOptions(arguments, options)) {
+    checkFailureText(*failure);
+    return 0;
+  }
+  const Answers& given = options.Given;
+  if (given.ProjectName) fuzz::check(acceptProjectName(*given.ProjectName).has_value(), "an invalid name was taken");
+  if (given.ServerChoice) {
+    fuzz::check(*given.ServerChoice == "express" || *given.ServerChoice == "fastify", "an invalid server was taken");
+  }
+  for (const auto* port : {&given.BackendPort, &given.NginxPort, &given.FrontendPort}) {
+    if (*port) fuzz::check(acceptPortAnswer(**port, 0).has_value(), "an invalid port was taken", **port);
+  }
+  if (options.Help || options.Version) return 0;
+  if (given.Kind) fuzz::check(!misfitForKind(given, *given.Kind), "an answer the kind does not ask for was taken");
+  if (options.Yes) {
+    fuzz::check(given.Kind && given.ProjectName, "--yes without --kind or --name was taken");
+    if (*given.Kind != ProjectKind::ReactNative) fuzz::check(given.ServerChoice.has_value(), "--yes without --server");
+    fuzz::check(!asksAnyQuestion(given, *given.Kind, true), "--yes still asks a question");
+  }
+  return 0;
+}
