@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
   if (misfit) stopForUsage(*misfit);
   if (!choice) reportAndStop(kNoMoreInput);
 
+  // Every run plans first, with the same generator: the plan is what a dry
+  // run shows and where the guard learns what would be replaced.
   Steps plan{.DryRun = true};
   initializeProject(plan, *choice);
   std::error_code ignored;
