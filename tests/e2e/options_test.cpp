@@ -281,7 +281,7 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.err, "projektstart: Warnung: Port " + port +
                          " (--frontend-port) ist bereits belegt; er wird trotzdem verwendet.\n");
-  EXPECT_EQ(readFile(dir.path + "/frontend/.env"), "PORT=" + port + "\n");
+  EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "PORT=" + port + "\n");
 }
 
 TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {

@@ -148,7 +148,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
        {"frontend"},
        {"frontend/", "backend/src/index.ts", "Dockerfile"}},
       {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend-port", "0"},
-       {"backend/tsconfig.json", "docker-compose.yml", ".vscode/launch.json", "frontend/.env"},
+       {"backend/tsconfig.json", "docker-compose.yml", ".vscode/launch.json", "frontend/.env.development"},
        {},
        {"frontend/", "backend/tsconfig.json", "docker-compose.yml"}},
       {{"--kind", "c", "--name", "app"}, {".gitignore"}, {"MyReactNativeApp"}, {"MyReactNativeApp/"}},
@@ -239,7 +239,7 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   RunResult dry = runWithArgs(dir.path, {"-n", "--kind", "b", "--name", "shop", "--server", "express"});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
-  for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env"}) {
+  for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
     EXPECT_NE(dry.out.find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << dry.out;
   }
   // Those steps of the real run follow only where the app is there.
@@ -248,7 +248,7 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
                                {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}});
   EXPECT_EQ(real.exitStatus, 2) << "the manifest edit stops the run";
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
-  EXPECT_FALSE(exists(gone.path + "/frontend/.env"));
+  EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));
 }
 
 }  // namespace
