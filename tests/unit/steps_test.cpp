@@ -7,18 +7,20 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 
-#include "test_dir.h"
+#include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::readFile;
+using support::ScratchDir;
+using support::writeFile;
 
 TEST(Steps, ADryRunPlansEachStepAndTouchesNothing) {
-  TestDir dir;
+  ScratchDir dir;
   const std::string there = dir / "there.txt";
-  std::ofstream(there) << "mine";
+  writeFile(there, "mine");
   fs::create_directory(dir / "tool");
   Steps steps{.DryRun = true};
   const Condition never{.Text = "es so kommt", .Holds = false};
@@ -50,13 +52,13 @@ TEST(Steps, ADryRunPlansEachStepAndTouchesNothing) {
                 "  Datei bearbeitet: there.txt (port)\n");
   EXPECT_EQ(replacedByRun(steps.Plan, dir.path), (std::vector<std::string>{"tool/", "there.txt"}));
 
-  EXPECT_EQ(contentOf(there), "mine");
+  EXPECT_EQ(readFile(there), "mine");
   EXPECT_FALSE(fs::exists(dir / "made"));
   EXPECT_FALSE(fs::exists(dir / "new.txt"));
 }
 
 TEST(Steps, ARealRunDoesThemAndLearnsOfFailures) {
-  TestDir dir;
+  ScratchDir dir;
   Steps steps;
   const std::array<TemplateField, 0> none{};
   makeFoldersOrStop(steps, dir / "a/b", "");
