@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <vector>
 
 #include "harness.h"
 
@@ -61,7 +63,7 @@ TEST(Guard, OnATerminalOnlyJReplaces) {
     std::string head;  // before the list
     bool replaced;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {{}, "a\nshop\nexpress\n\nj\n", dialogue, true},
       {{}, "a\nshop\nexpress\n\n J\n", dialogue, true},
       {{}, "a\nshop\nexpress\n\nn\n", dialogue, false},
@@ -82,7 +84,7 @@ TEST(Guard, OnATerminalOnlyJReplaces) {
     layDownUserFiles(dir.path);
     RunResult run = onTerminal(dir.path, c.args, c.typed);
     EXPECT_EQ(run.err, "");
-    const std::string asked = c.head + list + kQuestion;
+    const std::string asked = support::concat(c.head, list, kQuestion);
     if (c.replaced) {
       EXPECT_EQ(run.exitStatus, 0);
       EXPECT_EQ(run.out.substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
@@ -102,7 +104,7 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
     Args args;
     std::string folder;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"}, "frontend"},
       {{"--kind", "c", "--name", "app", "--yes"}, "MyReactNativeApp"},
   };
@@ -126,7 +128,7 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
     int status;
     std::string err;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       // answers from options, input no terminal
       {{"--kind", "a", "--name", "shop", "--server", "express"}, "\nj\n", false, 1, list + kRefused},
       {{"--server", "express"}, "a\nshop\n\nj\n", false, 1, list + kRefused},
@@ -189,7 +191,7 @@ TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript)
     std::string link;  // a dangling link at a path written only where missing
     int strictStatus;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"all went well", {}, "", 0},
       {"npm failed", {{"STANDIN_EXIT_npm", "1"}}, "", 3},
       {"the last install failed", {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) exit 7;; esac"}}, "", 3},
@@ -197,7 +199,7 @@ TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RunResult runs[2];
+    std::array<RunResult, 2> runs;
     for (bool strict : {false, true}) {
       TempDir dir;
       if (!c.link.empty()) {

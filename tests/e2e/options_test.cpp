@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "harness.h"
 
@@ -62,7 +63,7 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
     std::string out;    // what is shown before the stop
     std::string err;    // before "Siehe projektstart --help."
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       // values that their question rejects
       {{"--kind", "x"}, "", "", "projektstart: --kind \"x\"" + kindRejected},
       {{"--kind="}, "", "", "projektstart: --kind \"\"" + kindRejected},
@@ -76,7 +77,7 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
       {{"--name", ""}, "", "", "projektstart: --name \"\"" + nameRejected},
       {{"--name", "ä"}, "", "", "projektstart: --name \"ä\"" + nameRejected},
       // a control character is shown escaped, so the message stays one line
-      {{"--name", "a\nb\x01"}, "", "", "projektstart: --name \"a\\nb\\x01\"" + nameRejected},
+      {{"--name", "a\nb\x01"}, "", "", R"(projektstart: --name "a\nb\x01")" + nameRejected},
       {{"--colour\tred"}, "", "", "projektstart: unbekannte Option \"--colour\\tred\".\n"},
       {{"--server", "koa"}, "", "", "projektstart: --server \"koa\"" + serverRejected},
       {{"--server=express.js"}, "", "", "projektstart: --server \"express.js\"" + serverRejected},
@@ -172,7 +173,7 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     std::string piped;    // all answers typed
     std::string prompts;  // all prompts
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {{"--kind", " A "},
        "shop\nexpress\n\n",
        name + server + backend,
@@ -246,7 +247,7 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
     std::string err;
     std::string exposed;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       // a run that asks anyway asks whether to keep it
       {{"--backend-port", port}, "a\nshop\nexpress\nj\n", asked + taken + kConfirm, "", port},
       {{"--backend-port", port}, "a\nshop\nexpress\n J \n", asked + taken + kConfirm, "", port},

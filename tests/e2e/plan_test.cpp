@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "harness.h"
 
@@ -125,7 +126,7 @@ std::set<std::string> keysOf(const std::map<std::string, std::string>& files) {
 }
 
 TEST(Plan, IsWhatTheRealRunThenDoes) {
-  const std::string whereFolder = "printf '%s\\n' \"$PWD\" >> \"$STANDIN_LOG.dirs\"";
+  const std::string whereFolder = R"(printf '%s\n' "$PWD" >> "$STANDIN_LOG.dirs")";
   const std::map<std::string, std::string> env = {
       {"STANDIN_SCRIPT_npm", whereFolder}, {"STANDIN_SCRIPT_npx", whereFolder}, {"STANDIN_SCRIPT_rm", whereFolder}};
   struct Case {
@@ -134,7 +135,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
     std::vector<std::string> userFolders;  // likewise
     std::vector<std::string> there;        // what the plan then names as there already
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {{"--kind", "a", "--name", "shop", "--server", "express"},
        {"Dockerfile", ".gitignore", "backend/jest.config.js"},
        {},
