@@ -30,8 +30,9 @@ struct Plan {
   std::vector<Command> commands;
   std::map<std::string, std::set<std::string>> files;  // by what happens: "neu", "ersetzt", ...
   std::set<std::string> newFolders;
-  std::set<std::string> conditional;  // the targets of conditional steps
-  std::vector<std::string> there;     // what the run would replace
+  std::set<std::string> conditional;  // the files of conditional steps
+  std::vector<std::string> conditionalCommands;
+  std::vector<std::string> there;  // what the run would replace
 };
 
 std::vector<std::string> words(const std::string& text) {
@@ -69,7 +70,11 @@ Plan readPlan(const std::string& out) {
     if (condition != std::string::npos) {
       EXPECT_EQ(head.back(), ')') << line;
       head = head.substr(0, condition);
-      plan.conditional.insert(target);
+      if (head.rfind("Befehl in ", 0) == 0) {
+        plan.conditionalCommands.push_back(target);
+      } else {
+        plan.conditional.insert(target);
+      }
     }
     if (head.rfind("Befehl in ", 0) == 0) {
       plan.commands.emplace_back(head.substr(10), words(target));
@@ -226,7 +231,10 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
         EXPECT_EQ(foldersAfter.count(folder), 1u) << folder;
       }
       // With the stand-ins, create-react-app makes the app, so each step
-      // that waits for it is taken.
+      // that waits for it is taken: the command is among those logged
+      // above, the files are there.
+      EXPECT_EQ(plan.conditionalCommands,
+                c.args[1] == "b" ? std::vector<std::string>{"rm -rf ./frontend/.git"} : std::vector<std::string>{});
       for (const auto& target : plan.conditional) {
         EXPECT_EQ(target.rfind("frontend/", 0), 0u) << target;
         EXPECT_EQ(filesAfter.count(target), 1u) << target;
@@ -240,6 +248,7 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   RunResult dry = runWithArgs(dir.path, {"-n", "--kind", "b", "--name", "shop", "--server", "express"});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
+  EXPECT_NE(dry.out.find("  Befehl in ." + when + "rm -rf ./frontend/.git\n"), std::string::npos) << dry.out;
   for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
     EXPECT_NE(dry.out.find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << dry.out;
   }
@@ -250,6 +259,7 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   EXPECT_EQ(real.exitStatus, 2) << "the manifest edit stops the run";
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));
+  for (const auto& command : loggedCommands(gone.path)) EXPECT_NE(command.front(), "rm");
 }
 
 }  // namespace
