@@ -9,28 +9,19 @@
 #
 # KIND: a-express, a-fastify, b-express or b-fastify. NPM_CACHE is shared
 # with the other real tests; both transcripts go to LOG_ROOT/options-KIND.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-  sed -n '2,11p' "$0" >&2
-  exit 2
-fi
-kind=$1 program=$2 cache=$3 log_root=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
-
-fail() {
-  echo "[options $kind] FAIL: $*" >&2
-  exit 1
-}
-
-case "$kind" in
-  a-express|a-fastify|b-express|b-fastify) ;;
-  *) fail "unknown kind '$kind'" ;;
-esac
-option=${kind%-*} server=${kind#*-}
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
+real_take_arguments 11 "$@"
+kind=$subject label="options-$kind"
+case "$kind" in
+  a-express|a-fastify|b-express|b-fastify) ;;
+  *) fail "unknown kind '$kind' (a-express, a-fastify, b-express or b-fastify)" ;;
+esac
+option=${kind%-*} server=${kind#*-}
 real_resolve_arguments
 real_need_common
 # shellcheck source=lib/node.sh
@@ -40,9 +31,8 @@ node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version co
 export PATH="$node_build/bin:$PATH"
 real_registry_reachable "both runs install their packages from it"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-options-$kind.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-logs="$log_root/options-$kind"
+real_make_work
+logs="$log_root/$label"
 rm -rf "$logs"
 mkdir -p "$logs" "$work/piped/shop" "$work/options/shop"
 
@@ -55,9 +45,9 @@ run() {
     env npm_config_yes=true npm_config_cache="$cache" npm_config_update_notifier=false "$@" \
       >"$logs/$where.log" 2>&1) || fail "the $where run ended with status $? (transcript: $logs/$where.log)"
 }
-echo "[options $kind] answers piped in"
+echo "[$label] answers piped in"
 printf "%s\nshop\n%s\n%b" "$option" "$server" "$ports" | run piped "$program"
-echo "[options $kind] the same answers as options"
+echo "[$label] the same answers as options"
 run options "$program" --kind "$option" --name shop --server "$server" --yes </dev/null
 
 if ! diff -r --exclude=node_modules --exclude=package-lock.json --exclude=.git \
@@ -72,5 +62,5 @@ for lock in $locks; do
     fail "$lock is missing from a project"
   fi
 done
-echo "[options $kind] same files: $(cd "$work/options/shop" && find . -path ./backend/node_modules -prune -o \
+echo "[$label] same files: $(cd "$work/options/shop" && find . -path ./backend/node_modules -prune -o \
   -path ./frontend/node_modules -prune -o -type f -print | wc -l) outside node_modules"
