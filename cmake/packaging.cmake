@@ -87,6 +87,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The program starts npm and npx for every web project; rm is essential.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS npm)
 
+# A cross build (cmake/toolchains/) packages for the architecture it builds
+# for, in Debian's name for it (aarch64-linux-gnu: arm64).
+if(CMAKE_CROSSCOMPILING)
+  find_program(PROJEKTSTART_DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+  execute_process(COMMAND ${PROJEKTSTART_DPKG_ARCHITECTURE} -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
+
 find_program(PROJEKTSTART_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PROJEKTSTART_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -26,14 +26,16 @@ make_scratch() {
   trap 'rm -rf "$scratch"' EXIT
 }
 
-# The stand-in npm, npx and rm of tests/support in $scratch/standins; run
-# with STANDIN_LOG=$scratch/commands.log, each appends its name and
-# arguments, tab-separated, to that log and exits 0.
+# make_stand_ins [DIR]: the stand-in npm, npx and rm of tests/support in DIR
+# (default $scratch/standins). Run them with STANDIN_LOG naming the log (a
+# path as they see it): each appends its name and arguments, tab-separated,
+# to it and exits 0.
 make_stand_ins() {
-  mkdir "$scratch/standins"
+  dir=${1:-$scratch/standins}
+  mkdir -p "$dir"
   for name in npm npx rm; do
-    cp "$support/standin.sh" "$scratch/standins/$name" || fail "cannot copy the stand-in $support/standin.sh"
-    chmod 755 "$scratch/standins/$name"
+    cp "$support/standin.sh" "$dir/$name" || fail "cannot copy the stand-in $support/standin.sh"
+    chmod 755 "$dir/$name"
   done
 }
 

@@ -1,0 +1,76 @@
+#!/usr/bin/env node
+// Starts the projektstart program that was installed for this machine (the
+// optional dependency @projektstart/<platform>-<arch>) and behaves as if the
+// program itself had been started: arguments, standard input, output and
+// error, the exit status, and the signal that ended it pass through unchanged.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const os = require('node:os');
+
+// The machines a prebuilt program exists for, as Node.js names them.
+const builds = {
+  'linux-x64': { package: '@projektstart/linux-x64', name: 'Linux x86-64 (x64)' },
+  'linux-arm64': { package: '@projektstart/linux-arm64', name: 'Linux arm64 (aarch64)' },
+};
+
+const exitNoProgram = 127;
+
+function stop(lines) {
+  const supported = Object.values(builds)
+    .map((build) => `  ${build.name}: ${build.package}`)
+    .join('\n');
+  process.stderr.write(
+    `projektstart: ${lines.join('\n')}\n` +
+      `Fertige Programme gibt es für:\n${supported}\n` +
+      'Auf anderen Systemen (auch macOS) lässt sich projektstart aus den Quellen bauen:\n' +
+      '  cmake --preset release && cmake --build --preset release\n' +
+      '(CMake, Ninja, ein C++20-Compiler, ICU und nlohmann-json; siehe README, "Installing").\n',
+  );
+  process.exit(exitNoProgram);
+}
+
+function programPath() {
+  const key = `${process.platform}-${process.arch}`;
+  const build = builds[key];
+  if (!build) {
+    stop([`Für dieses System (${process.platform} ${process.arch}) gibt es kein fertiges Programm.`]);
+  }
+  try {
+    return require.resolve(`${build.package}/bin/projektstart`);
+  } catch {
+    return stop([
+      `Das Paket ${build.package} mit dem Programm für ${build.name} ist nicht installiert.`,
+      'npm lässt es aus, wenn optionale Abhängigkeiten ausgelassen werden (--omit=optional,',
+      '--no-optional); installiere projektstart ohne diese Einstellung erneut.',
+    ]);
+  }
+}
+
+const program = programPath();
+const child = spawn(program, process.argv.slice(2), { stdio: 'inherit' });
+
+// Signals sent to the launcher go to the program; the launcher itself ends
+// only after the program, the way the program ended. (A terminal's Ctrl-C
+// reaches both; the program then gets it twice, which changes nothing.)
+const forwarded = ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGQUIT'];
+const forward = (signal) => {
+  if (child.exitCode === null && child.signalCode === null) child.kill(signal);
+};
+for (const signal of forwarded) process.on(signal, forward);
+
+child.on('error', (error) => {
+  process.stderr.write(`projektstart: ${program} lässt sich nicht starten: ${error.message}\n`);
+  process.exit(exitNoProgram);
+});
+
+child.on('exit', (code, signal) => {
+  for (const name of forwarded) process.removeListener(name, forward);
+  if (signal) {
+    process.kill(process.pid, signal);
+    // Signals that Node.js ignores (SIGPIPE) do not end it; the shell's
+    // convention for "ended by a signal" is the next best.
+    process.exit(128 + (os.constants.signals[signal] || 0));
+  }
+  process.exit(code);
+});

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs on Debian what the release files and their test
+# (tests/install/release_test.sh) need beyond the build: the arm64 cross
+# toolchain and ICU (arm64 added as a foreign architecture), qemu to run the
+# arm64 programs, a static busybox as the empty root's shell, file, and
+# hyperfine for bench/startup.sh. Idempotent; runs as root or through sudo.
+set -euo pipefail
+
+if [ "$(uname -s)" != Linux ] || [ ! -e /etc/debian_version ]; then
+  echo "release-tools: nothing to prepare on this system (the release files are made on Debian)"
+  exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then exec sudo bash "${BASH_SOURCE[0]}" "$@"; fi
+
+wanted=(g++-aarch64-linux-gnu libicu-dev:arm64 qemu-user-static busybox-static file hyperfine)
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' || missing+=("$package")
+done
+[ ${#missing[@]} -gt 0 ] || exit 0
+echo "release-tools: installing ${missing[*]}"
+dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,207 @@
+#!/bin/sh
+# The npm packages of a release, used with the real npm as a new user would
+# (release_test.sh runs this on the host and in the node:latest stand-in):
+# installed from their tarballs into a fresh global prefix, the launcher
+# answers --version and carries the manual pages; `npm exec` of the
+# create-projektstart tarball passes -- --help through; a small project made
+# through the launcher with the real npm has the files the program itself
+# makes; with a stand-in program the launcher passes arguments, input,
+# output, error, the exit status and the ending signal through and forwards
+# the signals it gets; it refuses, in German and with status 127, a platform
+# it has no program for and a missing platform package.
+#
+#   npm_test.sh RELEASE_DIR VERSION WORK      (node and npm on PATH)
+set -u
+release=$1
+version=$2
+work=$3
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+mkdir -p "$work" "$HOME" || fail "cannot make $work"
+# npm reads its global configuration (here: the machine's certificate
+# authorities) from below the prefix; a prefix of one's own must not lose it.
+npm_config_globalconfig=$(npm config get globalconfig) || fail "npm config get globalconfig failed"
+export npm_config_globalconfig npm_config_cache="$work/npm-cache" npm_config_update_notifier=false npm_config_fund=false \
+  npm_config_audit=false
+echo "Node.js $(node --version), npm $(npm --version)"
+arch=$(node -p process.arch)
+platform_tgz=$release/projektstart-linux-$arch-$version.tgz
+launcher_tgz=$release/projektstart-$version.tgz
+create_tgz=$release/create-projektstart-$version.tgz
+[ -f "$platform_tgz" ] || fail "no release file for this machine's $arch"
+
+# --- installed globally into a fresh prefix ------------------------------------
+
+prefix=$work/prefix
+npm install --global --prefix "$prefix" "$launcher_tgz" "$platform_tgz" > "$work/install.log" 2>&1 ||
+  fail "npm install --global failed: $(cat "$work/install.log")"
+launcher=$prefix/bin/projektstart
+program=$prefix/lib/node_modules/@projektstart/linux-$arch/bin/projektstart
+[ -x "$program" ] || fail "the platform package's program is not executable at $program"
+got=$("$launcher" --version 2>&1) || fail "projektstart --version through the launcher ended with $?: $got"
+[ "$got" = "projektstart $version" ] || fail "projektstart --version through the launcher says '$got'"
+for page in projektstart.1 projektstart.de.1; do
+  cmp "$prefix/share/man/man1/$page" "$prefix/lib/node_modules/projektstart/man/$page" ||
+    fail "npm did not link the manual page $page into share/man/man1"
+done
+
+# --- npm exec of the create-projektstart tarball --------------------------------
+
+"$program" --help > "$work/help-direct" 2>&1 || fail "projektstart --help ended with $?"
+(cd "$work" && npm exec --yes --package="$create_tgz" --package="$launcher_tgz" --package="$platform_tgz" \
+  -- create-projektstart --help > "$work/help-create" 2> "$work/help-create.err") ||
+  fail "npm exec create-projektstart -- --help failed: $(cat "$work/help-create.err")"
+cmp "$work/help-direct" "$work/help-create" ||
+  fail "create-projektstart --help differs from the program's: $(head -n 5 "$work/help-create")"
+
+# --- a small project with the real npm ----------------------------------------
+
+# make_project WHO COMMAND: COMMAND run with the answers for a small Express
+# project in $work/WHO/web-app, with the real npm (npx downloads allowed).
+make_project() {
+  mkdir -p "$work/$1/web-app"
+  (cd "$work/$1/web-app" && printf 'a\nweb-app\nexpress\n\n' |
+    npm_config_yes=true "$2" > "$work/$1/stdout" 2> "$work/$1/stderr")
+  echo $? > "$work/$1/status"
+}
+make_project direct "$program"
+make_project launcher "$launcher"
+[ "$(cat "$work/direct/status")" = 0 ] || fail "the program ended with $(cat "$work/direct/status"): $(cat "$work/direct/stderr")"
+[ -f "$work/direct/web-app/backend/node_modules/.package-lock.json" ] ||
+  fail "npm installed nothing for the program: $(cat "$work/direct/stdout")"
+# Installed packages are compared by npm's own record of them.
+for who in direct launcher; do
+  (cd "$work/$who" && find web-app -path '*/node_modules/*' ! -path '*/node_modules/.package-lock.json' -prune -o -print |
+    LC_ALL=C sort > "$work/$who.files")
+done
+cmp "$work/direct.files" "$work/launcher.files" ||
+  fail "the launcher's project has other files: $(diff "$work/direct.files" "$work/launcher.files" | head -n 20)"
+while read -r path; do
+  [ -d "$work/direct/$path" ] && continue
+  cmp "$work/direct/$path" "$work/launcher/$path" || fail "$path differs between the program's and the launcher's project"
+done < "$work/direct.files"
+cmp "$work/direct/status" "$work/launcher/status" || fail "through the launcher the program ended with $(cat "$work/launcher/status")"
+# The output is the same but for the folder npm names and the time it took.
+for who in direct launcher; do
+  [ "$(tail -n 1 "$work/$who/stdout")" = "Kleines Webprojekt erfolgreich initialisiert." ] ||
+    fail "the $who run did not end as the program does: $(tail -n 5 "$work/$who/stdout")"
+  sed -e "s|$work/$who/|WORK/|g" -e 's/ in [0-9.]*m\{0,1\}s$/ in TIME/' "$work/$who/stdout" > "$work/$who/stdout.same"
+done
+cmp "$work/direct/stdout.same" "$work/launcher/stdout.same" ||
+  fail "the launcher's output differs from the program's: $(diff "$work/direct/stdout.same" "$work/launcher/stdout.same" | head -n 10)"
+
+# --- passing through, with a stand-in program -------------------------------------
+
+# The launcher installed into a project of its own, without its optional
+# dependencies: first it has no program to start, then a stand-in one.
+local_dir=$work/local
+mkdir -p "$local_dir"
+(cd "$local_dir" && npm install --omit=optional "$launcher_tgz" > install.log 2>&1) ||
+  fail "npm install --omit=optional failed: $(cat "$local_dir/install.log")"
+local_launcher=$local_dir/node_modules/projektstart/bin/projektstart.js
+
+# refused WHY EXPECTED_LINE [NODE_OPTION...]: the launcher ends with 127 and
+# says EXPECTED_LINE, the supported platforms and the source build.
+refused() {
+  why=$1 line=$2
+  shift 2
+  status=0
+  node "$@" "$local_launcher" --version > "$work/refused.out" 2> "$work/refused.err" || status=$?
+  [ "$status" -eq 127 ] || fail "$why: the launcher ended with $status"
+  [ ! -s "$work/refused.out" ] || fail "$why: the launcher wrote to standard output: $(cat "$work/refused.out")"
+  for expected in "$line" "Linux x86-64 (x64): @projektstart/linux-x64" "Linux arm64 (aarch64): @projektstart/linux-arm64" \
+    "Auf anderen Systemen (auch macOS) lässt sich projektstart aus den Quellen bauen:" \
+    "cmake --preset release && cmake --build --preset release"; do
+    grep -qF -- "$expected" "$work/refused.err" || fail "$why: the launcher does not say '$expected': $(cat "$work/refused.err")"
+  done
+}
+refused "no platform package" "Das Paket @projektstart/linux-$arch mit dem Programm für"
+
+# A made-up machine: process.platform and process.arch as Node.js would
+# report them there.
+for machine in darwin:arm64 darwin:x64 win32:x64 linux:ia32 linux:riscv64 freebsd:x64; do
+  cat > "$work/machine.js" <<MACHINE
+Object.defineProperty(process, 'platform', { value: '${machine%:*}' });
+Object.defineProperty(process, 'arch', { value: '${machine#*:}' });
+MACHINE
+  refused "on ${machine%:*} ${machine#*:}" "Für dieses System (${machine%:*} ${machine#*:}) gibt es kein fertiges Programm." \
+    --require "$work/machine.js"
+done
+
+stand_in=$local_dir/node_modules/@projektstart/linux-$arch
+mkdir -p "$stand_in/bin"
+printf '{"name":"@projektstart/linux-%s","version":"%s"}\n' "$arch" "$version" > "$stand_in/package.json"
+# Prints its arguments one a line, copies its input, writes to standard
+# error, then ends as STAND_IN_END says: a number (exit status), "signal
+# NAME" (killed by it), or "wait FILE" (writes its id to FILE, then sleeps
+# until a signal ends it).
+cat > "$stand_in/bin/projektstart" <<'STANDIN'
+#!/bin/sh
+for word in "$@"; do printf '[%s]\n' "$word"; done
+cat
+echo "error output" >&2
+case ${STAND_IN_END:-0} in
+  signal\ *) kill -s "${STAND_IN_END#signal }" $$ ;;
+  wait\ *) echo $$ > "${STAND_IN_END#wait }.tmp" && mv "${STAND_IN_END#wait }.tmp" "${STAND_IN_END#wait }"; exec sleep 60 ;;
+  *) exit "$STAND_IN_END" ;;
+esac
+STANDIN
+chmod 755 "$stand_in/bin/projektstart"
+
+# The launcher started by node's spawnSync/spawn, which reports exactly how
+# it ended: "exit N" or "signal NAME". For "wait", SIGNAL is sent to the
+# launcher once the stand-in runs; the stand-in must then be gone.
+cat > "$work/ended.js" <<'ENDED'
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const [launcher, end, signal, ...args] = process.argv.slice(2);
+const child = spawn(process.execPath, [launcher, ...args], {
+  stdio: ['pipe', 'inherit', 'inherit'],
+  env: { ...process.env, STAND_IN_END: end },
+});
+child.stdin.end('line one\nline two\n');
+child.on('exit', (code, sig) => {
+  if (end.startsWith('wait ')) {
+    const pid = Number(fs.readFileSync(end.slice(5), 'utf8'));
+    try { process.kill(pid, 0); console.error(`the stand-in ${pid} still runs`); process.exitCode = 3; } catch {}
+  }
+  fs.writeSync(2, sig ? `signal ${sig}\n` : `exit ${code}\n`);
+});
+if (end.startsWith('wait ')) {
+  const poll = setInterval(() => {
+    if (fs.existsSync(end.slice(5))) { clearInterval(poll); child.kill(signal); }
+  }, 20);
+}
+ENDED
+
+# passes ARGS_TEXT END SIGNAL EXPECTED_END ARG...: through the launcher, the
+# stand-in gets ARG... unchanged and the input; output and error arrive; the
+# launcher ends with EXPECTED_END.
+passes() {
+  end=$1 signal=$2 expected=$3
+  shift 3
+  rm -f "$work/pid"
+  node "$work/ended.js" "$local_launcher" "$end" "$signal" "$@" > "$work/pass.out" 2> "$work/pass.err"
+  { for word in "$@"; do printf '[%s]\n' "$word"; done; printf 'line one\nline two\n'; } > "$work/pass.expected"
+  cmp "$work/pass.expected" "$work/pass.out" || fail "($end) output through the launcher: $(cat "$work/pass.out")"
+  printf 'error output\n%s\n' "$expected" > "$work/pass.err.expected"
+  cmp "$work/pass.err.expected" "$work/pass.err" || fail "($end) the launcher ends as '$(cat "$work/pass.err")', not 'error output' and '$expected'"
+}
+passes 0 - "exit 0" --version
+passes 1 - "exit 1" -h "two words" "" "ä ö ü" "--flag=a b" "*" '$HOME'
+passes 2 - "exit 2"
+passes 42 - "exit 42" a
+passes "signal TERM" - "signal SIGTERM"
+passes "signal KILL" - "signal SIGKILL"
+passes "signal SEGV" - "signal SIGSEGV"
+passes "signal INT" - "signal SIGINT"
+passes "signal HUP" - "signal SIGHUP"
+# Signals sent to the launcher reach the program; the launcher outlives it
+# and then ends by the same signal.
+for signal in SIGTERM SIGINT SIGHUP SIGQUIT; do
+  passes "wait $work/pid" "$signal" "signal $signal" x
+done
+echo "PASS: npm packages with $(node --version)"
