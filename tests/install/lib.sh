@@ -58,7 +58,7 @@ check_same() {
 run_react_native_dialogue() {
   program=$1
   [ -x "$program" ] || fail "$program is not an executable file"
-  make_stand_ins
+  make_stand_ins "$scratch/standins" "$scratch/commands.log"
   mkdir "$scratch/project"
   printf 'x\nc\nBad Name\nmy-app\n' > "$scratch/answers"
 

@@ -191,6 +191,7 @@ passes() {
   cmp "$work/pass.err.expected" "$work/pass.err" || fail "($end) the launcher ends as '$(cat "$work/pass.err")', not 'error output' and '$expected'"
 }
 passes 0 - "exit 0" --version
+# shellcheck disable=SC2016 # a dollar sign that nothing may expand
 passes 1 - "exit 1" -h "two words" "" "ä ö ü" "--flag=a b" "*" '$HOME'
 passes 2 - "exit 2"
 passes 42 - "exit 42" a

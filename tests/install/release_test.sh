@@ -32,8 +32,9 @@ for tool in git:git file:file readelf:binutils cmp:diffutils qemu-aarch64-static
   busybox:busybox-static lintian:lintian dpkg-deb:dpkg podman:podman; do
   need_tool "${tool%%:*}" "${tool#*:}"
 done
-[ -f /bin/busybox ] && file -L /bin/busybox | grep -q 'statically linked' ||
+if ! file -L /bin/busybox | grep -q 'statically linked'; then
   fail "/bin/busybox is not the static one; install the Debian package 'busybox-static'"
+fi
 git -C "$source" rev-parse --verify -q HEAD > /dev/null || fail "$source is no git checkout: the release is made from a commit"
 make_scratch
 # shellcheck source=../real/lib/podman.sh
@@ -56,8 +57,9 @@ commit=$(git -C "$source" rev-parse HEAD)
 for run in first second; do
   # Different depths, so that no path of one build can hide in the other.
   clone=$scratch/$run/$([ $run = first ] && echo a || echo bb/ccc)/projektstart
-  git clone -q --shared --no-checkout "$source" "$clone" && git -C "$clone" checkout -q "$commit" ||
+  if ! git clone -q --shared --no-checkout "$source" "$clone" || ! git -C "$clone" checkout -q "$commit"; then
     fail "cloning $source failed"
+  fi
   echo "== release build ($run, in $clone)"
   "$clone/scripts/release" "$scratch/$run/out" > "$scratch/$run.log" 2>&1 ||
     fail "scripts/release failed: $(tail -n 30 "$scratch/$run.log")"
@@ -65,29 +67,29 @@ done
 out=$scratch/first/out
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$scratch/first/a/projektstart/build/release-linux-x64/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the release build"
-files="projektstart-$version-linux-x64.tar.gz projektstart-$version-linux-arm64.tar.gz
-projektstart_${version}_amd64.deb projektstart_${version}_arm64.deb
-projektstart-linux-x64-$version.tgz projektstart-linux-arm64-$version.tgz
-projektstart-$version.tgz create-projektstart-$version.tgz"
+files=(projektstart-"$version"-linux-x64.tar.gz projektstart-"$version"-linux-arm64.tar.gz
+       projektstart_"$version"_amd64.deb projektstart_"$version"_arm64.deb
+       projektstart-linux-x64-"$version".tgz projektstart-linux-arm64-"$version".tgz
+       projektstart-"$version".tgz create-projektstart-"$version".tgz)
 
 reproducible() {
   (cd "$scratch/first/out" && ls) > "$scratch/list-first"
   (cd "$scratch/second/out" && ls) > "$scratch/list-second"
   check_same "the list of release files" "$scratch/list-first" "$scratch/list-second"
-  for name in $(cat "$scratch/list-first"); do
+  while read -r name; do
     cmp "$scratch/first/out/$name" "$scratch/second/out/$name" ||
       fail "$name differs between two builds of the same commit"
-  done
+  done < "$scratch/list-first"
 }
 part "two builds give the same bytes" reproducible
 
 checksums() {
   (cd "$out" && sha256sum -c --strict SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
   listed=$(sed 's/^[0-9a-f]\{64\}  //' "$out/SHA256SUMS" | sort)
-  wanted=$(printf '%s\n' $files | sort)
-  [ "$listed" = "$wanted" ] || fail "SHA256SUMS lists $(echo $listed), not $(echo $wanted)"
+  wanted=$(printf '%s\n' "${files[@]}" | sort)
+  [ "$listed" = "$wanted" ] || fail "SHA256SUMS lists ${listed//$'\n'/ }, not ${wanted//$'\n'/ }"
   # The release folder holds the eight files and their checksums, nothing else.
-  [ "$(cd "$out" && ls | sort)" = "$(printf '%s\n' $files SHA256SUMS | sort)" ] ||
+  [ "$(cd "$out" && find . -mindepth 1 -printf '%P\n' | sort)" = "$(printf '%s\n' "${files[@]}" SHA256SUMS | sort)" ] ||
     fail "the release folder holds $(ls "$out")"
 }
 part "checksums" checksums
@@ -189,13 +191,13 @@ static_program() {
 
   root=$scratch/root-$arch
   empty_root "$root" "$program" "$emulator"
-  start=/projektstart
-  [ -z "$emulator" ] || start="/emulator /projektstart"
-  got=$(in_root "$root" $start --version < /dev/null 2> "$scratch/version.err")
+  start=(/projektstart)
+  [ -z "$emulator" ] || start=(/emulator /projektstart)
+  got=$(in_root "$root" "${start[@]}" --version < /dev/null 2> "$scratch/version.err")
   [ "$got" = "projektstart $version" ] || fail "--version in the empty root says '$got' ($(cat "$scratch/version.err"))"
   run=$scratch/run-$arch
   mkdir -p "$run"
-  in_root "$root" $start < "$scratch/medium-answers" > "$run/stdout" 2> "$run/stderr"
+  in_root "$root" "${start[@]}" < "$scratch/medium-answers" > "$run/stdout" 2> "$run/stderr"
   echo $? > "$run/status"
   cp "$root/commands.log" "$run/commands.log" 2> /dev/null
   cp -a "$root/shop" "$run/shop"
@@ -220,9 +222,9 @@ debian_package() {
   run=$scratch/deb-run-$arch
   mkdir -p "$run/shop"
   make_stand_ins "$run/standins"
-  emulator=
-  [ -z "${3:-}" ] || emulator=$(command -v "$3")
-  (cd "$run/shop" && env -i PATH="$run/standins" STANDIN_LOG="$run/commands.log" LANG=C.UTF-8 $emulator "$program" \
+  start=("$program")
+  [ -z "${3:-}" ] || start=("$(command -v "$3")" "$program")
+  (cd "$run/shop" && env -i PATH="$run/standins" STANDIN_LOG="$run/commands.log" LANG=C.UTF-8 "${start[@]}" \
     < "$scratch/medium-answers" > "$run/stdout" 2> "$run/stderr")
   echo $? > "$run/status"
   same_run "the $arch Debian package's program" "$run"
@@ -237,9 +239,11 @@ part "Debian package arm64, its program under qemu" deb_arm64
 # under qemu, with GoogleTest built from its sources for arm64.
 static_unit_tests() {
   tree=$scratch/first/a/projektstart/build/release-linux-$1
-  cmake -S "$scratch/first/a/projektstart" -B "$tree" -DPROJEKTSTART_TESTS=ON ${2:+-DPROJEKTSTART_GTEST_FROM_SOURCE=ON} \
-    > "$scratch/unit-$1.log" 2>&1 && cmake --build "$tree" --target unit_tests >> "$scratch/unit-$1.log" 2>&1 ||
+  if ! cmake -S "$scratch/first/a/projektstart" -B "$tree" -DPROJEKTSTART_TESTS=ON \
+    ${2:+-DPROJEKTSTART_GTEST_FROM_SOURCE=ON} > "$scratch/unit-$1.log" 2>&1 ||
+    ! cmake --build "$tree" --target unit_tests >> "$scratch/unit-$1.log" 2>&1; then
     fail "the unit tests do not build: $(tail -n 20 "$scratch/unit-$1.log")"
+  fi
   file -b "$tree/tests/unit_tests" | grep -q 'statically linked' || fail "the unit tests are not linked statically"
   ${2:+"$(command -v "$2")"} "$tree/tests/unit_tests" > "$scratch/unit-$1.out" 2>&1 ||
     fail "the unit tests fail: $(grep -E 'FAILED|Failure' "$scratch/unit-$1.out" | head -n 20)"
@@ -273,4 +277,4 @@ if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAIL: %s\n' "${failed[@]}" >&2
   exit 1
 fi
-echo "PASS: release files of $version: $(echo $files) SHA256SUMS"
+echo "PASS: release files of $version: ${files[*]} SHA256SUMS"

@@ -3,7 +3,9 @@
 # (tests/install/release_test.sh) need beyond the build: the arm64 cross
 # toolchain and ICU (arm64 added as a foreign architecture), qemu to run the
 # arm64 programs, a static busybox as the empty root's shell, file, and
-# hyperfine for bench/startup.sh. Idempotent; runs as root or through sudo.
+# hyperfine for bench/startup.sh; then the real suite's Node.js builds and
+# node:latest stand-in (real-tools.sh), which the npm checks use. Idempotent;
+# runs as root or through sudo.
 set -euo pipefail
 
 if [ "$(uname -s)" != Linux ] || [ ! -e /etc/debian_version ]; then
@@ -17,8 +19,10 @@ missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' || missing+=("$package")
 done
-[ ${#missing[@]} -gt 0 ] || exit 0
-echo "release-tools: installing ${missing[*]}"
-dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "release-tools: installing ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+exec bash "$(dirname "${BASH_SOURCE[0]}")/real-tools.sh"
