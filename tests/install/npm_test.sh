@@ -143,10 +143,11 @@ cat > "$stand_in/bin/projektstart" <<'STANDIN'
 for word in "$@"; do printf '[%s]\n' "$word"; done
 cat
 echo "error output" >&2
-case ${STAND_IN_END:-0} in
-  signal\ *) kill -s "${STAND_IN_END#signal }" $$ ;;
-  wait\ *) echo $$ > "${STAND_IN_END#wait }.tmp" && mv "${STAND_IN_END#wait }.tmp" "${STAND_IN_END#wait }"; exec sleep 60 ;;
-  *) exit "$STAND_IN_END" ;;
+end=${STAND_IN_END:-0}
+case $end in
+  signal\ *) kill -s "${end#signal }" $$ ;;
+  wait\ *) echo $$ > "${end#wait }.tmp" && mv "${end#wait }.tmp" "${end#wait }"; exec sleep 60 ;;
+  *) exit "$end" ;;
 esac
 STANDIN
 chmod 755 "$stand_in/bin/projektstart"
