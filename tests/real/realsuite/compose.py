@@ -24,7 +24,7 @@ import time
 import yaml
 
 from .common import CheckFailed, require, run_logged, tail, wait_until_answering
-from .images import podman
+from .images import hold_podman, podman
 
 NETWORK = "Backend"
 
@@ -110,10 +110,11 @@ def deploy(project, built_image, port, paths, logs, env, check):
             down_log = os.path.join(logs, "podman-compose-down.log")
             down_status, down_output, down_seconds = None, "", None
             try:
-                started = time.monotonic()
-                down_status, down_output = run_logged(["podman-compose", "down"], down_log, cwd=project,
-                                                      env=env, timeout=300)
-                down_seconds = time.monotonic() - started
+                with hold_podman(exclusive=True):
+                    started = time.monotonic()
+                    down_status, down_output = run_logged(["podman-compose", "down"], down_log, cwd=project,
+                                                          env=env, timeout=300)
+                    down_seconds = time.monotonic() - started
                 with open(down_log, "a", encoding="utf-8") as handle:
                     handle.write(f"[down in {down_seconds:.1f} s]\n")
             finally:

@@ -3,6 +3,7 @@ builds it, runs it with its port published on 127.0.0.1, and removes
 everything it made. podman is pointed at the suite's own store and
 configuration by run-kind.sh (CONTAINERS_CONF and friends)."""
 
+import fcntl
 import json
 import os
 import subprocess
@@ -16,6 +17,20 @@ RUN_LABEL = "projektstart.real.run"
 def podman(*args, timeout=120):
     return subprocess.run(["podman", *args], stdin=subprocess.DEVNULL, capture_output=True,
                           text=True, timeout=timeout)
+
+
+def hold_podman(exclusive=False):
+    """The lock that keeps the kinds' other podman work out of a timed stop.
+
+    A build or a container of a kind holds it shared while it runs; a Compose
+    down holds it exclusively while it is timed, since podman's storage lock,
+    which a build holds for long stretches, would otherwise count as the
+    stop's time on a busy machine. Closing the returned file releases it."""
+    storage_conf = os.environ.get("CONTAINERS_STORAGE_CONF")
+    require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the tests through run-kind.sh)")
+    lock = open(os.path.join(os.path.dirname(storage_conf), "podman-busy.lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
+    return lock
 
 
 def build_command(task_command, tag, run_id):
@@ -34,7 +49,12 @@ class Build(Server):
     """A podman build running in the background."""
 
     def __init__(self, command, project, log, env):
-        super().__init__("podman build", command, project, env, log)
+        self._busy = hold_podman()
+        try:
+            super().__init__("podman build", command, project, env, log)
+        except BaseException:
+            self._busy.close()
+            raise
         self.command = command
 
     def wait(self, timeout):
@@ -44,6 +64,7 @@ class Build(Server):
             kill_group(self.process)
             status = None
         self._out.close()
+        self._busy.close()
         return status
 
     def stop(self):
@@ -51,6 +72,7 @@ class Build(Server):
             kill_group(self.process)
         if not self._out.closed:
             self._out.close()
+        self._busy.close()
 
 
 class Container:
@@ -59,10 +81,13 @@ class Container:
     def __init__(self, image, name, run_id, container_port, host_port):
         self.name = name
         self.host_port = host_port
+        self._busy = hold_podman()
         # --timeout: the container ends itself even when the suite is killed.
         started = podman("run", "--detach", "--rm", "--timeout", "900", "--name", name,
                          "--label", f"{RUN_LABEL}={run_id}",
                          "--publish", f"127.0.0.1:{host_port}:{container_port}", image)
+        if started.returncode != 0:
+            self._busy.close()
         require(started.returncode == 0, f"podman run failed: {started.stderr.strip()}")
 
     def logs(self):
@@ -72,6 +97,7 @@ class Container:
     def stop(self):
         podman("stop", "--time", "5", self.name, timeout=60)
         podman("rm", "--force", "--ignore", self.name, timeout=60)
+        self._busy.close()
 
 
 def remove_run(run_id):
