@@ -257,6 +257,53 @@ async function endAllTasks() {
 	await sleep(1000);
 }
 
+// js-debug's browser profile. A browser that a stopped session ended may
+// leave it locked; js-debug then takes it for a browser still running from an
+// old session and waits for a click before it starts another one.
+let browserProfile = null;
+
+// Waits until the browser that holds the profile has ended, then clears the
+// lock it left behind; a lock held past `timeout` stays.
+async function releaseBrowserProfile(timeout) {
+	if (!browserProfile) return;
+	const lock = path.join(browserProfile, 'SingletonLock');
+	const deadline = Date.now() + timeout;
+	for (;;) {
+		let holder;
+		try {
+			holder = fs.readlinkSync(lock);
+		} catch (error) {
+			return;
+		}
+		const pid = Number(holder.split('-').pop());
+		let alive = false;
+		if (pid > 0) {
+			try {
+				process.kill(pid, 0);
+				alive = true;
+			} catch (error) {
+				alive = error.code === 'EPERM';
+			}
+		}
+		if (!alive) {
+			for (const name of ['SingletonLock', 'SingletonSocket', 'SingletonCookie']) {
+				try {
+					fs.unlinkSync(path.join(browserProfile, name));
+				} catch (error) {
+					// already gone
+				}
+			}
+			emit('browser-profile-released', { holder });
+			return;
+		}
+		if (Date.now() > deadline) {
+			emit('error', { message: `the debug browser ${pid} still holds its profile after ${timeout} ms` });
+			return;
+		}
+		await sleep(300);
+	}
+}
+
 async function stopAllDebugging() {
 	await vscode.debug.stopDebugging();
 	await sleep(1000);
@@ -346,10 +393,13 @@ const actions = {
 		clearBreakpoints();
 		for (const at of step.breakpoints || []) breakpointAt(at.path, at.text);
 		const mark = seen.length;
+		if (step.until === 'bound') await releaseBrowserProfile(step.timeout);
 		emit('start-debugging', { name: step.name });
-		const startedOk = await vscode.debug.startDebugging(folder, step.name);
+		// A start that waits for an answer nobody gives fails the step, not the run.
+		const startedOk = await Promise.race([vscode.debug.startDebugging(folder, step.name),
+			sleep(step.timeout).then(() => 'no answer')]);
 		emit('start-debugging-answer', { name: step.name, started: startedOk });
-		if (!startedOk) return;
+		if (startedOk !== true) return;
 		if (step.until === 'stopped') {
 			const stop = await waitFor((e) => e.event === 'debug-stopped' && e.reason !== 'entry', step.timeout, mark);
 			if (stop) {
@@ -427,6 +477,9 @@ async function activate(context) {
 	config = JSON.parse(fs.readFileSync(path.join(context.extensionPath, 'probe.json'), 'utf8'));
 	emit('activated', { version: vscode.version, appName: vscode.env.appName, probe: context.extension.packageJSON.version,
 		path: process.env.PATH });
+	if (context.storageUri) {
+		browserProfile = path.join(path.dirname(context.storageUri.fsPath), 'ms-vscode.js-debug', '.profile');
+	}
 	folder = (vscode.workspace.workspaceFolders || [])[0];
 	if (!folder) {
 		emit('error', { message: 'the editor opened no workspace folder' });

@@ -304,7 +304,7 @@ def check_debug_started(records, name):
     answers = find(records, "start-debugging-answer", name=name)
     failures = [f"{record['name']}: {record['command']} failed: {record['error'] or record['message']}"
                 for record in find(records, "debug-launch-failed")]
-    require(answers and answers[0]["started"], f"vscode.debug.startDebugging('{name}') did not start"
+    require(answers and answers[0]["started"] is True, f"vscode.debug.startDebugging('{name}') did not start"
             + (":\n" + "\n".join(failures) if failures else f":\n{show(records)}"))
 
 
