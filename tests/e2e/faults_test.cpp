@@ -35,18 +35,6 @@ namespace e2e {
 namespace fs = std::filesystem;
 namespace {
 
-const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
-const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
-const std::string kMediumDone = "Mittleres Projekt erfolgreich initialisiert.\n";
-const std::string kReactNativeStart = "Initialisiere ein neues React Native Projekt...\n";
-
-std::string answers(char option, const std::string& server = "express") {
-  std::string input = std::string(1, option) + "\nshop-app\n";
-  if (option != 'c') input += server + "\n\n";
-  if (option == 'b') input += "\n\n";
-  return input;
-}
-
 std::string notFound(const std::string& name) {
   return "Fehler beim Ausführen des Befehls " + name + ": exec: \"" + name + "\": executable file not found in $PATH\n";
 }
@@ -73,8 +61,8 @@ std::string noTools(const TempDir& dir) {
 // for comparing what a run under a fault wrote.
 std::map<std::string, std::string> referenceFiles(char option) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, answers(option));
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  RunResult result = run(dir.path, answers(option));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
     if (entry.is_regular_file()) files[fs::relative(entry.path(), dir.path).string()] = readFile(entry.path());
@@ -93,14 +81,14 @@ TEST(FullDisk, ARenderedFileStaysWholeAndTheRunStopsNamingIt) {
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
   setup.fileSizeLimit = 16;  // more than the old file, less than any template
-  RunResult run = runProgramWith(dir.path, answers('a'), setup);
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(startsWith(run.err, "panic: write backend/tsconfig.json: File too large\n")) << run.err;
+  RunResult result = run(dir.path, answers('a'), setup);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(startsWith(result.err, "panic: write backend/tsconfig.json: File too large\n")) << result.err;
   EXPECT_EQ(readFile(dir.path + "/backend/tsconfig.json"), "{\"old\": true}\n");
   EXPECT_EQ(entriesIn(dir.path + "/backend"), (std::set<std::string>{"src", "tsconfig.json"}))
       << "no temporary file is left";
   EXPECT_EQ(entriesIn(dir.path), std::set<std::string>{"backend"}) << "nothing after the failure";
-  EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+  EXPECT_EQ(result.out.find("erfolgreich"), std::string::npos);
 }
 
 // The templates fit below the limit; the manifest, with a long description,
@@ -114,9 +102,9 @@ TEST(FullDisk, TheManifestStaysWholeAndTheRunStopsNamingIt) {
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
   setup.fileSizeLimit = 16384;
-  RunResult run = runProgramWith(dir.path, answers('b'), setup);
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: File too large\n")) << run.err;
+  RunResult result = run(dir.path, answers('b'), setup);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(startsWith(result.err, "panic: write frontend/package.json: File too large\n")) << result.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), manifest);
   EXPECT_EQ(entriesIn(dir.path + "/frontend"), std::set<std::string>{"package.json"})
       << "no temporary file is left, and no set-up file where the tool made no app";
@@ -135,9 +123,9 @@ TEST(FullDisk, TheOldDockerfileStaysWholeWithNoStrayFile) {
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
   setup.fileSizeLimit = 1000;  // above tsconfig.json, the Compose file and index.ts, below the Dockerfile
-  RunResult run = runProgramWith(dir.path, answers('b'), setup);
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(startsWith(run.err, "panic: write Dockerfile: File too large\n")) << run.err;
+  RunResult result = run(dir.path, answers('b'), setup);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(startsWith(result.err, "panic: write Dockerfile: File too large\n")) << result.err;
   EXPECT_EQ(readFile(dir.path + "/Dockerfile"), "FROM old\n");
   EXPECT_EQ(entriesIn(dir.path), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}))
       << "no temporary file is left";
@@ -154,17 +142,17 @@ TEST(FullDisk, AnEditorFileThatDoesNotFitIsLeftOutAndTheNextRunWritesIt) {
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
   setup.fileSizeLimit = 1000;  // above every other file, below both editor files
-  RunResult run = runProgramWith(root, answers('a'), setup);
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  RunResult result = run(root, answers('a'), setup);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::string lines = "Error writing tasks.json: write " + root +
                             "/.vscode/tasks.json: File too large\n"
                             "Error writing launch.json: write " +
                             root + "/.vscode/launch.json: File too large\n";
-  EXPECT_TRUE(endsWith(run.out, lines + kSmallDone)) << run.out;
+  EXPECT_TRUE(endsWith(result.out, lines + kSmallDone)) << result.out;
   EXPECT_TRUE(fs::is_empty(root + "/.vscode")) << "neither a cut-short nor a temporary file";
   EXPECT_EQ(readFile(root + "/.gitignore"), reference.at(".gitignore"));
 
-  RunResult next = runProgram(root, answers('a'), {{"PATH", noTools(dir)}});
+  RunResult next = run(root, answers('a'), {.env = {{"PATH", noTools(dir)}}});
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_EQ(next.out.find("Error"), std::string::npos) << next.out;
   EXPECT_EQ(readFile(root + "/.vscode/tasks.json"), reference.at(".vscode/tasks.json"));
@@ -182,26 +170,26 @@ TEST(FullDisk, FrontendFilesThatDoNotFitAreLeftOutAndTheNextRunWritesThem) {
   if (std::system(("mount -t tmpfs -o size=4k projektstart-test " + frontend + " 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "this system cannot mount a tmpfs here";
   }
-  RunResult run = runProgram(dir.path, answers('b'));
+  RunResult result = run(dir.path, answers('b'));
   const std::string manifest = readFile(frontend + "/package.json");
   const auto entries = entriesIn(frontend);
   const bool srcEmpty = fs::is_empty(frontend + "/src");
   EXPECT_EQ(std::system(("umount " + frontend).c_str()), 0);
 
-  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(result.exitStatus, 2);
   for (const char* file : {"tsconfig.json", "src/react-app-env.d.ts", ".env.development"}) {
-    EXPECT_NE(run.out.find(std::string("Fehler beim Schreiben der Frontend-Konfiguration: write frontend/") + file +
+    EXPECT_NE(result.out.find(std::string("Fehler beim Schreiben der Frontend-Konfiguration: write frontend/") + file +
                            ": No space left on device\n"),
               std::string::npos)
         << file << "\n"
-        << run.out;
+        << result.out;
   }
-  EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: No space left on device\n")) << run.err;
+  EXPECT_TRUE(startsWith(result.err, "panic: write frontend/package.json: No space left on device\n")) << result.err;
   EXPECT_EQ(manifest.find("\"proxy\""), std::string::npos) << "the manifest stays as the tool wrote it";
   EXPECT_EQ(entries, (std::set<std::string>{".git", "package.json", "src"})) << "no cut-short or temporary file";
   EXPECT_TRUE(srcEmpty);
 
-  RunResult next = runProgram(dir.path, answers('b'));
+  RunResult next = run(dir.path, answers('b'));
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_EQ(next.out.find("Fehler beim Schreiben"), std::string::npos) << next.out;
   EXPECT_EQ(readFile(frontend + "/.env.development"), "PORT=3000\n");
@@ -255,10 +243,10 @@ TEST(ReadOnlyProjectFolder, EachWorkspaceFileIsReportedAndTheRunCompletes) {
   ASSERT_EQ(::chmod(fs::path(root).parent_path().c_str(), 0755), 0);  // the user may pass through
   ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
 
-  RunResult run = runProgramWith(root, answers('a'), setup);
+  RunResult result = run(root, answers('a'), setup);
   ::chmod(root.c_str(), 0755);
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_TRUE(endsWith(run.out, notFound("npm") + unwritableFolderLines(root) + kSmallDone)) << run.out;
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(endsWith(result.out, notFound("npm") + unwritableFolderLines(root) + kSmallDone)) << result.out;
   EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
   EXPECT_EQ(entriesIn(store), (std::set<std::string>{"Dockerfile", "docker-compose.yml"}));
   EXPECT_EQ(entriesIn(root + "/backend"), (std::set<std::string>{"jest.config.js", "src", "tsconfig.json"}));
@@ -298,9 +286,9 @@ TEST(Replace, AFileTheUserMayNotWriteStopsTheRunUntouched) {
   setup.env = {{"PATH", noTools(dir)}};
   setup.user = kNobody;
   setup.group = kNobody;
-  RunResult run = runProgramWith(root, answers('a'), setup);
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(startsWith(run.err, "panic: open Dockerfile: Permission denied\n")) << run.err;
+  RunResult result = run(root, answers('a'), setup);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(startsWith(result.err, "panic: open Dockerfile: Permission denied\n")) << result.err;
   EXPECT_EQ(readFile(root + "/Dockerfile"), "FROM root's own\n");
   struct stat status {};
   ASSERT_EQ(::stat((root + "/Dockerfile").c_str(), &status), 0);
@@ -327,10 +315,10 @@ TEST(Replace, WritableFilesInAFolderTheUserMayNotWriteAreUpdated) {
   setup.env = {{"PATH", noTools(dir)}};
   setup.user = kNobody;
   setup.group = kNobody;
-  RunResult run = runProgramWith(root, answers('a'), setup);
+  RunResult result = run(root, answers('a'), setup);
   ::chmod(root.c_str(), 0755);
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_TRUE(endsWith(run.out, notFound("npm") + unwritableFolderLines(root) + kSmallDone)) << run.out;
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(endsWith(result.out, notFound("npm") + unwritableFolderLines(root) + kSmallDone)) << result.out;
   EXPECT_EQ(readFile(root + "/Dockerfile"), reference.at("Dockerfile"));
   EXPECT_EQ(readFile(root + "/docker-compose.yml"), reference.at("docker-compose.yml"));
   EXPECT_EQ(entriesIn(root), (std::set<std::string>{"Dockerfile", "backend", "docker-compose.yml"}));
@@ -342,8 +330,8 @@ TEST(Replace, AFileWithFurtherNamesStaysOneFile) {
   const std::string root = fs::canonical(dir.path).string();
   writeFile(root + "/Dockerfile", "old\n");
   ASSERT_EQ(::link((root + "/Dockerfile").c_str(), (root + "/Dockerfile.kept").c_str()), 0);
-  RunResult run = runProgram(root, answers('a'));
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  RunResult result = run(root, answers('a'));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
   struct stat status {};
   ASSERT_EQ(::stat((root + "/Dockerfile").c_str(), &status), 0);
   EXPECT_EQ(status.st_nlink, 2u);
@@ -364,8 +352,8 @@ TEST(Replace, OwnerAndGroupStay) {
   writeFile(root + "/frontend/package.json", R"({"scripts": {}})");
   giveToNobody({root + "/Dockerfile", root + "/frontend/package.json"});
   ASSERT_EQ(::chown((root + "/docker-compose.yml").c_str(), 0, kNobody), 0);  // the group alone differs
-  RunResult run = runProgram(root, answers('b'));
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  RunResult result = run(root, answers('b'));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(readFile(root + "/Dockerfile"), reference.at("Dockerfile"));
   EXPECT_EQ(readFile(root + "/docker-compose.yml"), reference.at("docker-compose.yml"));
   EXPECT_NE(readFile(root + "/frontend/package.json").find("\"proxy\": \"http://localhost:8800\""), std::string::npos);
@@ -436,11 +424,11 @@ TEST(DanglingLinks, AtEachGuardedPath) {
     fs::create_directories(fs::path(root + "/" + c.link).parent_path());
     ASSERT_EQ(::symlink(c.target.c_str(), (root + "/" + c.link).c_str()), 0);
 
-    RunResult run = runProgram(root, answers('a'));
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    RunResult result = run(root, answers('a'));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
     std::string lines;
     for (std::string line : c.reported) lines += line.replace(line.find("ROOT"), 4, root) + "\n";
-    EXPECT_TRUE(endsWith(run.out, concat(kSmallStart, lines, kSmallDone))) << run.out;
+    EXPECT_TRUE(endsWith(result.out, concat(kSmallStart, lines, kSmallDone))) << result.out;
     EXPECT_TRUE(isSymlink(root + "/" + c.link)) << "the link stays";
     if (c.made.empty()) {
       EXPECT_TRUE(entriesIn(root + "/kept").empty());
@@ -471,11 +459,11 @@ TEST(WrongKinds, GuardedPathsOfAnyKindAreLeftAloneWithoutALine) {
       TempDir dir;
       for (const auto& folder : c.folders) fs::create_directories(dir.path + "/" + folder);
       for (const auto& file : c.files) writeFile(dir.path + "/" + file, "");
-      RunResult run = runProgram(dir.path, answers(option));
+      RunResult result = run(dir.path, answers(option));
       SCOPED_TRACE(std::string(1, option) + " " + (c.files.empty() ? c.folders[0] : c.files[0]));
-      EXPECT_EQ(run.exitStatus, 0) << run.err;
-      EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
-      EXPECT_TRUE(endsWith(run.out, option == 'a' ? kSmallDone : kMediumDone));
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
+      EXPECT_TRUE(endsWith(result.out, option == 'a' ? kSmallDone : kMediumDone));
       for (const auto& folder : c.folders) EXPECT_TRUE(fs::is_empty(dir.path + "/" + folder)) << folder;
       for (const auto& file : c.files) EXPECT_EQ(readFile(dir.path + "/" + file), "") << file;
     }
@@ -503,15 +491,15 @@ TEST(WrongKinds, AFrontendManifestOfTheWrongKindStopsTheRun) {
     std::string tools = fs::path(dir.path).parent_path().string() + "/tools";
     makeStandIns(tools, {"npm", "rm"});
     c.prepare(dir.path);
-    RunResult run = runProgram(dir.path, answers('b'), {{"PATH", tools}});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(startsWith(run.err, c.panic)) << run.err;
+    RunResult result = run(dir.path, answers('b'), {.env = {{"PATH", tools}}});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(startsWith(result.err, c.panic)) << result.err;
     // The frontend configuration is written into a frontend folder, and
     // below a file named frontend it counts as present.
-    EXPECT_EQ(run.out.find("Fehler beim Schreiben der Frontend-Konfiguration: open frontend/tsconfig.json"),
+    EXPECT_EQ(result.out.find("Fehler beim Schreiben der Frontend-Konfiguration: open frontend/tsconfig.json"),
               std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+        << result.out;
+    EXPECT_EQ(result.out.find("erfolgreich"), std::string::npos);
     for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
   }
 }
@@ -554,9 +542,9 @@ TEST(BrokenTools, AnNpmThatCannotRunIsReportedForEachCommandAndTheRunGoesOn) {
     }
     auto env = c.env;
     env["PATH"] = tools;
-    RunResult run = runProgram(dir.path, answers('a'), env);
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(endsWith(run.out, concat(kSmallStart, c.line, c.line, c.line, kSmallDone))) << run.out;
+    RunResult result = run(dir.path, answers('a'), {.env = env});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(endsWith(result.out, concat(kSmallStart, c.line, c.line, c.line, kSmallDone))) << result.out;
     EXPECT_TRUE(isRegularFile(dir.path + "/Dockerfile"));
     EXPECT_TRUE(isRegularFile(dir.path + "/.vscode/launch.json"));
   }
@@ -594,9 +582,9 @@ TEST(SearchPath, EmptyAndRelativeEntries) {
     fs::create_directories(dir.path + "/dir-named-npx/npx");
     std::string searchPath = c.searchPath;
     if (auto at = searchPath.find("TOOLS"); at != std::string::npos) searchPath.replace(at, 5, standInDir());
-    RunResult run = runProgram(dir.path, answers('c'), {{"PATH", searchPath}});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_TRUE(endsWith(run.out, kReactNativeStart + (c.runs ? "" : relativeFound("npx")))) << run.out;
+    RunResult result = run(dir.path, answers('c'), {.env = {{"PATH", searchPath}}});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(endsWith(result.out, kReactNativeStart + (c.runs ? "" : relativeFound("npx")))) << result.out;
     EXPECT_EQ(loggedCommands(dir.path).size(), c.runs ? 1u : 0u);
   }
 }
@@ -636,7 +624,7 @@ TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
     }
     auto env = c.env;
     env["STANDIN_SCRIPT_rm"] = "/bin/rm \"$@\"";  // removes for real
-    RunResult run = runProgram(dir.path, answers('b'), env);
+    RunResult result = run(dir.path, answers('b'), {.env = env});
     bool removed = false;
     for (const auto& command : loggedCommands(dir.path)) removed = removed || command.front() == "rm";
     EXPECT_EQ(removed, c.appMade);
@@ -655,12 +643,12 @@ TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
       EXPECT_TRUE(fs::is_empty(frontend + "/src"));
     }
     if (c.appMade || c.manifest) {
-      EXPECT_EQ(run.exitStatus, 0) << run.err;
-      EXPECT_TRUE(endsWith(run.out, kMediumDone)) << run.out;
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_TRUE(endsWith(result.out, kMediumDone)) << result.out;
       EXPECT_NE(readFile(frontend + "/package.json").find("\"proxy\": \"http://localhost:8800\""), std::string::npos);
     } else {
-      EXPECT_EQ(run.exitStatus, 2);
-      EXPECT_TRUE(startsWith(run.err, "panic: open frontend/package.json: No such file or directory\n")) << run.err;
+      EXPECT_EQ(result.exitStatus, 2);
+      EXPECT_TRUE(startsWith(result.err, "panic: open frontend/package.json: No such file or directory\n")) << result.err;
     }
   }
 }
@@ -714,13 +702,13 @@ TEST(StopSignals, RemoveTheTemporaryFileAndEndTheProgramBySignal) {
           }
         }
       };
-      RunResult run = runProgramWith(dir.path, answers('a'), setup);
+      RunResult result = run(dir.path, answers('a'), setup);
       EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
       if (!sent) continue;
       // The program may have ended just before the signal came.
-      if (run.exitStatus == 0) continue;
+      if (result.exitStatus == 0) continue;
       ++caught;
-      EXPECT_EQ(run.endSignal, signal) << run.out << run.err;
+      EXPECT_EQ(result.endSignal, signal) << result.out << result.err;
     }
     EXPECT_GT(caught, 0) << "no run was stopped while a temporary file existed";
   }
@@ -743,14 +731,14 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
       std::this_thread::sleep_for(delay);
       ::kill(program, signal);
     };
-    RunResult run = runProgramWith(dir.path, answers(round % 4 < 2 ? 'a' : 'b'), setup);
+    RunResult result = run(dir.path, answers(round % 4 < 2 ? 'a' : 'b'), setup);
     SCOPED_TRACE("round " + std::to_string(round) + ", " + ::strsignal(signal));
     EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
-    if (run.endSignal != 0) {
+    if (result.endSignal != 0) {
       ++interrupted;
-      EXPECT_EQ(run.endSignal, signal);
+      EXPECT_EQ(result.endSignal, signal);
     } else {
-      EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 2) << run.exitStatus << run.err;
+      EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 2) << result.exitStatus << result.err;
     }
   }
   EXPECT_GT(interrupted, 0);
@@ -803,13 +791,13 @@ TEST(SignalToTheProgram, IsPassedOnToTheRunningChild) {
       ::kill(program, c.signal);
       if (c.sent == 2 && waitFor(notes + "/got", "got")) ::kill(program, c.signal);
     };
-    RunResult run = runProgramWith(dir.path, answers('a'), setup);
+    RunResult result = run(dir.path, answers('a'), setup);
     const std::string got = exists(notes + "/got") ? readFile(notes + "/got") : "";
     if (exists(notes + "/pid")) ::kill(std::stoi(readFile(notes + "/pid")), SIGKILL);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.endSignal, c.signal) << run.out << run.err;
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.endSignal, c.signal) << result.out << result.err;
     EXPECT_EQ(got, c.childGets) << "the program ended after the child";
-    EXPECT_EQ(run.out.find("Fehler"), std::string::npos) << run.out;
+    EXPECT_EQ(result.out.find("Fehler"), std::string::npos) << result.out;
   }
 }
 
@@ -844,16 +832,16 @@ TEST(ShellLimits, AFileSizeLimitIsAWriteFailure) {
     RunSetup setup;
     setup.env = {{"PATH", noTools(dir)}};
     setup.shellFirst = "ulimit -f 1 || exit 99";
-    RunResult run = runProgramWith(root, answers(c.option), setup);
-    EXPECT_EQ(run.endSignal, 0) << ::strsignal(run.endSignal);
-    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+    RunResult result = run(root, answers(c.option), setup);
+    EXPECT_EQ(result.endSignal, 0) << ::strsignal(result.endSignal);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
     std::string tail = c.tail;
     for (auto at = tail.find("ROOT"); at != std::string::npos; at = tail.find("ROOT")) tail.replace(at, 4, root);
     if (c.exitStatus == 0) {
-      EXPECT_TRUE(endsWith(run.out, tail)) << run.out;
+      EXPECT_TRUE(endsWith(result.out, tail)) << result.out;
     } else {
-      EXPECT_TRUE(startsWith(run.err, tail)) << run.err;
-      EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+      EXPECT_TRUE(startsWith(result.err, tail)) << result.err;
+      EXPECT_EQ(result.out.find("erfolgreich"), std::string::npos);
     }
     if (c.dockerfileLinked) {
       EXPECT_EQ(readFile(root + "/Dockerfile"), "FROM old\n");
@@ -936,8 +924,8 @@ TEST(Replace, AFileWithAttributesOrAnAccessListKeepsThem) {
     }
     struct stat before {};
     ASSERT_EQ(::stat(dockerfile.c_str(), &before), 0);
-    RunResult run = runProgram(root, answers('a'));
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    RunResult result = run(root, answers('a'));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(readFile(dockerfile), reference.at("Dockerfile"));
     EXPECT_EQ(attributeOf(dockerfile, c.attribute), c.value);
     struct stat after {};
@@ -966,10 +954,10 @@ TEST(Replace, AMountPointIsWrittenInPlace) {
   if (std::system(("mount --bind " + mounted + " " + root + "/Dockerfile 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "this system cannot bind-mount a file here";
   }
-  RunResult run = runProgram(root, answers('a'));
+  RunResult result = run(root, answers('a'));
   const std::string seen = readFile(root + "/Dockerfile");
   EXPECT_EQ(std::system(("umount " + root + "/Dockerfile").c_str()), 0);
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(seen, reference.at("Dockerfile"));
   EXPECT_EQ(readFile(mounted), reference.at("Dockerfile"));
   EXPECT_EQ(readFile(root + "/Dockerfile"), "FROM below\n");
@@ -999,9 +987,9 @@ TEST(LongNames, AFileWhoseTemporaryNameIsTooLongIsWritten) {
     SCOPED_TRACE("a folder path of 4070 bytes");
     TempDir dir;
     const std::string root = deepFolder(fs::canonical(dir.path).string(), 4070);
-    RunResult run = runProgram(root, answers('a'), {{"PATH", noTools(dir)}});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+    RunResult result = run(root, answers('a'), {.env = {{"PATH", noTools(dir)}}});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
     for (const char* file : {".gitignore", ".dockerignore", ".vscode/tasks.json", ".vscode/launch.json"}) {
       EXPECT_EQ(readFile(root + "/" + file), reference.at(file)) << file;
     }
@@ -1024,9 +1012,9 @@ TEST(LongNames, AFileWhoseTemporaryNameIsTooLongIsWritten) {
       if (link.targetThere) writeFile(concat(root, "/", target), "old\n");
       ASSERT_EQ(::symlink(target.c_str(), concat(root, "/", link.name).c_str()), 0);
     }
-    RunResult run = runProgram(root, answers('a'), {{"PATH", noTools(dir)}});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+    RunResult result = run(root, answers('a'), {.env = {{"PATH", noTools(dir)}}});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
     for (const Link& link : links) {
       EXPECT_TRUE(isSymlink(root + "/" + link.name)) << link.name;
       EXPECT_EQ(readFile(root + "/kept/" + std::string(250, link.targetLetter)), reference.at(link.name)) << link.name;
@@ -1089,12 +1077,12 @@ TEST(FullDisk, AManifestWrittenInPlaceStaysWhole) {
       const std::string page(4096, 'f');
       while (filler.write(page.data(), static_cast<std::streamsize>(page.size()))) filler.flush();
     }
-    RunResult run = runProgram(dir.path, answers('b'), {{"PATH", noTools(dir)}});
+    RunResult result = run(dir.path, answers('b'), {.env = {{"PATH", noTools(dir)}}});
     const std::string after = readFile(manifest);
     const bool stray = !noTemporaryFileIn(frontend);
     EXPECT_EQ(std::system(("umount " + frontend).c_str()), 0);
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(startsWith(run.err, "panic: write frontend/package.json: No space left on device\n")) << run.err;
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(startsWith(result.err, "panic: write frontend/package.json: No space left on device\n")) << result.err;
     EXPECT_EQ(after, manifestText);
     EXPECT_FALSE(stray);
   }
@@ -1121,13 +1109,13 @@ TEST(MemoryLimit, AManifestTooLargeForMemoryIsTheFatalFailure) {
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
   setup.addressSpaceLimit = rlim_t{128} << 20;  // enough for the program, not for the document
-  RunResult run = runProgramWith(dir.path, answers('b'), setup);
-  EXPECT_EQ(run.endSignal, 0) << ::strsignal(run.endSignal);
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(startsWith(run.err,
+  RunResult result = run(dir.path, answers('b'), setup);
+  EXPECT_EQ(result.endSignal, 0) << ::strsignal(result.endSignal);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(startsWith(result.err,
                          "panic: frontend/package.json: Cannot allocate memory\n\n"
                          "stopped in modifyPackageJSONProxy\n"))
-      << run.err;
+      << result.err;
   EXPECT_TRUE(isRegularFile(dir.path + "/Dockerfile")) << "the program got as far as the manifest";
   EXPECT_TRUE(readFile(dir.path + "/frontend/package.json") == manifest) << "the manifest is untouched";
   EXPECT_TRUE(noTemporaryFileIn(dir.path + "/frontend"));
@@ -1152,10 +1140,10 @@ TEST(WrongKinds, AManifestThatIsNoRegularFileIsRefusedAtOnce) {
     TempDir dir;
     fs::create_directories(dir.path + "/frontend");
     c.make(dir.path + "/frontend/package.json");
-    RunResult run = runProgram(dir.path, answers('b'), {{"PATH", noTools(dir)}}, std::chrono::seconds(10));
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(startsWith(run.err, "panic: open frontend/package.json: not a regular file\n")) << run.err;
+    RunResult result = run(dir.path, answers('b'), {.env = {{"PATH", noTools(dir)}}, .limit = std::chrono::seconds(10)});
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(startsWith(result.err, "panic: open frontend/package.json: not a regular file\n")) << result.err;
     for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
   }
 }
@@ -1190,9 +1178,9 @@ TEST(PlantedLinks, AreRefusedAsAnOrdinaryOpenRefusesThem) {
     ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
     ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chmod(fs::path(link).parent_path().c_str(), 01777), 0);
-    RunResult run = runProgram(root, answers('b'), {{"PATH", noTools(dir)}});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(startsWith(run.err, "panic: open " + c.link + ": Permission denied\n")) << run.err;
+    RunResult result = run(root, answers('b'), {.env = {{"PATH", noTools(dir)}}});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(startsWith(result.err, "panic: open " + c.link + ": Permission denied\n")) << result.err;
     if (c.targetThere) {
       EXPECT_EQ(readFile(victim), R"({"scripts": {}, "victim's": true})");
     } else {
