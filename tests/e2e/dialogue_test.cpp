@@ -51,7 +51,8 @@ TEST(Dialogue, RejectedNameRepeatsTheNamePromptOnly) {
        {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---", "-", "ä"}) {
     TempDir dir;
     RunResult result = run(dir.path, std::string("c\n") + name + "\nshop-app\n");
-    EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kReactNativeStart)) << '"' << name << '"';
+    EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kReactNativeStart))
+        << '"' << name << '"';
   }
 }
 
@@ -135,7 +136,8 @@ TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
     const char* inDockerfile;
   };
   const std::vector<Case> cases = {
-      {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + kPortRejected + portPrompt("Backend", 8800), "EXPOSE 8800"},
+      {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + kPortRejected + portPrompt("Backend", 8800),
+       "EXPOSE 8800"},
       {"b\nshop\nexpress\n\n\n80a",
        portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) + kPortRejected +
            portPrompt("Frontend", 3000),
@@ -147,8 +149,7 @@ TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
     SCOPED_TRACE(c.input);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
-    EXPECT_EQ(result.out.find(kMenu + kNamePrompt + kServerPrompt + c.ports + "Initialisiere ein "), 0u)
-        << result.out;
+    EXPECT_EQ(result.out.find(kMenu + kNamePrompt + kServerPrompt + c.ports + "Initialisiere ein "), 0u) << result.out;
     EXPECT_NE(result.out.find("erfolgreich initialisiert.\n"), std::string::npos);
     EXPECT_NE(readFile(dir.path + "/Dockerfile").find(c.inDockerfile), std::string::npos);
   }
@@ -169,7 +170,8 @@ TEST(Dialogue, SixLinesAtOnceGiveTheMediumProjectWithDefaultPorts) {
   RunResult result = run(dir.path, "b\nshop-app\nexpress\n\n\n\n");
   ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
   EXPECT_EQ(result.out.substr(0, kMenu.size()), kMenu);
-  EXPECT_NE(result.out.find(portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) + kMediumStart),
+  EXPECT_NE(result.out.find(portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) +
+                            kMediumStart),
             std::string::npos);
   std::string dockerfile = readFile(dir.path + "/Dockerfile");
   EXPECT_NE(dockerfile.find("EXPOSE 80"), std::string::npos);

@@ -137,7 +137,8 @@ TEST(Generators, TheBackendManifestIsMadeInsideTheBackendFolder) {
   for (char option : {'a', 'b'}) {
     TempDir dir;
     std::string where = dir.path + "/../init-dir";
-    RunResult result = run(dir.path, answers(option, "express"), {.env = {{"STANDIN_SCRIPT_npm", "if [ \"$1\" = init ]; then pwd -P > " + where + "; fi"}}});
+    RunResult result = run(dir.path, answers(option, "express"),
+                           {.env = {{"STANDIN_SCRIPT_npm", "if [ \"$1\" = init ]; then pwd -P > " + where + "; fi"}}});
     ASSERT_EQ(result.exitStatus, 0);
     EXPECT_EQ(readFile(where), std::filesystem::canonical(dir.path + "/backend").string() + "\n") << option;
   }
@@ -194,7 +195,8 @@ TEST(Generators, BothWebProjectsGetAJestConfigurationUnlessOneIsThere) {
 TEST(Generators, AFrontendSetUpFileThatCannotBeWrittenIsReported) {
   TempDir dir;
   // The frontend tool made the app but no src folder.
-  RunResult result = run(dir.path, answers('b', "express"), {.env = {{"STANDIN_SCRIPT_npx", "/bin/rmdir frontend/src"}}});
+  RunResult result =
+      run(dir.path, answers('b', "express"), {.env = {{"STANDIN_SCRIPT_npx", "/bin/rmdir frontend/src"}}});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::string line =
       "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
@@ -222,7 +224,8 @@ TEST(Generators, SmallProjectStopsWhenTheBackendFolderCannotBeMade) {
   writeFile(dir.path + "/backend", "a file, not a folder");
   RunResult result = run(dir.path, answers('a', "express"));
   EXPECT_EQ(result.exitStatus, 1);
-  std::string tail = kSmallStart + "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
+  std::string tail =
+      kSmallStart + "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_TRUE(loggedCommands(dir.path).empty());
@@ -288,8 +291,8 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
            "\": executable file not found in $PATH\n";
   };
   // Five failure lines, none for rm, and nothing else after the start.
-  std::string expected = kMediumStart + notFound("npx") + notFound("npm") +
-                         notFound("npm") + notFound("npm") + notFound("npm");
+  std::string expected =
+      kMediumStart + notFound("npx") + notFound("npm") + notFound("npm") + notFound("npm") + notFound("npm");
   ASSERT_GE(result.out.size(), expected.size());
   EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
   EXPECT_FALSE(exists(dir.path + "/frontend"));
@@ -302,7 +305,9 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
 
 TEST(Generators, ManifestWithoutScriptsStopsAtTheStartScript) {
   TempDir dir;
-  RunResult result = run(dir.path, answers('b', "express"), {.env = {{"STANDIN_SCRIPT_npx", R"(/bin/mkdir -p frontend && printf '{"name": "x"}' > frontend/package.json)"}}});
+  RunResult result = run(
+      dir.path, answers('b', "express"),
+      {.env = {{"STANDIN_SCRIPT_npx", R"(/bin/mkdir -p frontend && printf '{"name": "x"}' > frontend/package.json)"}}});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err.find("panic: scripts not a valid object\n"), 0u) << result.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),

@@ -276,10 +276,11 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
   // The frontend port of a medium project, kept under --yes.
   TempDir dir;
   RunResult result =
-      run(dir.path, "", {.args = {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend-port", port}});
+      run(dir.path, "",
+          {.args = {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend-port", port}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "projektstart: Warnung: Port " + port +
-                         " (--frontend-port) ist bereits belegt; er wird trotzdem verwendet.\n");
+                            " (--frontend-port) ist bereits belegt; er wird trotzdem verwendet.\n");
   EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "PORT=" + port + "\n");
 }
 

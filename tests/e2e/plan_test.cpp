@@ -253,7 +253,9 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   }
   // Those steps of the real run follow only where the app is there.
   TempDir gone;
-  RunResult real = run(gone.path, "", {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}}, .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
+  RunResult real = run(gone.path, "",
+                       {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
+                        .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
   EXPECT_EQ(real.exitStatus, 2) << "the manifest edit stops the run";
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));

@@ -116,8 +116,7 @@ TEST(Ports, ConfirmationAtTheEndOfInputStops) {
   TempDir dir;
   RunResult result = run(dir.path, "a\nshop-app\nexpress\n" + port + "\n");
   EXPECT_EQ(result.exitStatus, 1);
-  std::string tail =
-      "Port " + port + " ist bereits belegt.\n" + kConfirm + kConfirmRejected + kNoMoreInput;
+  std::string tail = "Port " + port + " ist bereits belegt.\n" + kConfirm + kConfirmRejected + kNoMoreInput;
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));

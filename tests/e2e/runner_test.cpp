@@ -33,9 +33,10 @@ TEST(Runner, AMatchRelativeToTheCurrentDirectoryIsNotRun) {
   makeStandIns(dir.path, {"npx"});
   for (const std::string& searchPath : {std::string(":/nonexistent"), std::string("."), std::string("/nonexistent:")}) {
     RunResult result = run(dir.path, "c\nshop-app\n", {.env = {{"PATH", searchPath}}});
-    EXPECT_EQ(result.out, kHead +
-                           "Fehler beim Ausführen des Befehls npx: exec: \"npx\": cannot run executable found relative "
-                           "to current directory\n")
+    EXPECT_EQ(result.out,
+              kHead +
+                  "Fehler beim Ausführen des Befehls npx: exec: \"npx\": cannot run executable found relative "
+                  "to current directory\n")
         << searchPath;
     EXPECT_TRUE(loggedCommands(dir.path).empty());
   }
@@ -44,7 +45,8 @@ TEST(Runner, AMatchRelativeToTheCurrentDirectoryIsNotRun) {
 TEST(Runner, FailureLineFollowsTheChildsOwnOutput) {
   TempDir dir;
   RunResult result =
-      run(dir.path, "c\nshop-app\n", {.env = {{"STANDIN_SCRIPT_npx", "echo child says hello; echo on stderr >&2"}, {"STANDIN_EXIT_npx", "1"}}});
+      run(dir.path, "c\nshop-app\n",
+          {.env = {{"STANDIN_SCRIPT_npx", "echo child says hello; echo on stderr >&2"}, {"STANDIN_EXIT_npx", "1"}}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, kHead + "child says hello\nFehler beim Ausführen des Befehls npx: exit status 1\n");
   EXPECT_EQ(result.err, "on stderr\n");
@@ -75,15 +77,17 @@ TEST(Runner, ProgramsThatCannotBeStartedAreReportedWithTheirPath) {
   writeFile(tools + "/npx", "this is not a program\n");
   std::filesystem::permissions(tools + "/npx", std::filesystem::perms::owner_all);
   RunResult result = run(dir.path, "c\nshop-app\n", {.env = {{"PATH", tools}}});
-  EXPECT_EQ(result.out, kHead + "Fehler beim Ausführen des Befehls npx: fork/exec " + tools + "/npx: Exec format error\n");
+  EXPECT_EQ(result.out,
+            kHead + "Fehler beim Ausführen des Befehls npx: fork/exec " + tools + "/npx: Exec format error\n");
 }
 
 TEST(Runner, ChildReadsTheNullDeviceAndGetsNoInheritedFiles) {
   TempDir dir;
   // The answers after the name must stay unread by the child.
-  RunResult result = run(dir.path, "c\nshop-app\nsecret\n", {.env = {{"STANDIN_SCRIPT_npx",
-                               "if read line; then echo \"read: $line\"; else echo 'stdin: end'; fi; "
-                               "if [ -e /dev/fd/9 ]; then echo 'fd 9: open'; else echo 'fd 9: closed'; fi"}}});
+  RunResult result = run(dir.path, "c\nshop-app\nsecret\n",
+                         {.env = {{"STANDIN_SCRIPT_npx",
+                                   "if read line; then echo \"read: $line\"; else echo 'stdin: end'; fi; "
+                                   "if [ -e /dev/fd/9 ]; then echo 'fd 9: open'; else echo 'fd 9: closed'; fi"}}});
   EXPECT_EQ(result.out, kHead + "stdin: end\nfd 9: closed\n");
 }
 
