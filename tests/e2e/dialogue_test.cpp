@@ -33,7 +33,7 @@ TEST(Dialogue, MenuAcceptsLowerCasedTrimmedAnswers) {
                              "C"}) {
     TempDir dir;
     RunResult result = run(dir.path, std::string(answer) + "\nx\n");
-    EXPECT_EQ(result.out, kMenu + kNamePrompt + kReactNativeStart) << '"' << answer << '"';
+    EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kReactNativeStart)) << '"' << answer << '"';
   }
 }
 
@@ -95,8 +95,8 @@ TEST(Dialogue, RejectedServerRepeatsTheServerPromptOnly) {
   for (const char* answer : {"koa", "express.js", "", "e x p r e s s"}) {
     TempDir dir;
     RunResult result = run(dir.path, std::string("a\nshop-app\n") + answer + "\nexpress\n\n");
-    std::string expected = kMenu + kNamePrompt + kServerPrompt + kServerRejected + kServerPrompt +
-                           portPrompt("Backend", 8800) + kSmallStart;
+    std::string expected = concat(kMenu, kNamePrompt, kServerPrompt, kServerRejected, kServerPrompt,
+                                  portPrompt("Backend", 8800), kSmallStart);
     EXPECT_EQ(result.out.substr(0, expected.size()), expected) << '"' << answer << '"';
   }
 }
@@ -149,7 +149,8 @@ TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
     SCOPED_TRACE(c.input);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
-    EXPECT_EQ(result.out.find(kMenu + kNamePrompt + kServerPrompt + c.ports + "Initialisiere ein "), 0u) << result.out;
+    EXPECT_EQ(result.out.find(concat(kMenu, kNamePrompt, kServerPrompt, c.ports, "Initialisiere ein ")), 0u)
+        << result.out;
     EXPECT_NE(result.out.find("erfolgreich initialisiert.\n"), std::string::npos);
     EXPECT_NE(readFile(dir.path + "/Dockerfile").find(c.inDockerfile), std::string::npos);
   }

@@ -17,7 +17,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/preflight.sh"
 real_take_arguments 11 "$@"
 kind=$subject label="options-$kind"
-real_check_kind editor
+real_check_kind "$kind" editor
 option=${kind%-*} server=${kind#*-}
 real_resolve_arguments
 real_need_common

@@ -18,7 +18,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/preflight.sh"
 real_take_arguments 12 "$@"
 kind=$subject label="editor-$kind"
-real_check_kind editor
+real_check_kind "$kind" editor
 real_resolve_arguments
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the editor runs in network namespaces of its own"

@@ -18,7 +18,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/preflight.sh"
 real_take_arguments 12 "$@"
 kind=$subject label=$kind
-real_check_kind project
+real_check_kind "$kind" project
 real_resolve_arguments
 
 # --- what the test needs -----------------------------------------------------

@@ -47,20 +47,20 @@ real_remove_work() {
   fi
 }
 
-# real_check_kind TEST: fails unless `kind` is one of tests/real/kinds.txt
+# real_check_kind KIND TEST: fails unless KIND is one of tests/real/kinds.txt
 # with a time for TEST (project, editor or options), naming those that are.
 real_check_kind() {
   local column known
-  case "$1" in
+  case "$2" in
     project) column=2 ;;
     editor) column=3 ;;
     options) column=4 ;;
-    *) fail "no test '$1' in kinds.txt" ;;
+    *) fail "no test '$2' in kinds.txt" ;;
   esac
   known=$(awk -v column="$column" '!/^#/ && NF && $column != "-" { print $1 }' \
     "$(dirname "${BASH_SOURCE[0]}")/../kinds.txt")
-  grep -qxF -- "$kind" <<<"$known" && return
-  fail "unknown kind '$kind' ($(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/, /g' -e 's/, \([^,]*\)$/ or \1/' <<<"$known"))"
+  grep -qxF -- "$1" <<<"$known" && return
+  fail "unknown kind '$1' ($(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/, /g' -e 's/, \([^,]*\)$/ or \1/' <<<"$known"))"
 }
 
 # Checks the built program and makes `program`, `cache` and `log_root`
