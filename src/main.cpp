@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
   }
 
   LineReader reader;
-  Failure misfit;
-  auto choice = runDialogue(reader, options.Given, options.Yes, misfit);
-  if (misfit) stopForUsage(*misfit);
+  Failure misuse;
+  auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
+  if (misuse) stopForUsage(*misuse);
   if (!choice) reportAndStop(kNoMoreInput);
 
   // Every run plans first, with the same generator: the plan is what a dry
