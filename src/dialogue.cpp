@@ -310,13 +310,21 @@ bool asksAnyQuestion(const Answers& given, ProjectKind kind, bool takeDefaults) 
   return false;
 }
 
+Failure checkGivenAnswers(const Answers& given, bool takeDefaults) {
+  if (takeDefaults) {
+    if (auto missing = missingForYes(given)) return missing;
+  }
+  if (given.Kind) return misfitForKind(given, *given.Kind);
+  return std::nullopt;
+}
+
 std::optional<Choice> runDialogue(LineReader& reader) {
   Failure misuse;
   return runDialogue(reader, Answers{}, false, misuse);
 }
 
 std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misuse) {
-  if (takeDefaults) misuse = missingForYes(given);
+  misuse = checkGivenAnswers(given, takeDefaults);
   if (misuse) return std::nullopt;
 
   Choice choice;

@@ -93,9 +93,15 @@ std::optional<std::string_view> giveAnswer(Answers& given, std::string_view opti
 /// True when at least one answer came as an option.
 bool anyAnswerGiven(const Answers& given);
 
-/// The failure of given answers that `kind` does not ask for: --server and
+/// The failure of given answers that `kind` does not take: --server and
 /// the ports with c, --nginx-port and --frontend-port with a.
 Failure misfitForKind(const Answers& given, ProjectKind kind);
+
+/// The failure of the answers that options gave, taken together, before
+/// anything is asked: with `takeDefaults` (--yes), one line for each answer
+/// that has no default and was not given (those of every kind while the
+/// kind is not given); then, with a given kind, its misfits.
+Failure checkGivenAnswers(const Answers& given, bool takeDefaults);
 
 /// True when `kind` still has a question that no option answered; with
 /// `takeDefaults` the questions that have a default count as answered.
@@ -113,8 +119,7 @@ std::optional<Choice> runDialogue(LineReader& reader);
 /// default its default (the ports). A given port is probed like a typed
 /// one; when it cannot be listened on, the keep-question is asked in a run
 /// that asks other questions too, and otherwise the port is kept with a
-/// warning on standard error. Nothing, with `misuse` set, when `takeDefaults`
-/// lacks an answer that has no default, or a given answer does not fit the
-/// kind, given or chosen in the menu; both before anything is asked that
-/// the check does not need.
+/// warning on standard error. Nothing, with `misuse` set, when the given
+/// answers fail checkGivenAnswers, or do not fit the kind chosen in the
+/// menu (right after it).
 std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misuse);
