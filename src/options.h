@@ -11,8 +11,8 @@
 /// text, German as everything the program says, names the option: an
 /// unknown option, a missing value, a value for a switch, a stray argument,
 /// a value that the question rejects. The caller writes it with kSeeHelp
-/// to standard error and ends with kUsageStatus, before it has run or
-/// written anything.
+/// to standard error and ends with ExitUsage (exit_status.h), before it has
+/// run or written anything.
 
 #include <span>
 #include <string>
@@ -30,9 +30,6 @@ struct Options {
   bool Overwrite = false;  // --overwrite: replace the user's files without asking
   Answers Given;
 };
-
-/// sysexits' EX_USAGE: the command line is wrong.
-inline constexpr int kUsageStatus = 64;
 
 /// The line after every failure of the command line.
 inline constexpr std::string_view kSeeHelp = "Siehe projektstart --help.\n";
