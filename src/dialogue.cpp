@@ -127,7 +127,7 @@ constexpr Question portQuestion(std::string_view option, std::optional<std::stri
           .port = setting};
 }
 
-constexpr std::string_view kServers[] = {"express", "fastify"};
+constexpr std::array<std::string_view, 2> kServers = {"express", "fastify"};
 
 // The questions after the menu, in the order in which the dialogue asks
 // them. A question that the kind does not take leaves its setting empty or 0.
@@ -229,8 +229,8 @@ std::optional<std::int64_t> portOf(LineReader& reader, const Question& question,
 
 // The answer to one question into `settings`; false when the input ended
 // before it had one.
-bool answer(LineReader& reader, const Question& question, const std::optional<std::string>& given, bool takeDefault,
-            bool asksQuestions, Config& settings) {
+bool answerQuestion(LineReader& reader, const Question& question, const std::optional<std::string>& given,
+                    bool takeDefault, bool asksQuestions, Config& settings) {
   if (question.rule == Rule::Port) {
     auto port = portOf(reader, question, given, takeDefault, asksQuestions);
     if (!port) return false;
@@ -252,7 +252,9 @@ std::string line(std::string_view text) { return "projektstart: " + std::string(
 // kind is known, only what has a default for no kind.
 Failure missingForYes(const Answers& given) {
   std::string missing;
-  if (!given.Kind) missing += line("--yes braucht --kind: die Projektart hat keinen Standardwert.");
+  if (!given.Kind) {
+    missing += line("--yes braucht " + std::string(kKindOption) + ": die Projektart hat keinen Standardwert.");
+  }
   for (const Question& question : kQuestions) {
     if (givenAnswer(given, question)) continue;
     const bool needed =
@@ -339,8 +341,8 @@ std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool
 
   for (const Question& question : kQuestions) {
     if (!takes(question, choice.Kind)) continue;
-    if (!answer(reader, question, givenAnswer(given, question), takesDefault(question, choice.Kind, takeDefaults),
-                asksQuestions, choice.Settings)) {
+    if (!answerQuestion(reader, question, givenAnswer(given, question),
+                        takesDefault(question, choice.Kind, takeDefaults), asksQuestions, choice.Settings)) {
       return std::nullopt;
     }
   }
