@@ -3,7 +3,7 @@
 #include "console.h"
 #include "disk.h"
 #include "exec.h"
-#include "render.h"
+#include "writers.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ Failure makeFolderWhereMissing(Steps& steps, const std::string& path) {
     record(steps, isMissing(path) ? StepAction::MakeFolder : StepAction::KeepFolder, path);
     return std::nullopt;
   }
-  return noted(steps, createDirIfNotExists(path));
+  return noted(steps, makeFolderWhereMissing(path));
 }
 
 void replaceFileFromTemplate(Steps& steps, const std::string& path, std::string_view templateText,
@@ -113,7 +113,7 @@ void replaceFileFromTemplate(Steps& steps, const std::string& path, std::string_
     record(steps, isMissing(path) ? StepAction::NewFile : StepAction::ReplaceFile, path);
     return;
   }
-  generateFileFromTemplate(path, templateText, data, caller);
+  replaceFileFromTemplate(path, templateText, data, caller);
 }
 
 Failure writeFileWhereMissing(Steps& steps, const std::string& path, std::string_view content, const Condition& when) {
@@ -122,7 +122,7 @@ Failure writeFileWhereMissing(Steps& steps, const std::string& path, std::string
     return std::nullopt;
   }
   if (!when.Holds) return std::nullopt;
-  return noted(steps, writeFileIfNotExists(path, content));
+  return noted(steps, writeFileWhereMissing(path, content));
 }
 
 Failure writeTemplateFileWhereMissing(Steps& steps, const std::string& path, std::string_view templateText,
@@ -132,7 +132,7 @@ Failure writeTemplateFileWhereMissing(Steps& steps, const std::string& path, std
     return std::nullopt;
   }
   if (!when.Holds) return std::nullopt;
-  return noted(steps, writeTemplateFileIfNotExists(path, templateText, data));
+  return noted(steps, writeTemplateFileWhereMissing(path, templateText, data));
 }
 
 bool editNow(Steps& steps, const std::string& path, std::string_view what) {

@@ -74,20 +74,20 @@ bool runCommand(Steps& steps, const Command& command, const Condition& when = {}
 /// with the failure's text and ends the program with status 1.
 void makeFoldersOrStop(Steps& steps, const std::string& path, std::string_view failureMessage);
 
-/// Makes the folder `path` unless something is there (createDirIfNotExists).
+/// Makes the folder `path` unless something is there (writers.h).
 Failure makeFolderWhereMissing(Steps& steps, const std::string& path);
 
 /// Renders `templateText` into `path`, replacing a file that is there
-/// (generateFileFromTemplate: any failure is fatal).
+/// (writers.h: any failure is fatal).
 void replaceFileFromTemplate(Steps& steps, const std::string& path, std::string_view templateText,
                              std::span<const TemplateField> data, CallSite caller = CallSite::current());
 
-/// Writes `content` to `path` unless something is there (writeFileIfNotExists).
+/// Writes `content` to `path` unless something is there (writers.h).
 Failure writeFileWhereMissing(Steps& steps, const std::string& path, std::string_view content,
                               const Condition& when = {});
 
 /// Renders `templateText` into `path` unless something is there
-/// (writeTemplateFileIfNotExists).
+/// (writers.h).
 Failure writeTemplateFileWhereMissing(Steps& steps, const std::string& path, std::string_view templateText,
                                       std::span<const TemplateField> data, const Condition& when = {});
 
