@@ -105,7 +105,6 @@ void initializeSmallWebProject(Steps& steps, Config config) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumProject(Steps& steps, Config config) {
-  const std::string frontendDir = "./frontend";
   const std::string manifest = "frontend/package.json";
   announce(steps, "Initialisiere ein mittleres Projekt...\n");
   // The frontend's own repository is dropped, and the set-up files below are
@@ -152,9 +151,9 @@ void initializeMediumProject(Steps& steps, Config config) {
       "Fehler beim Schreiben der Frontend-Konfiguration: ",
       writeTemplateFileWhereMissing(steps, "frontend/.env.development", textbausteine::FrontendEnvDevelopmentTemplate,
                                     templateFields(config), appMade));
-  if (editNow(steps, manifest, "proxy")) modifyPackageJSONProxy(frontendDir, config.BackendPort);
-  if (editNow(steps, manifest, "scripts.start")) modifyPackageJSONStartScript(frontendDir);
-  if (editNow(steps, manifest, "port")) modifyPackageJSONPort(frontendDir, config.FrontendPort);
+  if (editNow(steps, manifest, "proxy")) modifyPackageJSONProxy(manifest, config.BackendPort);
+  if (editNow(steps, manifest, "scripts.start")) modifyPackageJSONStartScript(manifest);
+  if (editNow(steps, manifest, "port")) modifyPackageJSONPort(manifest, config.FrontendPort);
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
   announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
 }
