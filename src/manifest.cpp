@@ -54,7 +54,7 @@ void rewriteManifest(const std::string& path, std::string_view operation, CallSi
 
 void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller) {
   rewriteManifest(path, "modifyPackageJSONProxy", caller,
-               [&](json& document) { document["proxy"] = "http://localhost:" + std::to_string(backendPort); });
+                  [&](json& document) { document["proxy"] = "http://localhost:" + std::to_string(backendPort); });
 }
 
 void modifyPackageJSONStartScript(const std::string& path, CallSite caller) {

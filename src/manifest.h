@@ -12,8 +12,7 @@
 #include "fail.h"
 
 /// Sets the top-level "proxy" to "http://localhost:<backendPort>".
-void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort,
-                            CallSite caller = CallSite::current());
+void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller = CallSite::current());
 
 /// Sets "start" in the top-level "scripts" object to
 /// "BROWSER=None react-scripts start"; fatal when "scripts" is missing or
@@ -21,5 +20,4 @@ void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort,
 void modifyPackageJSONStartScript(const std::string& path, CallSite caller = CallSite::current());
 
 /// Sets the top-level "port" to the number `frontendPort`.
-void modifyPackageJSONPort(const std::string& path, std::int64_t frontendPort,
-                           CallSite caller = CallSite::current());
+void modifyPackageJSONPort(const std::string& path, std::int64_t frontendPort, CallSite caller = CallSite::current());

@@ -39,8 +39,8 @@ Failure writeTemplateFileWhereMissing(const std::string& path, std::string_view 
   NewFile file;
   if (auto failure = openNewFile(path, 0666, file)) return failure;
   // Each piece reaches the file as soon as it is rendered.
-  if (auto failure = renderPieces(parsed, data,
-                                  [&](std::string_view text) { return writeAllBytes(file.fd, text, path); })) {
+  if (auto failure =
+          renderPieces(parsed, data, [&](std::string_view text) { return writeAllBytes(file.fd, text, path); })) {
     abandonNewFile(file);
     return failure;
   }

@@ -29,6 +29,22 @@ struct ScratchDir {
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
+/// A fresh scratch folder that is the working directory while it lives; the
+/// old working directory comes back at the end. `path` is the folder as the
+/// system names it (no symbolic link on the way), as getcwd reports it.
+struct WorkingFolder {
+  ScratchDir dir;
+  std::string path;
+  std::string previous;
+  WorkingFolder();
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  WorkingFolder(WorkingFolder&&) = delete;
+  WorkingFolder& operator=(WorkingFolder&&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string readFile(const std::string& path);
 /// Replaces the file at `path` with `content`.
