@@ -21,6 +21,7 @@
 #include "options.h"
 #include "planner.h"
 #include "signals.h"
+#include "steps.h"
 #include "usage.h"
 
 namespace {
@@ -76,14 +77,14 @@ int main(int argc, char** argv) {
 
   // Every run plans first, with the same generator: the plan is what a dry
   // run shows and where the guard learns what would be replaced.
-  Planner planner;
-  initializeProject(planner, *choice);
+  const auto generator = [&choice](Steps& steps) { initializeProject(steps, *choice); };
+  const std::vector<PlannedStep> plan = planSteps(generator);
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
-  const std::vector<std::string> there = replacedByRun(planner.plan(), root);
+  const std::vector<std::string> there = replacedByRun(plan, root);
   if (options.DryRun) {
     writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
-    writeOut(planText(planner.plan(), root));
+    writeOut(planText(plan, root));
     if (!there.empty()) writeOut(thereAlready(there));
     return 0;
   }
@@ -93,7 +94,6 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return 1;
 
-  Doer doer;
-  initializeProject(doer, *choice);
-  return options.Strict && doer.somethingFailed() ? kStrictFailureStatus : 0;
+  const RunOutcome run = doSteps(generator);
+  return options.Strict && run.SomethingFailed ? kStrictFailureStatus : 0;
 }

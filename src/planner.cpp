@@ -1,5 +1,8 @@
 #include "planner.h"
 
+#include <array>
+#include <utility>
+
 #include "disk.h"
 
 namespace {
@@ -15,16 +18,69 @@ StepAction folderAction(const std::string& path) {
 
 // What the plan says an edit changes.
 std::string_view editedEntry(ManifestEntry entry) {
-  switch (entry) {
-    case ManifestEntry::Proxy:
-      return "proxy";
-    case ManifestEntry::StartScript:
-      return "scripts.start";
-    case ManifestEntry::Port:
-      break;
-  }
+  if (entry == ManifestEntry::Proxy) return "proxy";
+  if (entry == ManifestEntry::StartScript) return "scripts.start";
   return "port";
 }
+
+// Each step recorded with what is at its path now; nothing is run, made or
+// written, and nothing is said.
+class Planner final : public Steps {
+ public:
+  std::vector<PlannedStep> planned;
+
+  void announce(std::string_view /*message*/) override {}
+
+  bool runCommand(const Command& command, const Condition& when) override {
+    PlannedStep& step = record(StepAction::RunCommand, command.Directory.empty() ? "." : command.Directory, when);
+    step.Words.emplace_back(command.Program);
+    step.Words.insert(step.Words.end(), command.Arguments.begin(), command.Arguments.end());
+    step.ToolFolder = command.ToolFolder;
+    step.ToolFolderThere = !command.ToolFolder.empty() && !isMissing(command.ToolFolder);
+    return true;
+  }
+
+  void makeFoldersOrStop(const std::string& path, std::string_view /*failureMessage*/) override {
+    record(folderAction(path), path);
+  }
+
+  void makeFolderWhereMissing(const std::string& path, std::string_view /*failureMessage*/) override {
+    record(folderAction(path), path);
+  }
+
+  void replaceFileFromTemplate(const std::string& path, std::string_view /*templateText*/,
+                               std::span<const TemplateField> /*data*/, CallSite /*caller*/) override {
+    record(fileAction(path, StepAction::ReplaceFile), path);
+  }
+
+  void writeFileWhereMissing(const std::string& path, std::string_view /*content*/, std::string_view /*failureMessage*/,
+                             const Condition& when) override {
+    record(fileAction(path, StepAction::KeepFile), path, when);
+  }
+
+  void writeTemplateFileWhereMissing(const std::string& path, std::string_view /*templateText*/,
+                                     std::span<const TemplateField> /*data*/, std::string_view /*failureMessage*/,
+                                     const Condition& when) override {
+    record(fileAction(path, StepAction::KeepFile), path, when);
+  }
+
+  void editManifest(const std::string& path, const ManifestEdit& edit, CallSite /*caller*/) override {
+    record(StepAction::EditFile, path).Detail = editedEntry(edit.Entry);
+  }
+
+  // The run meets the same failure and says it; the plan only lacks the
+  // steps that it leaves untaken.
+  void reportFailure(std::string_view /*message*/, const std::string& /*failure*/) override {}
+
+ private:
+  PlannedStep& record(StepAction action, const std::string& path, const Condition& when = {}) {
+    PlannedStep& step = planned.emplace_back();
+    step.Action = action;
+    step.Path = path;
+    step.Condition = when.Text;
+    return step;
+  }
+};
 
 std::string shown(std::string_view path, std::string_view root) {
   if (!root.empty() && path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/') {
@@ -52,83 +108,39 @@ std::string shellWord(std::string_view word) {
   return quoted;
 }
 
+// What the plan calls each action.
+constexpr std::array<std::pair<StepAction, std::string_view>, 7> kActionTexts = {{
+    {StepAction::RunCommand, "Befehl in"},
+    {StepAction::MakeFolder, "Ordner neu"},
+    {StepAction::KeepFolder, "Ordner bleibt, weil vorhanden"},
+    {StepAction::NewFile, "Datei neu"},
+    {StepAction::ReplaceFile, "Datei ersetzt"},
+    {StepAction::KeepFile, "Datei bleibt, weil vorhanden"},
+    {StepAction::EditFile, "Datei bearbeitet"},
+}};
+
 std::string_view actionText(StepAction action) {
-  switch (action) {
-    case StepAction::RunCommand:
-      return "Befehl in";
-    case StepAction::MakeFolder:
-      return "Ordner neu";
-    case StepAction::KeepFolder:
-      return "Ordner bleibt, weil vorhanden";
-    case StepAction::NewFile:
-      return "Datei neu";
-    case StepAction::ReplaceFile:
-      return "Datei ersetzt";
-    case StepAction::KeepFile:
-      return "Datei bleibt, weil vorhanden";
-    case StepAction::EditFile:
-      break;
+  for (const auto& [each, text] : kActionTexts) {
+    if (each == action) return text;
   }
-  return "Datei bearbeitet";
+  return {};
+}
+
+// " (<lead><what>)", where there is something to say.
+void appendAside(std::string& text, std::string_view lead, std::string_view what) {
+  if (what.empty()) return;
+  text += " (";
+  text += lead;
+  text += what;
+  text += ')';
 }
 
 }  // namespace
 
-// A plan shows no message: the run does.
-void Planner::announce(std::string_view /*message*/) {}
-
-bool Planner::runCommand(const Command& command, const Condition& when) {
-  PlannedStep step;
-  step.Action = StepAction::RunCommand;
-  step.Path = command.Directory.empty() ? "." : command.Directory;
-  step.Words.emplace_back(command.Program);
-  step.Words.insert(step.Words.end(), command.Arguments.begin(), command.Arguments.end());
-  step.ToolFolder = command.ToolFolder;
-  step.ToolFolderThere = !command.ToolFolder.empty() && !isMissing(command.ToolFolder);
-  step.Condition = std::string(when.Text);
-  planned.push_back(std::move(step));
-  return true;
-}
-
-void Planner::makeFoldersOrStop(const std::string& path, std::string_view /*failureMessage*/) {
-  record(folderAction(path), path);
-}
-
-void Planner::makeFolderWhereMissing(const std::string& path, std::string_view /*failureMessage*/) {
-  record(folderAction(path), path);
-}
-
-void Planner::replaceFileFromTemplate(const std::string& path, std::string_view /*templateText*/,
-                                      std::span<const TemplateField> /*data*/, CallSite /*caller*/) {
-  record(fileAction(path, StepAction::ReplaceFile), path);
-}
-
-void Planner::writeFileWhereMissing(const std::string& path, std::string_view /*content*/,
-                                    std::string_view /*failureMessage*/, const Condition& when) {
-  record(fileAction(path, StepAction::KeepFile), path, when);
-}
-
-void Planner::writeTemplateFileWhereMissing(const std::string& path, std::string_view /*templateText*/,
-                                            std::span<const TemplateField> /*data*/,
-                                            std::string_view /*failureMessage*/, const Condition& when) {
-  record(fileAction(path, StepAction::KeepFile), path, when);
-}
-
-void Planner::editManifest(const std::string& path, const ManifestEdit& edit, CallSite /*caller*/) {
-  record(StepAction::EditFile, path);
-  planned.back().Detail = std::string(editedEntry(edit.Entry));
-}
-
-// The run meets the same failure and says it; the plan only lacks the steps
-// that it leaves untaken.
-void Planner::reportFailure(std::string_view /*message*/, const std::string& /*failure*/) {}
-
-void Planner::record(StepAction action, const std::string& path, const Condition& when) {
-  PlannedStep step;
-  step.Action = action;
-  step.Path = path;
-  step.Condition = std::string(when.Text);
-  planned.push_back(std::move(step));
+std::vector<PlannedStep> planSteps(const std::function<void(Steps&)>& generator) {
+  Planner planner;
+  generator(planner);
+  return std::move(planner.planned);
 }
 
 std::string planText(const std::vector<PlannedStep>& plan, std::string_view root) {
@@ -140,11 +152,7 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
       text += ' ';
       text += shown(step.Path, root);
     }
-    if (!step.Condition.empty()) {
-      text += " (nur wenn ";
-      text += step.Condition;
-      text += ')';
-    }
+    appendAside(text, "nur wenn ", step.Condition);
     text += ": ";
     if (step.Action == StepAction::RunCommand) {
       for (std::size_t i = 0; i < step.Words.size(); ++i) {
@@ -154,11 +162,7 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
     } else {
       text += shown(step.Path, root);
     }
-    if (!step.Detail.empty()) {
-      text += " (";
-      text += step.Detail;
-      text += ')';
-    }
+    appendAside(text, "", step.Detail);
     text += '\n';
   }
   return text;

@@ -1,12 +1,12 @@
 #pragma once
-/// The Planner: the steps (steps.h) recorded, not taken, and the plan's text.
+/// The planner: the steps (steps.h) recorded, not taken, and the plan's text.
 ///
 /// Each step becomes one PlannedStep, with what the planner saw at its path
 /// (a folder or file that is missing or there, a tool's folder that is there
 /// already); nothing is run, made or written, and no message is shown. The
 /// replace guard reads from the plan what a run would replace.
 
-#include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,30 +34,8 @@ struct PlannedStep {
   std::string Condition;           // empty, or when the step is taken
 };
 
-class Planner final : public Steps {
- public:
-  /// The steps recorded so far, in order.
-  [[nodiscard]] const std::vector<PlannedStep>& plan() const { return planned; }
-
-  void announce(std::string_view message) override;
-  bool runCommand(const Command& command, const Condition& when) override;
-  void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override;
-  void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) override;
-  void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, CallSite caller) override;
-  void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
-                             const Condition& when) override;
-  void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
-                                     std::span<const TemplateField> data, std::string_view failureMessage,
-                                     const Condition& when) override;
-  void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override;
-  void reportFailure(std::string_view message, const std::string& failure) override;
-
- private:
-  void record(StepAction action, const std::string& path, const Condition& when = {});
-
-  std::vector<PlannedStep> planned;
-};
+/// Takes `generator`'s steps with the planner and gives them back in order.
+std::vector<PlannedStep> planSteps(const std::function<void(Steps&)>& generator);
 
 /// The plan, one line per step, paths below `root` shown relative to it:
 ///   "Befehl in <folder>: <program> <arguments>"

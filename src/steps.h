@@ -1,7 +1,7 @@
 #pragma once
 /// The steps a generator takes, as one interface with two implementations:
-/// the Planner (planner.h) records what each step would do and touches
-/// nothing, the Doer (doer.h) does it. Every run plans first and then, unless
+/// the planner (planner.h) records what each step would do and touches
+/// nothing, the doer (doer.h) does it. Every run plans first and then, unless
 /// the plan is all that was asked for, does the same steps, so the plan is
 /// the very sequence a run goes through, taken by the same code. The
 /// generators and the workspace writer take every step through a Steps and

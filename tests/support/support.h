@@ -38,10 +38,6 @@ struct WorkingFolder {
   std::string previous;
   WorkingFolder();
   ~WorkingFolder();
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-  WorkingFolder(WorkingFolder&&) = delete;
-  WorkingFolder& operator=(WorkingFolder&&) = delete;
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 

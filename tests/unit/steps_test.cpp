@@ -185,13 +185,14 @@ TEST(Planner, RecordsEveryKindOfStepInOrderAndTouchesNothing) {
   expected.replace(expected.find("<root>"), 6, folder.path);
   const auto before = tree();
 
-  Planner planner;
   ::testing::internal::CaptureStdout();
-  for (const Kind& kind : kinds()) EXPECT_TRUE(kind.take(planner)) << kind.what;
+  const std::vector<PlannedStep> plan = planSteps([](Steps& steps) {
+    for (const Kind& kind : kinds()) EXPECT_TRUE(kind.take(steps)) << kind.what;
+  });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
-  EXPECT_EQ(planText(planner.plan(), folder.path), expected);
-  EXPECT_EQ(replacedByRun(planner.plan(), folder.path), (std::vector<std::string>{"tool/", "there.txt"}));
+  EXPECT_EQ(planText(plan, folder.path), expected);
+  EXPECT_EQ(replacedByRun(plan, folder.path), (std::vector<std::string>{"tool/", "there.txt"}));
   EXPECT_EQ(tree(), before);
 }
 
@@ -200,12 +201,12 @@ TEST(Doer, TakesEveryKindOfStepAndLearnsOfFailures) {
     SCOPED_TRACE(kind.what);
     WorkingFolder folder;
     kind.prepare();
-    Doer doer;
+    bool answer = !kind.answers;
     ::testing::internal::CaptureStdout();
-    const bool answer = kind.take(doer);
+    const RunOutcome run = doSteps([&](Steps& steps) { answer = kind.take(steps); });
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(answer, kind.answers);
-    EXPECT_EQ(doer.somethingFailed(), kind.failed);
+    EXPECT_EQ(run.SomethingFailed, kind.failed);
     kind.done(out);
   }
 }
@@ -214,8 +215,8 @@ TEST(Doer, AFolderItCannotMakeStopsTheRunWithStatus1) {
   GTEST_FLAG_SET(death_test_style, "fast");
   WorkingFolder folder;
   writeFile("backend", "");
-  Doer doer;
-  EXPECT_EXIT(doer.makeFoldersOrStop("backend/src", "Fehler: "), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(doSteps([](Steps& steps) { steps.makeFoldersOrStop("backend/src", "Fehler: "); }),
+              ::testing::ExitedWithCode(1), "");
   EXPECT_TRUE(fs::is_regular_file("backend"));
 }
 

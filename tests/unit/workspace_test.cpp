@@ -46,8 +46,7 @@ std::string rendered(std::string_view text, const WorkspacePorts& ports) {
 // current directory.
 std::string linesOf(std::int64_t frontendPort, std::int64_t backendPort) {
   ::testing::internal::CaptureStdout();
-  Doer doer;
-  copy_default_files(doer, frontendPort, backendPort);
+  doSteps([&](Steps& steps) { copy_default_files(steps, frontendPort, backendPort); });
   return ::testing::internal::GetCapturedStdout();
 }
 
@@ -148,8 +147,7 @@ TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
     }
     if (::chdir(locked.c_str()) != 0) ::_exit(5);
-    Doer doer;
-    copy_default_files(doer, 3000, 8800);
+    doSteps([](Steps& steps) { copy_default_files(steps, 3000, 8800); });
     ::_exit(0);
   }
   int status = 0;
@@ -189,11 +187,10 @@ TEST(WorkspaceDefaults, AVanishedWorkingDirectoryStopsBeforeAnyFile) {
 TEST(WorkspaceDefaults, ADryRunPlansTheFiveAndSaysNothing) {
   WorkingFolder folder;
   writeFile(folder / ".gitignore", "");
-  Planner planner;
   ::testing::internal::CaptureStdout();
-  copy_default_files(planner, 0, 8800);
+  const std::vector<PlannedStep> plan = planSteps([](Steps& steps) { copy_default_files(steps, 0, 8800); });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(planText(planner.plan(), folder.path),
+  EXPECT_EQ(planText(plan, folder.path),
             "  Ordner neu: .vscode\n"
             "  Datei bleibt, weil vorhanden: .gitignore\n"
             "  Datei neu: .dockerignore\n"
@@ -206,12 +203,11 @@ TEST(WorkspaceDefaults, ADryRunPlansTheFiveAndSaysNothing) {
   ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
   ASSERT_EQ(::chdir(gone.c_str()), 0);
   ASSERT_EQ(::rmdir(gone.c_str()), 0);
-  Planner vanished;
   ::testing::internal::CaptureStdout();
-  copy_default_files(vanished, 0, 8800);
+  const std::vector<PlannedStep> vanished = planSteps([](Steps& steps) { copy_default_files(steps, 0, 8800); });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   ASSERT_EQ(::chdir(folder.path.c_str()), 0);
-  EXPECT_TRUE(vanished.plan().empty());
+  EXPECT_TRUE(vanished.empty());
 }
 
 }  // namespace
