@@ -69,6 +69,27 @@ void renderFile(Steps& steps, const std::string& path, std::string_view template
   steps.replaceFileFromTemplate(path, templateText, fields, caller);
 }
 
+// The backend's package and its TypeScript set-up, as both web kinds make
+// them: npm sets the package up and installs the server's packages, the
+// Fastify plugins the kind needs and the development tools, then the
+// compiler's configuration is written. A failure names `caller`.
+void setUpBackend(Steps& steps, const Config& config, std::span<const std::string_view> fastifyPlugins = {},
+                  CallSite caller = CallSite::current()) {
+  // npm init writes into its working directory whatever --prefix says.
+  steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
+  if (isExpress(config)) {
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
+  } else {
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
+    if (!fastifyPlugins.empty()) {
+      steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", fastifyPlugins)});
+    }
+  }
+  steps.runCommand(
+      {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config, caller);
+}
+
 // The frontend's set-up files are the run's to write only in an app that
 // create-react-app made.
 constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
@@ -83,17 +104,7 @@ constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der F
 void initializeSmallWebProject(Steps& steps, Config config) {
   steps.announce("Initialisiere ein kleines Webprojekt...\n");
   steps.makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyStaticPackages)});
-  }
-  steps.runCommand(
-      {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  setUpBackend(steps, config, /*fastifyPlugins=*/kFastifyStaticPackages);
   renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
                                : textbausteine::SmallWebProjectFastifyIndexTemplate,
@@ -123,16 +134,7 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
   steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-  }
-  steps.runCommand(
-      {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  setUpBackend(steps, config);
   renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
   renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
