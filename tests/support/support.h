@@ -1,7 +1,8 @@
 #pragma once
 /// What every test suite, the fuzz targets and the benchmarks share: a
-/// scratch folder, small ways to read, write and look at files, a port held
-/// by a listening socket, and the stand-in npm, npx and rm.
+/// scratch folder (also as the working directory), small ways to read, write
+/// and look at files, a port held by a listening socket, and the stand-in
+/// npm, npx and rm.
 ///
 /// None of it needs GoogleTest: a helper that cannot do its work throws
 /// std::runtime_error, which the test framework or libFuzzer reports.
