@@ -157,8 +157,6 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
-// cppcheck takes the designated initialiser below for no use of `steps`.
-// cppcheck-suppress constParameter
 void initializeReactNativeProject(Steps& steps) {
   steps.announce("Initialisiere ein neues React Native Projekt...\n");
   steps.runCommand({.Program = "npx",

@@ -87,7 +87,7 @@ class RecordingSteps final : public Steps {
     taken.push_back(std::move(line));
   }
 
-  std::string shown(std::string_view path) const {
+  [[nodiscard]] std::string shown(std::string_view path) const {
     if (!root.empty() && path.starts_with(root + "/")) path.remove_prefix(root.size() + 1);
     return std::string(path);
   }
