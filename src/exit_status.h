@@ -15,7 +15,9 @@ enum ExitStatus : int {
 
   /// The run stopped early with a message: standard input ended before the
   /// last answer, the replace guard was not let replace what is there, or
-  /// the backend folder cannot be made.
+  /// the backend folder cannot be made. An update: it left conflicts to
+  /// resolve, or it stopped without a state to work from, without leave to
+  /// write, or with files it could not write.
   ExitStopped = 1,
 
   /// A fatal failure: a file cannot be written, or frontend/package.json
@@ -27,11 +29,14 @@ enum ExitStatus : int {
   /// reported as not written.
   ExitStrictFailure = 3,
 
+  /// update --check: an update would change files of the project.
+  ExitUpdateAvailable = 4,
+
   /// sysexits' EX_USAGE: the command line is misused. The failure went to
   /// standard error before anything was asked, run or written.
   ExitUsage = 64,
 };
 
 /// Every exit status, in the order in which --help lists them.
-inline constexpr std::array<ExitStatus, 5> kExitStatuses = {ExitSuccess, ExitStopped, ExitFatal, ExitStrictFailure,
-                                                            ExitUsage};
+inline constexpr std::array<ExitStatus, 6> kExitStatuses = {ExitSuccess,       ExitStopped,         ExitFatal,
+                                                            ExitStrictFailure, ExitUpdateAvailable, ExitUsage};

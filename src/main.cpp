@@ -2,7 +2,8 @@
 // the current directory, or takes the answers from the command line, then
 // takes the steps of that kind's generator: first with the planner, which
 // gives the plan, then, unless the plan is all that was asked for, with the
-// doer.
+// doer. A run with answer options leaves the state file behind, from which
+// "projektstart update" keeps the project current.
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "console.h"
 #include "dialogue.h"
+#include "disk.h"
 #include "doer.h"
 #include "exit_status.h"
 #include "fail.h"
@@ -21,8 +23,12 @@
 #include "guard.h"
 #include "options.h"
 #include "planner.h"
+#include "rendering.h"
 #include "signals.h"
+#include "state.h"
 #include "steps.h"
+#include "template_set.h"
+#include "update.h"
 #include "usage.h"
 
 namespace {
@@ -34,17 +40,19 @@ namespace {
 }
 
 void initializeProject(Steps& steps, const Choice& choice) {
-  switch (choice.Kind) {
-    case ProjectKind::SmallWeb:
-      initializeSmallWebProject(steps, choice.Settings);
-      break;
-    case ProjectKind::Medium:
-      initializeMediumProject(steps, choice.Settings);
-      break;
-    case ProjectKind::ReactNative:
-      initializeReactNativeProject(steps);
-      break;
-  }
+  withTemplateSet(steps, [&choice](Steps& withTexts) {
+    switch (choice.Kind) {
+      case ProjectKind::SmallWeb:
+        initializeSmallWebProject(withTexts, choice.Settings);
+        break;
+      case ProjectKind::Medium:
+        initializeMediumProject(withTexts, choice.Settings);
+        break;
+      case ProjectKind::ReactNative:
+        initializeReactNativeProject(withTexts);
+        break;
+    }
+  });
 }
 
 }  // namespace
@@ -67,6 +75,18 @@ int main(int argc, char** argv) {
   }
 
   LineReader reader;
+  if (options.Update) {
+    const UpdateRequest request{.Terminal = ::isatty(0) == 1,
+                                .Yes = options.Yes,
+                                .DryRun = options.DryRun,
+                                .Check = options.Check,
+                                .Adopt = options.Adopt,
+                                .Overwrite = options.Overwrite,
+                                .Strict = options.Strict,
+                                .Given = options.Given};
+    return runUpdate(reader, request, initializeProject, afterUpdateFile);
+  }
+
   Failure misuse;
   auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
   if (misuse) stopForUsage(*misuse);
@@ -75,9 +95,19 @@ int main(int argc, char** argv) {
   // Every run plans first, with the same generator: the plan is what a dry
   // run shows and where the guard learns what would be replaced.
   const auto generator = [&choice](Steps& steps) { initializeProject(steps, *choice); };
-  const std::vector<PlannedStep> plan = planSteps(generator);
+  std::vector<PlannedStep> plan = planSteps(generator);
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
+  // A run with answer options remembers what it wrote; a React Native
+  // project holds no file of the program's own.
+  const bool recordsState = anyAnswerGiven(options.Given) && choice->Kind != ProjectKind::ReactNative;
+  if (recordsState) {
+    const std::string state(kStateFileName);
+    PlannedStep& step = plan.emplace_back();
+    step.Path = state;
+    step.Action = isMissing(state) ? StepAction::NewFile : StepAction::EditFile;
+    if (step.Action == StepAction::EditFile) step.Detail = "Zustand für projektstart update";
+  }
   const std::vector<std::string> there = replacedByRun(plan, root);
   if (options.DryRun) {
     writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
@@ -91,6 +121,19 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
-  const RunOutcome run = doSteps(generator);
-  return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
+  std::vector<RenderedFile> written;
+  const RunOutcome run = doSteps([&](Steps& doer) {
+    if (recordsState) {
+      written = takeAndRecordSteps(generator, doer, root);
+    } else {
+      generator(doer);
+    }
+  });
+  // After every step, so that the state holds what the run did write.
+  Failure stateFailure;
+  if (recordsState) {
+    stateFailure = writeRunState(*choice, written);
+    reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
+  }
+  return options.Strict && (run.SomethingFailed || stateFailure) ? ExitStrictFailure : ExitSuccess;
 }

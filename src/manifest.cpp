@@ -94,6 +94,7 @@ void modifyPackageJSONStartScript(const std::string& path, CallSite caller) {
 }
 
 void modifyPackageJSONPort(const std::string& path, std::int64_t frontendPort, CallSite caller) {
-  rewriteManifest(path, "modifyPackageJSONPort", caller,
-                  [&](json& document) { document["port"] = manifestEntryValue({ManifestEntry::Port, frontendPort}); });
+  rewriteManifest(path, "modifyPackageJSONPort", caller, [&](json& document) {
+    document["port"] = manifestEntryValue({ManifestEntry::Port, frontendPort});
+  });
 }

@@ -8,7 +8,7 @@ namespace {
 
 // The switches: options that take no value. The options that answer a
 // question come from the dialogue.
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite };
+enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Check, Adopt };
 
 struct Spec {
   Name name;
@@ -16,13 +16,15 @@ struct Spec {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Spec, 6> kSpecs = {{
+constexpr std::array<Spec, 8> kSpecs = {{
     {Name::Help, "help", 'h'},
     {Name::Version, "version", 'V'},
     {Name::Yes, "yes", 'y'},
     {Name::DryRun, "dry-run", 'n'},
     {Name::Strict, "strict", 0},
     {Name::Overwrite, "overwrite", 0},
+    {Name::Check, "check", 0},
+    {Name::Adopt, "adopt", 0},
 }};
 
 const Spec* findLong(std::string_view longName) {
@@ -101,7 +103,24 @@ void setFlag(Options& options, Name name) {
     case Name::Overwrite:
       options.Overwrite = true;
       break;
+    case Name::Check:
+      options.Check = true;
+      break;
+    case Name::Adopt:
+      options.Adopt = true;
+      break;
   }
+}
+
+// What only the update takes, and what it takes only when adopting.
+Failure misfitForCommand(const Options& options) {
+  if (!options.Update && (options.Check || options.Adopt)) {
+    return line(std::string(options.Check ? "--check" : "--adopt") + " gilt nur für projektstart update.");
+  }
+  if (options.Update && !options.Adopt && anyAnswerGiven(options.Given)) {
+    return line("update nimmt Antworten nur mit --adopt; sonst stehen sie in .projektstart.json.");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -110,6 +129,10 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (i == 0 && argument == "update") {
+      options.Update = true;
+      continue;
+    }
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
       return line("unerwartetes Argument " + quoted(argument) + ".");
     }
@@ -147,5 +170,5 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     // A later option of the same name replaces an earlier one.
     if (auto message = giveAnswer(options.Given, option, value)) return rejected(option, value, *message);
   }
-  return std::nullopt;
+  return misfitForCommand(options);
 }

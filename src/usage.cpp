@@ -15,8 +15,11 @@ namespace {
 // The usage up to its list of exit statuses.
 constexpr std::string_view kOptionsPart =
     "Aufruf: projektstart [OPTION]...\n"
+    "        projektstart update [OPTION]...\n"
     "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an. Was keine Option\n"
     "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
+    "Mit Antwort-Optionen bleibt .projektstart.json im Projekt, und projektstart\n"
+    "update bringt es später auf den Stand der Vorlagen dieser Fassung.\n"
     "\n"
     "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
     "      --kind a|b|c          Projektart: a kleines Webprojekt, b mittleres Projekt\n"
@@ -39,6 +42,17 @@ constexpr std::string_view kOptionsPart =
     "  -h, --help                diese Hilfe zeigen\n"
     "  -V, --version             die Version zeigen\n"
     "Ohne Angabe sind --yes, --dry-run, --overwrite und --strict aus.\n"
+    "\n"
+    "projektstart update (in einem Projekt mit .projektstart.json):\n"
+    "  -n, --dry-run             jede Datei mit ihrem Ergebnis und den Unterschieden\n"
+    "                            zeigen; nichts wird geschrieben\n"
+    "      --check               nur prüfen: Status 4, wenn ein Update Dateien ändern\n"
+    "                            würde\n"
+    "  -y, --yes                 ohne Rückfrage schreiben; ohne Terminal nötig\n"
+    "      --strict              beim ersten Fehler aufhören, Status 3\n"
+    "      --adopt               ein Projekt ohne .projektstart.json übernehmen, mit\n"
+    "                            den Antworten von damals als Optionen\n"
+    "      --overwrite           mit --adopt: abweichende Dateien ersetzen\n"
     "\n";
 
 // What `status` means, as the usage says it; a line feed starts each line
@@ -50,11 +64,15 @@ std::string_view meaning(ExitStatus status) {
              "oder Hilfe, Version oder Plan wurden gezeigt";
     case ExitStopped:
       return "die Eingabe endete vor der letzten Antwort, vorhandene Dateien wurden\n"
-             "nicht ersetzt, oder der Backend-Ordner lässt sich nicht anlegen";
+             "nicht ersetzt, oder der Backend-Ordner lässt sich nicht anlegen; update:\n"
+             "Konflikte sind aufzulösen, oder es hielt ohne Zustand, Erlaubnis oder\n"
+             "geschriebene Dateien an";
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
       return "mit --strict: ein Befehl schlug fehl oder eine Datei wurde nicht geschrieben";
+    case ExitUpdateAvailable:
+      return "update --check: ein Update würde Dateien des Projekts ändern";
     case ExitUsage:
       break;
   }
@@ -87,3 +105,5 @@ std::string_view helpText() {
 }
 
 std::string_view versionText() { return "projektstart " PROJEKTSTART_VERSION "\n"; }
+
+std::string_view programVersion() { return PROJEKTSTART_VERSION; }

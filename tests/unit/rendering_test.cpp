@@ -114,7 +114,8 @@ TEST(Rendering, AManifestIsTheEntriesItsEditsSet) {
   medium.BackendPort = 8123;
   medium.FrontendPort = 3456;
   Failure failure;
-  const auto rendered = renderSteps([&](Steps& steps) { initializeMediumProject(steps, medium); }, folder.path, failure);
+  const auto rendered =
+      renderSteps([&](Steps& steps) { initializeMediumProject(steps, medium); }, folder.path, failure);
   const RenderedFile* manifest = nullptr;
   for (const RenderedFile& file : rendered) {
     if (file.Path == "frontend/package.json") manifest = &file;
@@ -137,12 +138,11 @@ TEST(Rendering, TheRecorderNotesWhatTheDoerWroteAndNothingItLeft) {
   const auto generator = [&](Steps& steps) { initializeMediumProject(steps, medium); };
   FileSteps doer;
   const std::vector<RenderedFile> written = takeAndRecordSteps(generator, doer, folder.path);
-  EXPECT_EQ(pathsOf(written), (std::vector<std::string>{"backend/tsconfig.json", "docker-compose.yml",
-                                                         "backend/src/index.ts", "Dockerfile",
-                                                         "backend/jest.config.js", "frontend/src/react-app-env.d.ts",
-                                                         "frontend/.env.development", "frontend/package.json",
-                                                         ".dockerignore", ".vscode/tasks.json",
-                                                         ".vscode/launch.json"}));
+  EXPECT_EQ(pathsOf(written),
+            (std::vector<std::string>{"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts",
+                                      "Dockerfile", "backend/jest.config.js", "frontend/src/react-app-env.d.ts",
+                                      "frontend/.env.development", "frontend/package.json", ".dockerignore",
+                                      ".vscode/tasks.json", ".vscode/launch.json"}));
   for (const RenderedFile& file : written) EXPECT_EQ(file.Text, readFile(file.Path)) << file.Path;
   EXPECT_EQ(readFile(".gitignore"), "mine\n");
 }
