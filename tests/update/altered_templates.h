@@ -1,0 +1,128 @@
+#pragma once
+/// The template set of the update's test program (template_set.h): the
+/// shipped texts with known lines changed, one file the shipped program
+/// writes left out, one it does not write added, and one manifest entry no
+/// longer set, as a later version of the program might have them. A
+/// project made by the shipped program and updated by this one shows every
+/// outcome of an update. The changes keep the projects working (comments,
+/// an npm flag, a compiler target, a file create-react-app makes again
+/// itself), so that the real-tool suite can build and start an updated one.
+///
+/// PROJEKTSTART_TEST_STOP_AFTER=N makes the update stop by SIGTERM after
+/// the N-th file it wrote or removed, as a user's Control-C between two
+/// files would.
+///
+/// Only the test program includes this, never the shipped one.
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "steps.h"
+
+namespace altered {
+
+// Each pair: a line of the shipped texts, and what this set has instead.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kChangedLines = {{
+    {"# Build-Phase\n", "# Build-Phase des Backends\n"},
+    {"# Build-Phase des Frontends\n", "# Build-Phase des Frontends mit React\n"},
+    {"console.log(`Server läuft auf Port ${Port}`);", "console.log(`Server läuft auf Port ${Port} (bereit)`);"},
+    {"console.log(\"Server läuft unter \" + address);",
+     "console.log(\"Server läuft unter \" + address + \" (bereit)\");"},
+    {"\"command\": \"npm install\",", "\"command\": \"npm install --no-fund\","},
+    {"\n.vscode\n.idea\n", "\n.vscode\n.idea\nbackend/dist\n"},
+    {"\"target\": \"es6\",", "\"target\": \"es2019\","},
+}};
+
+// What this set no longer writes: the small project's test set-up, and the
+// frontend's type reference, which create-react-app writes itself.
+inline constexpr std::string_view kSmallDockerfileStart = "# Build-Phase\n";
+inline constexpr std::string_view kDroppedSmall = "backend/jest.config.js";
+inline constexpr std::string_view kDropped = "frontend/src/react-app-env.d.ts";
+
+// What this set writes in addition.
+inline constexpr std::string_view kNewPath = "backend/.nvmrc";
+inline constexpr std::string_view kNewText = "22\n";
+
+inline std::string changed(std::string_view text) {
+  std::string out(text);
+  for (const auto& [from, to] : kChangedLines) {
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size())) {
+      out.replace(at, from.size(), to);
+    }
+  }
+  return out;
+}
+
+class AlteredSteps final : public Steps {
+ public:
+  explicit AlteredSteps(Steps& inner) : inner(inner) {}
+
+  void announce(std::string_view message) override { inner.announce(message); }
+  bool runCommand(const Command& command, const Condition& when) override { return inner.runCommand(command, when); }
+  void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override {
+    inner.makeFoldersOrStop(path, failureMessage);
+  }
+  void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) override {
+    inner.makeFolderWhereMissing(path, failureMessage);
+  }
+  void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
+                               std::span<const TemplateField> data, CallSite caller) override {
+    if (templateText.starts_with(kSmallDockerfileStart)) small = true;
+    keep(changed(templateText));
+    inner.replaceFileFromTemplate(path, texts.back(), data, caller);
+  }
+  void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
+                             const Condition& when) override {
+    if (dropped(path)) return;
+    keep(changed(content));
+    inner.writeFileWhereMissing(path, texts.back(), failureMessage, when);
+  }
+  void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
+                                     std::span<const TemplateField> data, std::string_view failureMessage,
+                                     const Condition& when) override {
+    if (dropped(path)) return;
+    keep(changed(templateText));
+    inner.writeTemplateFileWhereMissing(path, texts.back(), data, failureMessage, when);
+  }
+  void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
+    // The frontend's port comes from its .env.development alone.
+    if (edit.Entry == ManifestEntry::Port) return;
+    inner.editManifest(path, edit, caller);
+  }
+  void reportFailure(std::string_view message, const std::string& failure) override {
+    inner.reportFailure(message, failure);
+  }
+
+  void addNewFile() { inner.writeFileWhereMissing(std::string(kNewPath), kNewText, "Fehler beim Schreiben: "); }
+
+ private:
+  bool dropped(std::string_view path) const {
+    return path.ends_with(kDropped) || (small && path.ends_with(kDroppedSmall));
+  }
+  // The texts live as long as the steps, which may keep views of them.
+  void keep(std::string text) { texts.push_back(std::move(text)); }
+
+  Steps& inner;
+  bool small = false;
+  std::deque<std::string> texts;
+};
+
+}  // namespace altered
+
+inline void withTemplateSet(Steps& steps, const std::function<void(Steps&)>& generator) {
+  altered::AlteredSteps alteredSteps(steps);
+  generator(alteredSteps);
+  alteredSteps.addNewFile();
+}
+
+inline void afterUpdateFile() {
+  static long written = 0;
+  const char* stopAfter = std::getenv("PROJEKTSTART_TEST_STOP_AFTER");
+  if (stopAfter != nullptr && ++written == std::atol(stopAfter)) std::raise(SIGTERM);
+}
