@@ -199,14 +199,16 @@ TEST(TemplateFrontendEnvDevelopment, NamesTheFrontendPortOnOneLine) {
   EXPECT_EQ(render(textbausteine::FrontendEnvDevelopmentTemplate, config), "PORT=4321\n");
 }
 
-// A fresh project has no test yet; its test run passes all the same.
-TEST(TemplateBackendJestConfig, UsesTsJestInNodeOverTheSourcesAloneAndPassesWithoutTests) {
+// Nothing that lets a run without tests pass: a fresh project has none, and
+// Jest's "No tests found" with status 1 is the true report (a test placed
+// where Jest does not look would otherwise pass unseen).
+TEST(TemplateBackendJestConfig, UsesTsJestInNodeOverTheSourcesAlone) {
   const std::string_view text = textbausteine::BackendJestConfigTemplate;
   EXPECT_TRUE(placeholders(text).empty());
   const auto lines = linesOf(text);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
             (std::vector<std::string>{"module.exports = {", "\tpreset: 'ts-jest',", "\ttestEnvironment: 'node',",
-                                      "\troots: ['<rootDir>/src'],", "\tpassWithNoTests: true,", "};", ""}))
+                                      "\troots: ['<rootDir>/src'],", "};", ""}))
       << "one line end after the last line";
 }
 
