@@ -298,25 +298,27 @@ class Run:
                 handle.write(body)
         return probe
 
-    def put_jest_test(self):
+    def put_jest_test(self, copy="with-test", folder="src"):
         """A copy of the project's backend (the user's working copy, apart from
         the image build, which takes the project as generated), with a
-        TypeScript module and its jest test added under src."""
+        TypeScript module and its jest test added in backend/folder."""
         require(os.path.isdir(os.path.join(self.backend, "src")), "backend/src does not exist")
-        root = os.path.join(self.work, "with-test", PROJECT_NAME)
+        root = os.path.join(self.work, copy, PROJECT_NAME)
         os.makedirs(root)
         shutil.copytree(self.backend, os.path.join(root, "backend"), symlinks=True)
-        source = os.path.join(root, "backend", "src")
+        source = os.path.join(root, "backend", folder)
+        os.makedirs(source, exist_ok=True)
         with open(os.path.join(source, "sum.ts"), "w", encoding="utf-8") as handle:
             handle.write(SUM_SOURCE)
         with open(os.path.join(source, "sum.test.ts"), "w", encoding="utf-8") as handle:
             handle.write(SUM_TEST.replace("{token}", self.test_token))
         return root
 
-    def debug_jest_tests(self, launch, root):
+    def run_debug_jest_tests(self, launch, root, log_name):
         """Runs the "Debug Jest Tests" configuration as the editor runs it:
         node with its program and arguments, in its folder (the workspace
-        being root, the copy with the test)."""
+        being root). Gives the status, the output, the log and a description
+        of the command."""
         configuration = files.find_configuration(launch, "Debug Jest Tests")
         require(configuration.get("type") == "node" and "program" in configuration,
                 f"'Debug Jest Tests' is no node program: {configuration}")
@@ -324,10 +326,15 @@ class Run:
                 configuration["program"], *configuration.get("args", [])]
         argv = [files.substitute(word, root) for word in argv]
         cwd = files.substitute(configuration.get("cwd", "${workspaceFolder}"), root)
-        log = self.log("debug-jest-tests.log")
+        log = self.log(log_name)
         env = clean_env({"npm_config_cache": self.cache}, drop=("NODE_ENV", "PORT", "CI"))
         status, output = run_logged(argv, log, cwd=cwd, env=env, timeout=600)
-        require(status == 0, f"{shlex.join(argv)} (in {cwd}) ended with status {status}:\n{tail(log, 30)}")
+        return status, output, log, f"{shlex.join(argv)} (in {cwd})"
+
+    def debug_jest_tests(self, launch, root):
+        """"Debug Jest Tests" on root, the copy with the test below src."""
+        status, output, log, ran = self.run_debug_jest_tests(launch, root, "debug-jest-tests.log")
+        require(status == 0, f"{ran} ended with status {status}:\n{tail(log, 30)}")
         problems = []
         if not re.search(r"(?m)^PASS\s+src/sum\.test\.ts", output):
             problems.append("jest's output has no line 'PASS src/sum.test.ts'")
@@ -336,6 +343,18 @@ class Run:
         if not re.search(r"(?m)^Tests:\s+1 passed, 1 total", output):
             problems.append("jest's output has no line 'Tests: 1 passed, 1 total'")
         require(not problems, "\n".join(problems) + f"\n{tail(log, 30)}")
+
+    def debug_jest_tests_misplaced(self, launch):
+        """"Debug Jest Tests" on a copy whose test lies outside src, where jest
+        does not look: the run must say that it found no test and end with
+        status 1, not pass."""
+        root = self.put_jest_test(copy="misplaced-test", folder="test")
+        status, output, log, ran = self.run_debug_jest_tests(launch, root, "debug-jest-tests-misplaced.log")
+        require(status == 1, f"{ran} with the test in backend/test ended with status {status}, not 1:\n"
+                f"{tail(log, 30)}")
+        require("No tests found, exiting with code 1" in output,
+                f"jest's output does not say 'No tests found, exiting with code 1':\n{tail(log, 30)}")
+        require(self.test_token not in output, f"jest ran the test in backend/test:\n{tail(log, 30)}")
 
     def image_compiler_with_test(self, tested):
         """The Dockerfile's build stage installs a TypeScript globally and runs
@@ -410,6 +429,8 @@ class Run:
                        self.tsc_no_emit, tested, "backend-with-test")
             checks.run("'Debug Jest Tests' (its program, args and cwd) runs the TypeScript test, passing",
                        self.debug_jest_tests, launch, jest_test)
+            checks.run("'Debug Jest Tests' with the test outside backend/src (in backend/test) reports "
+                       "'No tests found' and ends with status 1", self.debug_jest_tests_misplaced, launch)
             checks.run("the image build's own compiler (the Dockerfile's global TypeScript, then tsc) "
                        "accepts backend with the jest test added", self.image_compiler_with_test, tested)
         else:
