@@ -24,11 +24,9 @@ const std::string kMine = "the user's own\n";
 const std::string kQuestion = "Fortfahren und ersetzen? (j/N): ";
 const std::string kNothingChanged = "Abbruch: nichts wurde geändert.\n";
 const std::string kRefused = "projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n";
-const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
-const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
 
 std::string there(const std::vector<std::string>& paths) {
-  std::string text = "Schon vorhanden, der Lauf würde ersetzen:\n";
+  std::string text = kThereHeading;
   for (const auto& path : paths) text += "  " + path + "\n";
   return text;
 }
@@ -37,7 +35,7 @@ RunResult onTerminal(const std::string& cwd, const Args& args, const std::string
   RunSetup setup;
   setup.args = args;
   setup.terminal = true;
-  return runProgramWith(cwd, typed, setup);
+  return run(cwd, typed, setup);
 }
 
 // A project folder with the user's own Dockerfile and docker-compose.yml.
@@ -58,7 +56,7 @@ void expectUntouched(const TempDir& dir) {
 TEST(Guard, OnATerminalWithAnAnswerOptionOnlyJReplaces) {
   // One answer option, the other questions typed.
   const Args server = {"--server", "express"};
-  const std::string dialogue = std::string(kMenu) + kNamePrompt + portPrompt("Backend", 8800);
+  const std::string dialogue = kMenu + kNamePrompt + portPrompt("Backend", 8800);
   const std::string list = there({"Dockerfile", "docker-compose.yml"});
   struct Case {
     Args args;
@@ -85,18 +83,18 @@ TEST(Guard, OnATerminalWithAnAnswerOptionOnlyJReplaces) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.typed));
     TempDir dir;
     layDownUserFiles(dir.path);
-    RunResult run = onTerminal(dir.path, c.args, c.typed);
-    EXPECT_EQ(run.err, "");
+    RunResult result = onTerminal(dir.path, c.args, c.typed);
+    EXPECT_EQ(result.err, "");
     const std::string asked = support::concat(c.head, list, kQuestion);
     if (c.replaced) {
-      EXPECT_EQ(run.exitStatus, 0);
-      EXPECT_EQ(run.out.substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.out.substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
       EXPECT_NE(readFile(dir.path + "/docker-compose.yml"), kMine);
       EXPECT_EQ(loggedCommands(dir.path).size(), 3u);
     } else {
-      EXPECT_EQ(run.exitStatus, 1);
-      EXPECT_EQ(run.out, asked + kNothingChanged);
+      EXPECT_EQ(result.exitStatus, 1);
+      EXPECT_EQ(result.out, asked + kNothingChanged);
       expectUntouched(dir);
     }
   }
@@ -114,10 +112,10 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
   for (const Case& c : cases) {
     TempDir dir;
     fs::create_directory(dir.path + "/" + c.folder);
-    RunResult run = runWithArgs(dir.path, c.args);
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, there({c.folder + "/"}) + kRefused);
+    RunResult result = run(dir.path, "", {.args = c.args});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, there({c.folder + "/"}) + kRefused);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
   }
 }
@@ -147,15 +145,15 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + (c.terminal ? " on a terminal" : ""));
     TempDir dir;
     layDownUserFiles(dir.path);
-    RunResult run = c.terminal ? onTerminal(dir.path, c.args, c.input) : runWithArgs(dir.path, c.args, c.input);
-    EXPECT_EQ(run.exitStatus, c.status);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out.find(kQuestion), std::string::npos);
+    RunResult result = c.terminal ? onTerminal(dir.path, c.args, c.input) : run(dir.path, c.input, {.args = c.args});
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out.find(kQuestion), std::string::npos);
     if (c.status == 0) {
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
-      EXPECT_EQ(run.out.substr(run.out.size() - kSmallDone.size()), kSmallDone);
+      EXPECT_EQ(result.out.substr(result.out.size() - kSmallDone.size()), kSmallDone);
     } else {
-      EXPECT_EQ(run.out.find(kSmallStart), std::string::npos);
+      EXPECT_EQ(result.out.find(kSmallStart), std::string::npos);
       expectUntouched(dir);
     }
   }
@@ -177,7 +175,7 @@ TEST(Guard, WithoutArgumentsATerminalRunReplacesTheFourFilesAsPipedAnswersDo) {
       for (const std::string& path : four) writeFile(dirs[i].path + "/" + path, kMine);
     }
     runs[0] = onTerminal(dirs[0].path, {}, answers + "n\n");
-    runs[1] = runProgram(dirs[1].path, answers + "n\n");
+    runs[1] = run(dirs[1].path, answers + "n\n");
     EXPECT_EQ(runs[0].exitStatus, 0);
     EXPECT_EQ(runs[0].err, "");
     EXPECT_EQ(runs[0].out, runs[1].out);
@@ -196,10 +194,10 @@ TEST(Guard, WithoutArgumentsATerminalRunReplacesTheFourFilesAsPipedAnswersDo) {
 TEST(Guard, PipedAnswersWithoutOptionsReplaceAsTheyAlwaysDid) {
   TempDir dir;
   layDownUserFiles(dir.path);
-  RunResult run = runProgram(dir.path, "a\nshop\nexpress\n\n");
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.find("Schon vorhanden"), std::string::npos);
+  RunResult result = run(dir.path, "a\nshop\nexpress\n\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.find("Schon vorhanden"), std::string::npos);
   EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
 }
 
@@ -208,13 +206,13 @@ TEST(Guard, ADryRunOnlyShowsWhatIsThere) {
     TempDir dir;
     layDownUserFiles(dir.path);
     Args args = {"-n", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"};
-    RunResult run = terminal ? onTerminal(dir.path, args, "j\n") : runWithArgs(dir.path, args);
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << run.out;
+    RunResult result = terminal ? onTerminal(dir.path, args, "j\n") : run(dir.path, "", {.args = args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << result.out;
     const std::string tail = there({"Dockerfile", "docker-compose.yml"});
-    ASSERT_GE(run.out.size(), tail.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    ASSERT_GE(result.out.size(), tail.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
     expectUntouched(dir);
   }
 }
@@ -242,14 +240,14 @@ TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript)
       }
       Args args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
       if (strict) args.emplace_back("--strict");
-      RunResult run = runWithArgs(dir.path, args, "", c.env);
+      RunResult result = run(dir.path, "", {.env = c.env, .args = args});
       // The folders differ; the transcripts are to be the same apart from them.
-      for (std::string* text : {&run.out, &run.err}) {
+      for (std::string* text : {&result.out, &result.err}) {
         for (auto at = text->find(dir.path); at != std::string::npos; at = text->find(dir.path)) {
           text->replace(at, dir.path.size(), "ROOT");
         }
       }
-      runs[strict ? 1 : 0] = run;
+      runs[strict ? 1 : 0] = result;
     }
     EXPECT_EQ(runs[0].exitStatus, 0);
     EXPECT_EQ(runs[1].exitStatus, c.strictStatus);
@@ -262,9 +260,9 @@ TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript)
   RunSetup setup;
   setup.args = {"--strict"};
   setup.env = {{"STANDIN_EXIT_rm", "1"}};
-  RunResult run = runProgramWith(dir.path, "b\nshop\nfastify\n\n\n\n", setup);
-  EXPECT_EQ(run.exitStatus, 3);
-  EXPECT_NE(run.out.find("Fehler beim Ausführen des Befehls rm: exit status 1\n"), std::string::npos);
+  RunResult result = run(dir.path, "b\nshop\nfastify\n\n\n\n", setup);
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_NE(result.out.find("Fehler beim Ausführen des Befehls rm: exit status 1\n"), std::string::npos);
 }
 
 }  // namespace
