@@ -98,7 +98,8 @@ constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
 // create-react-app made it too: one that was there before the run (a
 // frontend folder that held only the user's own repository, which
 // create-react-app accepts) stays.
-constexpr std::string_view kAppAndRepositoryMade = "create-react-app die App gemacht hat und frontend/.git vorher fehlte";
+constexpr std::string_view kAppAndRepositoryMade =
+    "create-react-app die App gemacht hat und frontend/.git vorher fehlte";
 
 // Whether anything is at `path`, a link that leads nowhere too.
 bool anythingAt(const std::string& path) {

@@ -150,11 +150,11 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
     std::string_view removed;  // whether the repository is removed
   };
   const std::vector<Case> cases = {
-      {false, true, Before::Nothing, "ja", "ja"},
-      {false, false, Before::Nothing, "nein", "nein"},
-      {true, true, Before::Nothing, "nein", "nein"},
-      {false, true, Before::Repository, "ja", "nein"},
-      {false, true, Before::DanglingLink, "ja", "nein"},
+      {false, true, Before::Nothing, "ja", "ja"},         // the app made, and its repository
+      {false, false, Before::Nothing, "nein", "nein"},    // no manifest
+      {true, true, Before::Nothing, "nein", "nein"},      // the tool failed
+      {false, true, Before::Repository, "ja", "nein"},    // the user's repository was there
+      {false, true, Before::DanglingLink, "ja", "nein"},  // so was a link by that name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fails " << c.commandFails << ", manifest " << c.manifestThere
