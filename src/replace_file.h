@@ -1,0 +1,25 @@
+#pragma once
+/// Replacing the whole content of a file, so that a failure leaves the old
+/// file whole wherever the system allows it.
+
+#include <string>
+#include <string_view>
+
+#include "failure.h"
+
+/// Replaces the whole content of `path`. What is written is what an
+/// ordinary open for writing reaches: it follows only the symbolic links
+/// that the system lets it follow, and a file the user may not write is never
+/// touched. Where it can, it never leaves the file half written: the bytes go
+/// to a temporary file beside the target, which is then renamed over it, and
+/// on failure the old file is whole and no temporary file is left. Where a
+/// rename would leave another file than an update in place (the file has
+/// further hard links, extended attributes or an access list, the new file
+/// would get another owner or group, its folder takes no new file or no name
+/// that long, the name is a mount point, or it is no regular file), the file
+/// is written in place instead, with the space for the new content reserved
+/// first where the file system can, so that a full disk leaves it whole there
+/// too. The file keeps the permission bits it had; a new one gets 0644 less
+/// the file-creation mask. When `path` is a symbolic link, the file it points
+/// to is replaced and the link stays. Failures name `path`.
+Failure replaceFileWhole(const std::string& path, std::string_view content);
