@@ -32,31 +32,19 @@ Failure makeDirectories(const std::string& path, unsigned mode) {
 
 Failure readWholeFile(const std::string& path, std::string& content) {
   content.clear();
-  // Without waiting for a writer, should it be a FIFO, which is refused then.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return systemFailure("open", path, errno);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    int error = errno;
-    ::close(fd);
-    return systemFailure("open", path, error);
-  }
-  // A folder fails at the read, as it always did.
-  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return "open " + path + ": not a regular file";
-  }
-  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  OpenedFile file = openExistingFile(path, O_RDONLY);
+  if (file.failure) return file.failure;
   std::array<char, 65536> chunk{};
   for (;;) {
-    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    ssize_t n = ::read(file.fd, chunk.data(), chunk.size());
     if (n > 0) {
       content.append(chunk.data(), static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     int error = n < 0 ? errno : 0;
-    ::close(fd);
+    ::close(file.fd);
+    // A folder fails here, at the read.
     if (error != 0) return systemFailure("read", path, error);
     return std::nullopt;
   }

@@ -113,19 +113,23 @@ Failure reserveSpace(int fd, off_t oldSize, off_t newSize, const std::string& pa
   return systemFailure("write", path, error);
 }
 
-// Writes `content` into the file open as `fd`, which stays the same file,
-// with its links, owner, group, attributes and access lists. A regular file
-// gets the space reserved first, is written over from its start and then cut
-// to the new length.
+// Writes `content` into the regular file open as `fd`, which stays the same
+// file, with its links, owner, group, attributes and access lists: the space
+// is reserved first, then it is written over from its start and cut to the
+// new length. Until the cut, the file is neither the old one nor the new one
+// (a longer content's reservation pads the old one with zeros, a shorter
+// content leaves the old one's end behind it), so the stop signals wait
+// until it is done. That takes as long as the write; a write to a regular
+// file is not broken off for a signal anyway, so the wait is the
+// reservation's and the cut's on top, and SIGKILL is never held.
 Failure writeInPlace(int fd, const struct stat& status, std::string_view content, const std::string& path) {
+  const auto newSize = static_cast<off_t>(content.size());
   Failure failure;
-  if (S_ISREG(status.st_mode)) {
-    const auto newSize = static_cast<off_t>(content.size());
+  {
+    StopSignalsHeld held;
     failure = reserveSpace(fd, status.st_size, newSize, path);
     if (!failure) failure = writeAllBytes(fd, content, path);
     if (!failure && ::ftruncate(fd, newSize) != 0) failure = systemFailure("truncate", path, errno);
-  } else {
-    failure = writeAllBytes(fd, content, path);
   }
   if (::close(fd) != 0 && !failure) failure = systemFailure("close", path, errno);
   return failure;
@@ -140,12 +144,12 @@ bool hasExtendedAttributes(int fd) {
 }
 
 // Whether a new file renamed over the old one would be the same to its users
-// as the old one updated in place: a regular file with no other name, no
+// as the old regular file updated in place: a file with no other name, no
 // extended attributes (an access list, a security label, Finder tags and
 // quarantine flags among them), and `target`, the name that the rename
 // would go to, is the very file that the ordinary open reached.
 bool renameKeepsTheFile(int fd, const struct stat& opened, const std::string& path, std::string& target) {
-  if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || hasExtendedAttributes(fd)) return false;
+  if (opened.st_nlink != 1 || hasExtendedAttributes(fd)) return false;
   if (resolveLinks(path, target)) return false;
   struct stat named {};
   return ::lstat(target.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
@@ -157,30 +161,26 @@ Failure replaceFileWhole(const std::string& path, std::string_view content) {
   // The ordinary open decides what is written: it follows only the links
   // that the system lets it follow, and a file the user may not write stays
   // untouched. It does not truncate: that is left to the way of writing.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) return systemFailure("open", path, errno);
+  // What is no regular file is refused: a FIFO would have the program wait
+  // for a reader, and a device would take the bytes as a command or lose them.
+  OpenedFile opened = openExistingFile(path, O_WRONLY);
+  if (opened.missing) {
     // A new file: written whole beside its name, then renamed to it.
     NewFile file;
     if (auto failure = openNewFile(path, 0644, file)) return failure;
     return writeAndRename(file, content, path).failure;
   }
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0) {
-    int error = errno;
-    ::close(fd);
-    return systemFailure("open", path, error);
-  }
+  if (opened.failure) return opened.failure;
   std::string target;
-  if (renameKeepsTheFile(fd, opened, path, target)) {
-    RenameOutcome renamed = replaceByRename(target, opened, content, path);
+  if (renameKeepsTheFile(opened.fd, opened.status, path, target)) {
+    RenameOutcome renamed = replaceByRename(target, opened.status, content, path);
     if (renamed.how != Renamed::Declined) {
-      ::close(fd);
+      ::close(opened.fd);
       return renamed.failure;
     }
   }
   // Another name links to the file, it carries attributes, it belongs to
-  // someone else, its folder takes no new file, its name cannot be renamed
-  // over, or it is no regular file: update it in place.
-  return writeInPlace(fd, opened, content, path);
+  // someone else, its folder takes no new file, or its name cannot be
+  // renamed over: update it in place.
+  return writeInPlace(opened.fd, opened.status, content, path);
 }

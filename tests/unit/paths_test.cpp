@@ -1,6 +1,7 @@
 #include "paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,12 @@ TEST(IsMissing, OnlyNoSuchFileCountsAsMissing) {
   EXPECT_FALSE(isMissing(dir / "file"));
   EXPECT_FALSE(isMissing(dir / "file/below")) << "ENOTDIR counts as present";
   EXPECT_FALSE(isMissing(dir.path));
+  // A status query opens nothing, so a FIFO with no writer is present at once.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(isMissing(dir / "fifo"));
+  EXPECT_TRUE(pathExists(dir / "fifo"));
+  EXPECT_TRUE(pathExists("/dev/null"));
+  EXPECT_FALSE(pathExists(dir / "absent"));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "replace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/xattr.h>
@@ -12,8 +15,37 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include "signals.h"
 #include "support.h"
+
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+// The unit tests are linked with the program's calls of ftruncate and
+// posix_fallocate routed through these (tests/CMakeLists.txt), so that a test
+// can send a stop signal between the steps of an in-place write.
+namespace {
+enum class StopAt { Nowhere, AfterTheReservation, BeforeTheCut };
+volatile StopAt stopAt = StopAt::Nowhere;  // set only in a death test's child
+volatile bool stopSent = false;
+}  // namespace
+
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming): the names the linker's --wrap gives
+extern "C" int __real_ftruncate(int fd, off_t length);
+extern "C" int __real_posix_fallocate(int fd, off_t offset, off_t length);
+
+extern "C" int __wrap_ftruncate(int fd, off_t length) {
+  if (stopAt == StopAt::BeforeTheCut) stopSent = ::kill(::getpid(), SIGTERM) == 0;
+  return __real_ftruncate(fd, length);
+}
+
+extern "C" int __wrap_posix_fallocate(int fd, off_t offset, off_t length) {
+  const int result = __real_posix_fallocate(fd, offset, length);
+  if (stopAt == StopAt::AfterTheReservation) stopSent = ::kill(::getpid(), SIGTERM) == 0;
+  return result;
+}
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+#endif
 
 namespace {
 
@@ -83,14 +115,54 @@ TEST(ReplaceFileWhole, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
   EXPECT_EQ(entriesIn(dir.path).size(), 2u) << "only Dockerfile and package.json";
 }
 
-// What is no regular file is written in place, as it is: the link to it
-// stays and nothing new appears beside it.
-TEST(ReplaceFileWhole, WritesIntoWhatIsNoRegularFile) {
+// What is neither a regular file nor missing is refused at once and never
+// written into: a FIFO without a reader would have the open wait for one,
+// one with a reader and a device would take the bytes. The link to it stays
+// and nothing appears beside it.
+TEST(ReplaceFileWhole, RefusesWhatIsNoRegularFileWithoutWaitingOrWritingIntoIt) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"a link to a FIFO",
+       [](const std::string& path) {
+         ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
+         ASSERT_EQ(::symlink((path + ".fifo").c_str(), path.c_str()), 0);
+       }},
+      {"a link to /dev/null", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }},
+      {"a socket",
+       [](const std::string& path) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, path.size());
+         int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(socket);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string path = dir / "Dockerfile";
+    c.make(path);
+    const auto before = entriesIn(dir.path);
+    EXPECT_EQ(replaceFileWhole(path, "FROM nothing\n"), "open " + path + ": not a regular file");
+    EXPECT_EQ(entriesIn(dir.path), before);
+  }
+
+  // A reader at the FIFO's other end gets nothing.
   ScratchDir dir;
-  ASSERT_EQ(::symlink("/dev/null", (dir / "Dockerfile").c_str()), 0);
-  EXPECT_EQ(replaceFileWhole(dir / "Dockerfile", "FROM nothing\n"), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "Dockerfile"));
-  EXPECT_EQ(entriesIn(dir.path).size(), 1u);
+  const std::string fifo = dir / "docker-compose.yml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(replaceFileWhole(fifo, "services:\n"), "open " + fifo + ": not a regular file");
+  std::array<char, 16> got{};
+  EXPECT_EQ(::read(reader, got.data(), got.size()), 0) << "no writer ever opened it";
+  ::close(reader);
 }
 
 // Whether the file is replaced by rename (one name) or written in place (a
@@ -141,6 +213,43 @@ TEST(ReplaceFileWhole, AFileWithAnAttributeIsWrittenInPlace) {
   std::array<char, 8> value{};
   EXPECT_EQ(::getxattr(path.c_str(), "user.projektstart.test", value.data(), value.size()), 4);
   EXPECT_EQ(readFile(path), "new");
+}
+#endif
+
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+// SIGTERM between the steps of an in-place write (a second name keeps the
+// file from being replaced by rename) waits until the file is whole: the
+// process ends by it, with the new content and nothing of the old. A shorter
+// content would otherwise leave the old one's end behind it, a longer one
+// the old content padded with the reservation's zeros.
+TEST(ReplaceFileWhole, AStopSignalDuringAnInPlaceWriteWaitsUntilTheFileIsWhole) {
+  struct Case {
+    const char* what;
+    StopAt at;
+    std::size_t oldSize;
+    std::size_t newSize;
+  };
+  const std::vector<Case> cases = {
+      {"shorter, sent before the cut", StopAt::BeforeTheCut, 5000, 707},
+      {"longer, sent after the reservation", StopAt::AfterTheReservation, 707, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string path = dir / "Dockerfile";
+    std::ofstream(path) << std::string(c.oldSize, 'o');
+    ASSERT_EQ(::link(path.c_str(), (dir / "Dockerfile.kept").c_str()), 0);
+    const std::string content(c.newSize, 'n');
+    auto stopDuringTheWrite = [&] {
+      installSignalHandling();
+      stopAt = c.at;
+      Failure failure = replaceFileWhole(path, content);
+      std::_Exit(!stopSent ? 8 : failure ? 9 : 0);
+    };
+    EXPECT_EXIT(stopDuringTheWrite(), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(readFile(dir / "Dockerfile.kept"), content);
+  }
 }
 #endif
 
