@@ -57,12 +57,11 @@ OpenedFile openExistingFile(const std::string& path, int flags) {
     }
     return file;
   }
-  if (::fstat(file.fd, &file.status) != 0) {
+  // Once open, it blocks again as a file does.
+  if (::fstat(file.fd, &file.status) != 0 || ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     file.failure = systemFailure("open", path, errno);
   } else if (!isRegularOrFolder(file.status.st_mode)) {
     file.failure = notARegularFile(path);
-  } else if (::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    file.failure = systemFailure("open", path, errno);
   }
   if (file.failure) {
     ::close(file.fd);

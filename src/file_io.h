@@ -20,9 +20,9 @@ Failure writeAllBytes(int fd, std::string_view content, const std::string& path)
 
 /// A file that was there, opened for reading or writing, or why it was not.
 struct OpenedFile {
-  int fd = -1;           // open when there is no failure; the caller closes it
-  struct stat status {}; // the open file's
-  bool missing = false;  // nothing is there: the open failed with ENOENT
+  int fd = -1;            // open when there is no failure; the caller closes it
+  struct stat status {};  // the open file's
+  bool missing = false;   // nothing is there: the open failed with ENOENT
   Failure failure;
 };
 

@@ -115,39 +115,36 @@ TEST(ReplaceFileWhole, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
   EXPECT_EQ(entriesIn(dir.path).size(), 2u) << "only Dockerfile and package.json";
 }
 
+// Lays a FIFO, a link to one, a link to a device or a socket at `path`.
+void makeSpecialFile(std::string_view kind, const std::string& path) {
+  if (kind == "a link to /dev/null") {
+    ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0);
+  } else if (kind == "a socket") {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socket);
+  } else if (kind == "a link to a FIFO") {
+    ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink((path + ".fifo").c_str(), path.c_str()), 0);
+  } else {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  }
+}
+
 // What is neither a regular file nor missing is refused at once and never
 // written into: a FIFO without a reader would have the open wait for one,
 // one with a reader and a device would take the bytes. The link to it stays
 // and nothing appears beside it.
 TEST(ReplaceFileWhole, RefusesWhatIsNoRegularFileWithoutWaitingOrWritingIntoIt) {
-  struct Case {
-    const char* what;
-    void (*make)(const std::string& path);
-  };
-  const std::vector<Case> cases = {
-      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
-      {"a link to a FIFO",
-       [](const std::string& path) {
-         ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
-         ASSERT_EQ(::symlink((path + ".fifo").c_str(), path.c_str()), 0);
-       }},
-      {"a link to /dev/null", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }},
-      {"a socket",
-       [](const std::string& path) {
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         ASSERT_LT(path.size(), sizeof address.sun_path);
-         path.copy(address.sun_path, path.size());
-         int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-         ::close(socket);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (std::string_view kind : {"a FIFO", "a link to a FIFO", "a link to /dev/null", "a socket"}) {
+    SCOPED_TRACE(kind);
     ScratchDir dir;
     const std::string path = dir / "Dockerfile";
-    c.make(path);
+    makeSpecialFile(kind, path);
     const auto before = entriesIn(dir.path);
     EXPECT_EQ(replaceFileWhole(path, "FROM nothing\n"), "open " + path + ": not a regular file");
     EXPECT_EQ(entriesIn(dir.path), before);
@@ -247,8 +244,12 @@ TEST(ReplaceFileWhole, AStopSignalDuringAnInPlaceWriteWaitsUntilTheFileIsWhole) 
       std::_Exit(!stopSent ? 8 : failure ? 9 : 0);
     };
     EXPECT_EXIT(stopDuringTheWrite(), ::testing::KilledBySignal(SIGTERM), "");
-    EXPECT_EQ(readFile(path), content);
-    EXPECT_EQ(readFile(dir / "Dockerfile.kept"), content);
+    for (const std::string& name : {path, dir / "Dockerfile.kept"}) {
+      const std::string now = readFile(name);
+      const auto newBytes = now.find_first_not_of('n');
+      EXPECT_TRUE(now == content) << name << ": " << now.size() << " bytes, the first "
+                                  << (newBytes == std::string::npos ? now.size() : newBytes) << " of them new";
+    }
   }
 }
 #endif
