@@ -116,12 +116,12 @@ Failure reserveSpace(int fd, off_t oldSize, off_t newSize, const std::string& pa
 // Writes `content` into the regular file open as `fd`, which stays the same
 // file, with its links, owner, group, attributes and access lists: the space
 // is reserved first, then it is written over from its start and cut to the
-// new length. Until the cut, the file is neither the old one nor the new one
-// (a longer content's reservation pads the old one with zeros, a shorter
-// content leaves the old one's end behind it), so the stop signals wait
-// until it is done. That takes as long as the write; a write to a regular
-// file is not broken off for a signal anyway, so the wait is the
-// reservation's and the cut's on top, and SIGKILL is never held.
+// new length. In between it is neither the old file nor the new one (the
+// reservation pads a shorter old one with zeros, and a longer old one's end
+// stays behind the new content until the cut), so the stop signals are held
+// throughout. The hold is as long as the write itself, which a caught signal
+// would not break off anyway, plus the reservation and the cut; SIGKILL is
+// never held.
 Failure writeInPlace(int fd, const struct stat& status, std::string_view content, const std::string& path) {
   const auto newSize = static_cast<off_t>(content.size());
   Failure failure;
