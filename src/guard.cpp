@@ -16,13 +16,13 @@ bool mayReplace(LineReader& reader, const std::vector<std::string>& there, const
     writeOut(thereAlready(there));
     writeOut("Fortfahren und ersetzen? (j/N): ");
     if (lowerTrim(readLine(reader)) == "j") return true;
-    writeOut("Abbruch: nichts wurde geändert.\n");
+    writeOut("Nichts wurde geändert. Abbruch.\n");
     return false;
   }
   // Scripts that pipe their answers in, as they always could, get what
   // they always got.
   if (!setting.Yes && !setting.AnswersGiven) return true;
   writeError(thereAlready(there));
-  writeError("projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n");
+  writeError("projektstart: ersetzt wird nur mit --overwrite; nichts wurde geändert. Abbruch.\n");
   return false;
 }
