@@ -36,6 +36,13 @@ void reportAndStop(std::string_view message) {
   std::_Exit(ExitStopped);
 }
 
+void showOrStop(std::string_view text) {
+  if (auto failure = writeAllBytes(1, text, "standard output")) {
+    writeError("projektstart: die Ausgabe ließ sich nicht schreiben: " + *failure + "\n");
+    std::_Exit(ExitOutputFailed);
+  }
+}
+
 void reportIfFailed(std::string_view message, const Failure& failure) {
   if (!failure) return;
   std::string line(message);
