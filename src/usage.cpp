@@ -19,8 +19,8 @@ constexpr std::string_view kOptionsPart =
     "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
     "\n"
     "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
-    "      --kind a|b|c          Projektart: a kleines Webprojekt, b mittleres Projekt,\n"
-    "                            c React Native Projekt\n"
+    "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
+    "                            b mittleres Projekt, c React Native Projekt\n"
     "      --name NAME           Projektname: Kleinbuchstaben a-z, Ziffern und\n"
     "                            Bindestriche, nicht nur Bindestriche\n"
     "      --server express|fastify\n"
@@ -49,9 +49,9 @@ constexpr std::string_view kOptionsPart =
 // Where the manual is, in German and in English, for each way of
 // installing.
 constexpr std::string_view kManuals =
-    "Handbuch auf Deutsch (auf Englisch: ohne LANG=de_DE.UTF-8 oder -L de):\n"
+    "Handbuch auf Deutsch (englisch: man projektstart, im Archiv projektstart.1):\n"
     "  Debian-Paket       LANG=de_DE.UTF-8 man projektstart\n"
-    "                     oder: man -L de projektstart\n"
+    "                     oder, ohne deutsche Locale: man -L de projektstart\n"
     "  aus den Quellen    ebenso; sucht man nicht unter dem Präfix, davor\n"
     "                     MANPATH=PRÄFIX/share/man: setzen\n"
     "  npm install -g     man projektstart.de\n"
