@@ -218,7 +218,10 @@ std::optional<std::string> accept(const Question& question, std::string_view ans
 // What `question` accepts, after "erlaubt sind ".
 std::string acceptedBy(const Question& question) {
   std::string text(question.accepted);
-  if (question.rule == Rule::Port) text += " " + std::to_string(question.defaultPort);
+  if (question.rule == Rule::Port) {
+    text += ' ';
+    text += std::to_string(question.defaultPort);
+  }
   return text;
 }
 

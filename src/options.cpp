@@ -183,7 +183,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
       for (char shortName : std::string_view(argument).substr(1)) {
         const Spec* spec = findShort(shortName);
         // "-kind" is most likely --kind with one hyphen lost.
-        if (spec == nullptr) return unknownOption("-" + std::string(1, shortName), argument.substr(1));
+        if (spec == nullptr) return unknownOption(std::string{'-', shortName}, argument.substr(1));
         setFlag(options, spec->name);
       }
       continue;
