@@ -19,10 +19,10 @@ bool mayReplace(LineReader& reader, const std::vector<std::string>& there, const
     writeOut(thereAlready(there));
     writeOut("Fortfahren und ersetzen? (j/N): ");
     if (lowerTrim(readLine(reader)) == "j") return true;
-    writeOut("Abbruch: nichts wurde geändert.\n");
+    writeOut("Nichts wurde geändert. Abbruch.\n");
     return false;
   }
   writeError(thereAlready(there));
-  writeError("projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n");
+  writeError("projektstart: ersetzt wird nur mit --overwrite; nichts wurde geändert. Abbruch.\n");
   return false;
 }

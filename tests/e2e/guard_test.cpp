@@ -22,8 +22,8 @@ using Args = std::vector<std::string>;
 
 const std::string kMine = "the user's own\n";
 const std::string kQuestion = "Fortfahren und ersetzen? (j/N): ";
-const std::string kNothingChanged = "Abbruch: nichts wurde geändert.\n";
-const std::string kRefused = "projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n";
+const std::string kNothingChanged = "Nichts wurde geändert. Abbruch.\n";
+const std::string kRefused = "projektstart: ersetzt wird nur mit --overwrite; nichts wurde geändert. Abbruch.\n";
 
 std::string there(const std::vector<std::string>& paths) {
   std::string text = kThereHeading;
@@ -56,6 +56,7 @@ void expectUntouched(const TempDir& dir) {
 TEST(Guard, OnATerminalWithAnAnswerOptionOnlyJReplaces) {
   // One answer option, the other questions typed.
   const Args server = {"--server", "express"};
+  const std::string port = std::to_string(freePort());
   const std::string dialogue = kMenu + kNamePrompt + portPrompt("Backend", 8800);
   const std::string list = there({"Dockerfile", "docker-compose.yml"});
   struct Case {
@@ -76,8 +77,8 @@ TEST(Guard, OnATerminalWithAnAnswerOptionOnlyJReplaces) {
        "express\n\nj\n",
        std::string(kServerPrompt) + portPrompt("Backend", 8800),
        true},
-      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "J\n", "", true},
-      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "\x04", "", false},
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port}, "J\n", "", true},
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port}, "\x04", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.typed));
@@ -121,6 +122,7 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
 }
 
 TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
+  const std::string port = std::to_string(freePort());
   const std::string list = there({"Dockerfile", "docker-compose.yml"});
   struct Case {
     Args args;
@@ -139,7 +141,11 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
       // --overwrite: replaced without a word
       {{"--kind", "a", "--name", "shop", "--server", "express", "--overwrite"}, "\n", false, 0, ""},
       {{"-y", "--overwrite", "--kind", "a", "--name", "shop", "--server", "express"}, "", true, 0, ""},
-      {{"--overwrite", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "", true, 0, ""},
+      {{"--overwrite", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port},
+       "",
+       true,
+       0,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + (c.terminal ? " on a terminal" : ""));
@@ -202,10 +208,11 @@ TEST(Guard, PipedAnswersWithoutOptionsReplaceAsTheyAlwaysDid) {
 }
 
 TEST(Guard, ADryRunOnlyShowsWhatIsThere) {
+  const std::string port = std::to_string(freePort());
   for (bool terminal : {false, true}) {
     TempDir dir;
     layDownUserFiles(dir.path);
-    Args args = {"-n", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"};
+    Args args = {"-n", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port};
     RunResult result = terminal ? onTerminal(dir.path, args, "j\n") : run(dir.path, "", {.args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
