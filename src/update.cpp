@@ -193,15 +193,14 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
   for (const FileDecision& d : decisions) changes = changes || changesDisk(d);
 
   if (request.Check) {
-    writeOut(lines);
-    writeOut(changes ? "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n"
-                     : "Das Projekt ist aktuell.\n");
+    showOrStop(lines + (changes ? "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n"
+                                : "Das Projekt ist aktuell.\n"));
     return changes ? ExitUpdateAvailable : ExitSuccess;
   }
   const std::string heading = request.Adopt ? "Übernahme durch projektstart " + version
                                             : "Update von projektstart " + state.Version + " auf " + version;
   if (request.DryRun) {
-    writeOut(heading + " (nichts wird geschrieben):\n" + lines + allDiffs(decisions));
+    showOrStop(heading + " (nichts wird geschrieben):\n" + lines + allDiffs(decisions));
     return ExitSuccess;
   }
   writeOut(heading + ":\n" + lines);

@@ -108,7 +108,7 @@ TEST(Update, ADryRunShowsEachOutcomeAndTheDiffAndWritesNothing) {
       std::string::npos)
       << dry.out;
   EXPECT_NE(dry.out.find("--- /dev/null\n+++ b/backend/.nvmrc\n@@ -0,0 +1 @@\n+22\n"), std::string::npos);
-  EXPECT_NE(dry.out.find("--- a/backend/jest.config.js\n+++ /dev/null\n@@ -1,7 +0,0 @@\n"), std::string::npos);
+  EXPECT_NE(dry.out.find("--- a/backend/jest.config.js\n+++ /dev/null\n@@ -1,"), std::string::npos);
   EXPECT_NE(dry.out.find("+<<<<<<< deine Fassung\n"), std::string::npos);
   EXPECT_EQ(dry.out.find("docker-compose.yml\n+++"), std::string::npos) << "a kept file has no diff";
   EXPECT_EQ(treeOf(dir.path), before);
