@@ -6,6 +6,7 @@
 
 #include "json_read.h"
 #include "merge.h"
+#include "paths.h"
 #include "sha256.h"
 
 namespace {
@@ -200,6 +201,10 @@ Failure readStateText(std::string_view text, ProjectState& state) {
   const json* files = member(document, "files");
   if (files == nullptr || !files->is_object()) return std::string("\"files\" fehlt oder ist kein Objekt");
   for (const auto& [path, entry] : files->items()) {
+    // An update writes and removes at these paths: only below the project.
+    if (path.empty() || path[0] == '/' || cleanPath(path) != path || path == ".." || path.starts_with("../")) {
+      return "\"files\": " + inQuotes(path) + " ist kein Pfad im Projekt";
+    }
     RecordedFile file;
     if (auto failure = readFile(entry, file)) return "\"files\"." + inQuotes(path) + ": " + *failure;
     state.Files.emplace(path, std::move(file));

@@ -17,7 +17,9 @@
 /// changed template shows as changed lines in a diff of the state file too.
 /// Bytes that are not valid UTF-8 are kept as one base64 text instead. The
 /// reader checks every file's hash against its bytes, so a state file that
-/// a hand edit or a merge damaged is refused rather than trusted as a base.
+/// a hand edit or a merge damaged is refused rather than trusted as a base,
+/// and takes only paths inside the project, cleaned, since an update writes
+/// and removes there (the state may come with a project from elsewhere).
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -33,16 +35,16 @@ inline constexpr std::string_view kStateFileName = ".projektstart.json";
 
 /// What the program last wrote at one path.
 struct RecordedFile {
-  std::string Text;  // the exact bytes
+  std::string Text = {};  // the exact bytes
   // For a manifest the program edits by key: the entries it set, by JSON
   // pointer ("/proxy", "/scripts/start"), with the values it set.
-  std::optional<nlohmann::json> Entries;
+  std::optional<nlohmann::json> Entries = {};
 };
 
 struct ProjectState {
-  std::string Version;                                     // of the program that wrote the state
-  Choice Answers;                                          // the kind and the settings the templates saw
-  std::map<std::string, RecordedFile, std::less<>> Files;  // by path below the project root
+  std::string Version = {};                                     // of the program that wrote the state
+  Choice Answers = {};                                          // the kind and the settings the templates saw
+  std::map<std::string, RecordedFile, std::less<>> Files = {};  // by path below the project root
 };
 
 /// The state file's bytes for `state`.

@@ -44,7 +44,7 @@ struct UpdateRequest {
   bool Adopt = false;
   bool Overwrite = false;
   bool Strict = false;
-  Answers Given;  // with --adopt
+  Answers Given = {};  // with --adopt
 };
 
 /// The steps of the project `choice` describes, as a run takes them.

@@ -46,19 +46,19 @@
 
 /// What the program writes now at one path, relative to the project root.
 struct RenderedFile {
-  std::string Path;
-  std::string Text;  // the whole file; unused for a manifest
+  std::string Path = {};
+  std::string Text = {};  // the whole file; unused for a manifest
   // A manifest edited by key: the entries set, by JSON pointer, with their
   // values. The file itself is the package tools'.
-  std::optional<nlohmann::json> Entries;
+  std::optional<nlohmann::json> Entries = {};
 };
 
 /// A path as it is on disk.
 struct DiskFile {
   enum class Kind { Missing, Present, Unreadable };
   Kind State = Kind::Missing;
-  std::string Bytes;    // when present
-  std::string Failure;  // when unreadable: why
+  std::string Bytes = {};    // when present
+  std::string Failure = {};  // when unreadable: why
 };
 
 /// The files on disk by path; a path that is not in it counts as missing.
@@ -83,21 +83,21 @@ enum class Outcome {
 };
 
 struct FileDecision {
-  std::string Path;
+  std::string Path = {};
   Outcome Result = Outcome::Current;
-  std::string Before;                // what is on disk now; empty when missing
-  std::optional<std::string> Write;  // the bytes to write there, if any
-  bool Remove = false;               // the file is removed
+  std::string Before = {};                // what is on disk now; empty when missing
+  std::optional<std::string> Write = {};  // the bytes to write there, if any
+  bool Remove = false;                    // the file is removed
   // What the new state keeps for the path; nothing drops it.
-  std::optional<RecordedFile> Record;
-  std::size_t Conflicts = 0;       // conflicts marked in Write, or entries in conflict
-  std::vector<std::string> Notes;  // asides for the file's line
+  std::optional<RecordedFile> Record = {};
+  std::size_t Conflicts = 0;            // conflicts marked in Write, or entries in conflict
+  std::vector<std::string> Notes = {};  // asides for the file's line
 };
 
 /// The programs that wrote the base and write now, for the merge's labels.
 struct UpdateVersions {
-  std::string_view Base;
-  std::string_view Now;
+  std::string_view Base = {};
+  std::string_view Now = {};
 };
 
 /// The label of the lines that the merge takes from `text` written now;

@@ -198,7 +198,9 @@ TEST(Update, WritesOnlyWithLeave) {
     EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
     EXPECT_EQ(treeOf(dir.path) != before, c.written);
     EXPECT_TRUE(result.out.ends_with(c.tail)) << result.out;
-    if (c.terminal) EXPECT_NE(result.out.find("--- a/Dockerfile\n"), std::string::npos) << "the diff is shown first";
+    if (c.terminal) {
+      EXPECT_NE(result.out.find("--- a/Dockerfile\n"), std::string::npos) << "the diff is shown first";
+    }
     if (!c.terminal) {
       EXPECT_EQ(result.err,
                 "projektstart: Abbruch, nichts wurde geändert; mit --yes schreibt update, --dry-run zeigt die "

@@ -39,12 +39,16 @@ class FileSteps final : public Steps {
   }
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view /*failureMessage*/,
                              const Condition& when) override {
-    if (when.Holds) EXPECT_EQ(::writeFileWhereMissing(path, content), std::nullopt);
+    if (when.Holds) {
+      EXPECT_EQ(::writeFileWhereMissing(path, content), std::nullopt);
+    }
   }
   void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
                                      std::span<const TemplateField> data, std::string_view /*failureMessage*/,
                                      const Condition& when) override {
-    if (when.Holds) EXPECT_EQ(::writeTemplateFileWhereMissing(path, templateText, data), std::nullopt);
+    if (when.Holds) {
+      EXPECT_EQ(::writeTemplateFileWhereMissing(path, templateText, data), std::nullopt);
+    }
   }
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
     if (edit.Entry == ManifestEntry::Proxy) modifyPackageJSONProxy(path, edit.Port, caller);

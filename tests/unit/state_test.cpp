@@ -15,7 +15,9 @@ ProjectState smallState() {
   ProjectState state;
   state.Version = "0.1.0";
   state.Answers.Kind = ProjectKind::SmallWeb;
-  state.Answers.Settings = {.DirName = "shop-app", .ServerChoice = "express", .BackendPort = 8800};
+  state.Answers.Settings.DirName = "shop-app";
+  state.Answers.Settings.ServerChoice = "express";
+  state.Answers.Settings.BackendPort = 8800;
   state.Files["Dockerfile"] = {.Text = "FROM x\nRUN y"};
   return state;
 }
@@ -24,11 +26,12 @@ ProjectState mediumState() {
   ProjectState state;
   state.Version = "1.20.3";
   state.Answers.Kind = ProjectKind::Medium;
-  state.Answers.Settings = {.DirName = "a-b",
-                            .ServerChoice = "fastify",
-                            .BackendPort = -9223372036854775807 - 1,
-                            .NginxPort = 0,
-                            .FrontendPort = 9223372036854775807};
+  Config& settings = state.Answers.Settings;
+  settings.DirName = "a-b";
+  settings.ServerChoice = "fastify";
+  settings.BackendPort = -9223372036854775807 - 1;
+  settings.NginxPort = 0;
+  settings.FrontendPort = 9223372036854775807;
   state.Files["backend/src/index.ts"] = {.Text = "tabs\tand \"quotes\" and \\ and `${x}`\n\ttwo\n"};
   state.Files["crlf.txt"] = {.Text = "a\r\nb\r\n"};
   state.Files["empty"] = {.Text = ""};
@@ -140,6 +143,12 @@ TEST(StateFile, ADamagedStateIsRefusedWithWhatIsWrong) {
       {replaced("RUN y", "RUN z"), "\"files\".\"Dockerfile\": \"sha256\" passt nicht zu den Bytes"},
       {replaced("\"text\"", "\"txt\""), "\"files\".\"Dockerfile\": weder \"text\" noch \"base64\""},
       {replaced("\"sha256\"", "\"sha1\""), "\"files\".\"Dockerfile\": \"sha256\" fehlt oder ist kein Text"},
+      {replaced("\"Dockerfile\"", "\"../Dockerfile\""), "\"files\": \"../Dockerfile\" ist kein Pfad im Projekt"},
+      {replaced("\"Dockerfile\"", "\"/etc/Dockerfile\""), "\"files\": \"/etc/Dockerfile\" ist kein Pfad im Projekt"},
+      {replaced("\"Dockerfile\"", "\"a/../../Dockerfile\""),
+       "\"files\": \"a/../../Dockerfile\" ist kein Pfad im Projekt"},
+      {replaced("\"Dockerfile\"", "\"./Dockerfile\""), "\"files\": \"./Dockerfile\" ist kein Pfad im Projekt"},
+      {replaced("\"Dockerfile\"", "\"\""), "\"files\": \"\" ist kein Pfad im Projekt"},
   };
   for (const Case& c : cases) {
     ProjectState read;

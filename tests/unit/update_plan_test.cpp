@@ -97,7 +97,9 @@ TEST(UpdatePlan, DecidesEachTextFileByWhoChangedIt) {
     EXPECT_EQ(d.Write, c.write) << c.name;
     EXPECT_EQ(d.Remove, c.remove) << c.name;
     EXPECT_EQ(d.Record.has_value(), c.record.has_value()) << c.name;
-    if (d.Record && c.record) EXPECT_EQ(d.Record->Text, *c.record) << c.name;
+    if (d.Record && c.record) {
+      EXPECT_EQ(d.Record->Text, *c.record) << c.name;
+    }
     EXPECT_EQ(d.Conflicts, c.conflicts) << c.name;
     EXPECT_EQ(d.Before, c.disk.Bytes) << c.name;
     EXPECT_EQ(changesDisk(d), c.write.has_value() || c.remove) << c.name;
@@ -258,7 +260,9 @@ TEST(UpdatePlan, AdoptingRecordsWhatIsWrittenNowAsTheBase) {
     EXPECT_EQ(decisions[i].Result, expected[i].outcome) << decisions[i].Path;
     EXPECT_EQ(decisions[i].Write, expected[i].write) << decisions[i].Path;
     EXPECT_EQ(decisions[i].Record.has_value(), expected[i].recorded) << decisions[i].Path;
-    if (decisions[i].Record && !now[i].Entries) EXPECT_EQ(decisions[i].Record->Text, kBase) << decisions[i].Path;
+    if (decisions[i].Record && !now[i].Entries) {
+      EXPECT_EQ(decisions[i].Record->Text, kBase) << decisions[i].Path;
+    }
   }
   EXPECT_EQ(decisions[5].Record->Entries, kOwned);
 }
