@@ -194,11 +194,11 @@ std::vector<std::pair<std::size_t, std::size_t>> commonLines(const std::vector<s
     matches.emplace_back(prefix, prefix);
     ++prefix;
   }
+  // The common end, within what the common start left of each.
+  const std::size_t restA = a.size() - prefix;
+  const std::size_t restB = b.size() - prefix;
   std::size_t suffix = 0;
-  while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-         a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
-    ++suffix;
-  }
+  while (suffix < std::min(restA, restB) && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
 
   // The middles as small integers, one per distinct line.
   std::unordered_map<std::string_view, std::uint32_t> ids;

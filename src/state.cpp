@@ -65,16 +65,16 @@ bool fromBase64(std::string_view text, std::string& bytes) {
 }
 
 json fileMember(const RecordedFile& file) {
-  json member = json::object();
-  member["sha256"] = sha256Hex(file.Text);
+  json out = json::object();
+  out["sha256"] = sha256Hex(file.Text);
   if (isValidUtf8(file.Text)) {
-    member["text"] = json::array();
-    for (std::string_view line : splitLines(file.Text)) member["text"].push_back(std::string(line));
+    out["text"] = json::array();
+    for (std::string_view line : splitLines(file.Text)) out["text"].push_back(std::string(line));
   } else {
-    member["base64"] = toBase64(file.Text);
+    out["base64"] = toBase64(file.Text);
   }
-  if (file.Entries) member["entries"] = *file.Entries;
-  return member;
+  if (file.Entries) out["entries"] = *file.Entries;
+  return out;
 }
 
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
@@ -140,7 +140,7 @@ Failure readFile(const json& entry, RecordedFile& file) {
       return std::string("\"base64\" ist kein base64-Text");
     }
   } else {
-    return std::string("weder \"text\" noch \"base64\"");
+    return std::string(R"(weder "text" noch "base64")");
   }
   std::string hash;
   if (auto failure = readText(entry, "sha256", hash)) return failure;

@@ -159,15 +159,15 @@ FileDecision decideManifest(const RenderedFile& now, const RecordedFile* was, co
   std::vector<std::string> conflicts;
   for (const std::string& pointer : pointers) {
     const json* theirs = entry(*now.Entries, pointer);
-    const json* was = entry(base, pointer);
+    const json* lastSet = entry(base, pointer);
     const json* ours = valueAt(document, pointer);
     if (sameValue(ours, theirs)) continue;
-    if (!adopting && !sameValue(ours, was) && !sameValue(theirs, was)) {
+    if (!adopting && !sameValue(ours, lastSet) && !sameValue(theirs, lastSet)) {
       conflicts.push_back(pointer.substr(1) + ": deiner bleibt (" + shownValue(ours) + "), neu wäre " +
                           shownValue(theirs));
       continue;
     }
-    if (!adopting && !sameValue(ours, was)) {
+    if (!adopting && !sameValue(ours, lastSet)) {
       kept.push_back(pointer);
       continue;
     }

@@ -32,15 +32,15 @@ const std::string kDockerfileLine = "# Build-Phase\n";
 const std::string kDockerfileNew = "# Build-Phase des Backends\n";
 const std::string kListenLine = "console.log(`Server läuft auf Port ${Port}`);";
 const std::string kListenNew = "console.log(`Server läuft auf Port ${Port} (bereit)`);";
-const std::string kInstallLine = "\"command\": \"npm install\",";
-const std::string kInstallNew = "\"command\": \"npm install --no-fund\",";
-const std::string kTargetLine = "\"target\": \"es6\",";
-const std::string kTargetNew = "\"target\": \"es2019\",";
+const std::string kInstallLine = R"("command": "npm install",)";
+const std::string kInstallNew = R"("command": "npm install --no-fund",)";
+const std::string kTargetLine = R"("target": "es6",)";
+const std::string kTargetNew = R"("target": "es2019",)";
 
 // The user's edits.
 const std::string kRouteLine = "// Serve static files";
 const std::string kRouteMine = "// Mine: serve static files";
-const std::string kInstallMine = "\"command\": \"npm install --no-audit\",";
+const std::string kInstallMine = R"("command": "npm install --no-audit",)";
 const std::string kComposeMine = "\n# mine\n";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -353,7 +353,7 @@ TEST(Update, RefusesTheStateOfANewerProgram) {
   ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);
   const std::string state = readFile(dir.path + "/.projektstart.json");
   writeFile(dir.path + "/.projektstart.json",
-            replaced(state, "\"version\": \"" PROJEKTSTART_VERSION "\"", "\"version\": \"99.0.0\""));
+            replaced(state, "\"version\": \"" PROJEKTSTART_VERSION "\"", R"("version": "99.0.0")"));
   const Tree before = treeOf(dir.path);
   RunResult refused = update(dir.path, {"--yes"});
   EXPECT_EQ(refused.exitStatus, 1);

@@ -60,6 +60,7 @@ class FileSteps final : public Steps {
 
 std::vector<std::string> pathsOf(const std::vector<RenderedFile>& files) {
   std::vector<std::string> paths;
+  paths.reserve(files.size());
   for (const RenderedFile& file : files) paths.push_back(file.Path);
   return paths;
 }

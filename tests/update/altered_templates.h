@@ -34,9 +34,9 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kC
     {"console.log(`Server läuft auf Port ${Port}`);", "console.log(`Server läuft auf Port ${Port} (bereit)`);"},
     {"console.log(\"Server läuft unter \" + address);",
      "console.log(\"Server läuft unter \" + address + \" (bereit)\");"},
-    {"\"command\": \"npm install\",", "\"command\": \"npm install --no-fund\","},
+    {R"("command": "npm install",)", R"("command": "npm install --no-fund",)"},
     {"\n.vscode\n.idea\n", "\n.vscode\n.idea\nbackend/dist\n"},
-    {"\"target\": \"es6\",", "\"target\": \"es2019\","},
+    {R"("target": "es6",)", R"("target": "es2019",)"},
 }};
 
 // What this set no longer writes: the small project's test set-up, and the
@@ -102,7 +102,7 @@ class AlteredSteps final : public Steps {
   void addNewFile() { inner.writeFileWhereMissing(std::string(kNewPath), kNewText, "Fehler beim Schreiben: "); }
 
  private:
-  bool dropped(std::string_view path) const {
+  [[nodiscard]] bool dropped(std::string_view path) const {
     return path.ends_with(kDropped) || (small && path.ends_with(kDroppedSmall));
   }
   // The texts live as long as the steps, which may keep views of them.
