@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "disk.h"
+#include "forwarding_steps.h"
 #include "manifest.h"
 #include "render.h"
 
@@ -82,29 +83,16 @@ class Renderer final : public Steps {
 
 // The doer's steps, with the renderer beside it for each write the doer
 // made.
-class Recorder final : public Steps {
+class Recorder final : public ForwardingSteps {
  public:
-  Recorder(Steps& doer, std::string_view root) : doer(doer), renderer(root) {}
+  Recorder(Steps& doer, std::string_view root) : ForwardingSteps(doer), renderer(root) {}
 
-  Steps& doer;
   Renderer renderer;
-
-  void announce(std::string_view message) override { doer.announce(message); }
-
-  bool runCommand(const Command& command, const Condition& when) override { return doer.runCommand(command, when); }
-
-  void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override {
-    doer.makeFoldersOrStop(path, failureMessage);
-  }
-
-  void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) override {
-    doer.makeFolderWhereMissing(path, failureMessage);
-  }
 
   // A replaced file is written once the doer returns: any failure is fatal.
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
                                std::span<const TemplateField> data, CallSite caller) override {
-    doer.replaceFileFromTemplate(path, templateText, data, caller);
+    inner.replaceFileFromTemplate(path, templateText, data, caller);
     renderer.replaceFileFromTemplate(path, templateText, data, caller);
   }
 
@@ -113,7 +101,7 @@ class Recorder final : public Steps {
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
                              const Condition& when) override {
     const bool missing = when.Holds && isMissing(path);
-    doer.writeFileWhereMissing(path, content, failureMessage, when);
+    inner.writeFileWhereMissing(path, content, failureMessage, when);
     if (missing && !isMissing(path)) renderer.writeFileWhereMissing(path, content, failureMessage, when);
   }
 
@@ -121,19 +109,15 @@ class Recorder final : public Steps {
                                      std::span<const TemplateField> data, std::string_view failureMessage,
                                      const Condition& when) override {
     const bool missing = when.Holds && isMissing(path);
-    doer.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
+    inner.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
     if (missing && !isMissing(path)) {
       renderer.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
     }
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
-    doer.editManifest(path, edit, caller);
+    inner.editManifest(path, edit, caller);
     renderer.editManifest(path, edit, caller);
-  }
-
-  void reportFailure(std::string_view message, const std::string& failure) override {
-    doer.reportFailure(message, failure);
   }
 };
 

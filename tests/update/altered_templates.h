@@ -23,6 +23,7 @@
 #include <string_view>
 #include <utility>
 
+#include "forwarding_steps.h"
 #include "steps.h"
 
 namespace altered {
@@ -59,18 +60,10 @@ inline std::string changed(std::string_view text) {
   return out;
 }
 
-class AlteredSteps final : public Steps {
+class AlteredSteps final : public ForwardingSteps {
  public:
-  explicit AlteredSteps(Steps& inner) : inner(inner) {}
+  explicit AlteredSteps(Steps& inner) : ForwardingSteps(inner) {}
 
-  void announce(std::string_view message) override { inner.announce(message); }
-  bool runCommand(const Command& command, const Condition& when) override { return inner.runCommand(command, when); }
-  void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override {
-    inner.makeFoldersOrStop(path, failureMessage);
-  }
-  void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) override {
-    inner.makeFolderWhereMissing(path, failureMessage);
-  }
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
                                std::span<const TemplateField> data, CallSite caller) override {
     if (templateText.starts_with(kSmallDockerfileStart)) small = true;
@@ -95,10 +88,6 @@ class AlteredSteps final : public Steps {
     if (edit.Entry == ManifestEntry::Port) return;
     inner.editManifest(path, edit, caller);
   }
-  void reportFailure(std::string_view message, const std::string& failure) override {
-    inner.reportFailure(message, failure);
-  }
-
   void addNewFile() { inner.writeFileWhereMissing(std::string(kNewPath), kNewText, "Fehler beim Schreiben: "); }
 
  private:
@@ -108,7 +97,6 @@ class AlteredSteps final : public Steps {
   // The texts live as long as the steps, which may keep views of them.
   void keep(std::string text) { texts.push_back(std::move(text)); }
 
-  Steps& inner;
   bool small = false;
   std::deque<std::string> texts;
 };
