@@ -340,8 +340,6 @@ TEST(Update, AManifestIsMergedByItsEntries) {
   EXPECT_NE(updated.out.find("  Einträge gesetzt: frontend/package.json (deine Einträge: proxy; entfernt: port)\n"),
             std::string::npos)
       << updated.out;
-  EXPECT_NE(updated.out.find("  entfernt, wird nicht mehr geschrieben: frontend/src/react-app-env.d.ts\n"),
-            std::string::npos);
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
             "{\n  \"dependencies\": {\n    \"react\": \"^18.0.0\"\n  },\n  \"name\": \"frontend\",\n"
             "  \"proxy\": \"http://localhost:9999\",\n  \"scripts\": {\n"

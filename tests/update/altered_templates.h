@@ -1,12 +1,13 @@
 #pragma once
 /// The template set of the update's test program (template_set.h): the
 /// shipped texts with known lines changed, one file the shipped program
-/// writes left out, one it does not write added, and one manifest entry no
-/// longer set, as a later version of the program might have them. A
-/// project made by the shipped program and updated by this one shows every
-/// outcome of an update. The changes keep the projects working (comments,
-/// an npm flag, a compiler target, a file create-react-app makes again
-/// itself), so that the real-tool suite can build and start an updated one.
+/// writes left out (small projects), one it does not write added, and one
+/// manifest entry no longer set, as a later version of the program might
+/// have them. A project made by the shipped program and updated by this one
+/// shows every outcome of an update. The changes keep the projects working
+/// (comments, an npm flag, a compiler target, a manifest entry that the
+/// development server does not read), so that the real-tool suite can build
+/// and start an updated one.
 ///
 /// PROJEKTSTART_TEST_STOP_AFTER=N makes the update stop by SIGTERM after
 /// the N-th file it wrote or removed, as a user's Control-C between two
@@ -40,11 +41,12 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kC
     {R"("target": "es6",)", R"("target": "es2019",)"},
 }};
 
-// What this set no longer writes: the small project's test set-up, and the
-// frontend's type reference, which create-react-app writes itself.
+// What this set no longer writes: the small project's test set-up (told
+// by its Dockerfile, which comes first). A medium project keeps every file,
+// since the real-tool suite builds it: without its react-app-env.d.ts, for
+// one, the frontend does not compile.
 inline constexpr std::string_view kSmallDockerfileStart = "# Build-Phase\n";
 inline constexpr std::string_view kDroppedSmall = "backend/jest.config.js";
-inline constexpr std::string_view kDropped = "frontend/src/react-app-env.d.ts";
 
 // What this set writes in addition.
 inline constexpr std::string_view kNewPath = "backend/.nvmrc";
@@ -91,9 +93,7 @@ class AlteredSteps final : public ForwardingSteps {
   void addNewFile() { inner.writeFileWhereMissing(std::string(kNewPath), kNewText, "Fehler beim Schreiben: "); }
 
  private:
-  [[nodiscard]] bool dropped(std::string_view path) const {
-    return path.ends_with(kDropped) || (small && path.ends_with(kDroppedSmall));
-  }
+  [[nodiscard]] bool dropped(std::string_view path) const { return small && path.ends_with(kDroppedSmall); }
   // The texts live as long as the steps, which may keep views of them.
   void keep(std::string text) { texts.push_back(std::move(text)); }
 
