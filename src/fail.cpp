@@ -8,7 +8,7 @@
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";
-  report += text;
+  report += escapeControls(text);
   report += "\n\nstopped in ";
   report += operation;
   report += "\n\tcalled from ";
@@ -31,14 +31,15 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
 }
 
 void reportAndStop(std::string_view message) {
-  writeOut(message);
+  const bool lineEnds = !message.empty() && message.back() == '\n';
+  writeOut(escapeControls(message.substr(0, message.size() - (lineEnds ? 1 : 0))) + (lineEnds ? "\n" : ""));
   std::_Exit(1);
 }
 
 void reportIfFailed(std::string_view message, const Failure& failure) {
   if (!failure) return;
   std::string line(message);
-  line += *failure;
+  line += escapeControls(*failure);
   line += '\n';
   writeOut(line);
 }

@@ -7,6 +7,7 @@
 ///  - fatalFailure: "panic: " and the failure's text on standard error, then
 ///    a short trace of where the program stopped; exit status 2.
 ///  - reportAndStop: a message on standard output; exit status 1.
+/// The failure texts they show have their control characters escaped.
 
 #include <optional>
 #include <string>

@@ -149,7 +149,7 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
     text += actionText(step.Action);
     if (step.Action == StepAction::RunCommand) {
       text += ' ';
-      text += shown(step.Path, root);
+      text += escapeControls(shown(step.Path, root));
     }
     if (!step.Condition.empty()) {
       text += " (nur wenn ";
@@ -163,7 +163,7 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
         text += shellWord(step.Words[i]);
       }
     } else {
-      text += shown(step.Path, root);
+      text += escapeControls(shown(step.Path, root));
     }
     if (!step.Detail.empty()) {
       text += " (";

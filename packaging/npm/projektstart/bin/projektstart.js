@@ -48,11 +48,17 @@ function programPath() {
 }
 
 const program = programPath();
-const child = spawn(program, process.argv.slice(2), { stdio: 'inherit' });
+// Named in its environment, the launcher is watched by the program, which
+// goes as on SIGTERM when the launcher goes, even by SIGKILL.
+const child = spawn(program, process.argv.slice(2), {
+  stdio: 'inherit',
+  env: { ...process.env, PROJEKTSTART_LAUNCHER_PID: String(process.pid) },
+});
 
 // Signals sent to the launcher go to the program; the launcher itself ends
 // only after the program, the way the program ended. (A terminal's Ctrl-C
-// reaches both; the program then gets it twice, which changes nothing.)
+// reaches both; the program takes the second copy, from the launcher, for
+// the one it has.)
 const forwarded = ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGQUIT'];
 const forward = (signal) => {
   if (child.exitCode === null && child.signalCode === null) child.kill(signal);
