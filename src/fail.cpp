@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "disk.h"
+#include "exit_status.h"
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";
@@ -23,7 +24,7 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
 
 void endWithFatalReport(std::string_view report) {
   writeError(report);
-  std::_Exit(2);
+  std::_Exit(ExitFatal);
 }
 
 void fatalFailure(std::string_view text, std::string_view operation, CallSite caller) {
@@ -33,7 +34,7 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
 void reportAndStop(std::string_view message) {
   const bool lineEnds = !message.empty() && message.back() == '\n';
   writeOut(escapeControls(message.substr(0, message.size() - (lineEnds ? 1 : 0))) + (lineEnds ? "\n" : ""));
-  std::_Exit(1);
+  std::_Exit(ExitStopped);
 }
 
 void reportIfFailed(std::string_view message, const Failure& failure) {
