@@ -29,7 +29,9 @@ volatile std::sig_atomic_t temporaryNoted = 0;
 volatile std::sig_atomic_t runningChild = 0;
 volatile std::sig_atomic_t passedOn = 0;           // the stop signal that came while the child runs
 volatile std::sig_atomic_t passedOnByTerminal = 0;  // and whether the terminal sent it
-volatile std::sig_atomic_t launcher = 0;           // for goWithLauncherByChecking
+volatile std::sig_atomic_t launcher = 0;           // the parent that started the program
+volatile std::sig_atomic_t launcherGone = 0;
+volatile std::sig_atomic_t checkAgain = 0;         // once a second, where there is no parent-death signal
 
 sigset_t stopSignals() {
   sigset_t set;
@@ -84,15 +86,34 @@ void onStopSignal(int signal, siginfo_t* info, void* /*context*/) {
   ::raise(signal);
 }
 
+// SIGALRM stands for "look whether the launcher is there": a check once a
+// second, or the system's parent-death signal. That one also comes when
+// the thread that started the program ends while the launcher lives on (the
+// program then has another of its threads for a parent, with the same
+// process id), and again for every thread of a launcher that ends; only the
+// first signal after the launcher is really gone counts.
 void checkLauncher(int /*signal*/) {
   const int savedErrno = errno;
   if (::getppid() != static_cast<pid_t>(launcher)) {
-    // Arrives once this handler has returned, as from anyone else.
-    ::raise(SIGTERM);
-  } else {
+    if (launcherGone == 0) {
+      launcherGone = 1;
+      // Arrives once this handler has returned, as from anyone else.
+      ::raise(SIGTERM);
+    }
+  } else if (checkAgain != 0) {
     ::alarm(1);
   }
   errno = savedErrno;
+}
+
+void checkLauncherOn(pid_t parent, bool again) {
+  launcher = static_cast<std::sig_atomic_t>(parent);
+  checkAgain = again ? 1 : 0;
+  struct sigaction check {};
+  check.sa_handler = checkLauncher;
+  check.sa_mask = stopSignals();
+  check.sa_flags = SA_RESTART;
+  ::sigaction(SIGALRM, &check, nullptr);
 }
 
 // The launcher's process id from its variable, which no child is to see;
@@ -187,11 +208,10 @@ sigset_t signalsForChildDefaults() {
 
 void goWithLauncher(pid_t parent) {
 #if defined(__linux__)
-  // Sent when the thread that started the program ends; the launcher's is
-  // its main thread, which lives as long as the launcher.
-  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0) {
+  checkLauncherOn(parent, false);
+  if (::prctl(PR_SET_PDEATHSIG, SIGALRM) == 0) {
     // It may have gone before the signal was asked for.
-    if (::getppid() != parent) ::raise(SIGTERM);
+    checkLauncher(SIGALRM);
     return;
   }
 #endif
@@ -199,11 +219,6 @@ void goWithLauncher(pid_t parent) {
 }
 
 void goWithLauncherByChecking(pid_t parent) {
-  launcher = static_cast<std::sig_atomic_t>(parent);
-  struct sigaction check {};
-  check.sa_handler = checkLauncher;
-  check.sa_mask = stopSignals();
-  check.sa_flags = SA_RESTART;
-  ::sigaction(SIGALRM, &check, nullptr);
+  checkLauncherOn(parent, true);
   checkLauncher(SIGALRM);
 }

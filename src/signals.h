@@ -76,9 +76,11 @@ sigset_t signalsForChildDefaults();
 
 /// From now on the program goes, as on SIGTERM, when its parent `launcher`
 /// goes, and at once if it has gone already. Where the system has a signal
-/// for a parent's death it is used; elsewhere goWithLauncherByChecking.
+/// for a parent's death, it is asked for as SIGALRM, on which the program
+/// looks whether the launcher is gone indeed; elsewhere
+/// goWithLauncherByChecking. Either way the program uses SIGALRM for
+/// nothing else.
 void goWithLauncher(pid_t launcher);
 
-/// The portable way: the parent is checked once a second, by SIGALRM, which
-/// the program then uses for nothing else.
+/// The portable way: the parent is looked at once a second, on SIGALRM.
 void goWithLauncherByChecking(pid_t launcher);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #if defined(__linux__)
@@ -116,57 +117,104 @@ TEST(StopSignalHandling, AnInheritedIgnoredChildSignalGetsItsDefaultBack) {
 
 #if defined(__linux__)
 
+enum class LauncherGoes {
+  WhileTheProgramWaitsForInput,
+  BeforeTheProgramWatchesIt,
+  // The thread of the launcher that started the program ends first, and
+  // the launcher lives on: the program must stay until the launcher goes.
+  AfterTheThreadThatStartedTheProgramEnded,
+};
+
+// The program's part: it watches `parent` and says 'r' on `said`, then, as
+// if waiting for answers, reads `input`, answering each byte with 'a'; at
+// its end it ends with status 0.
+[[noreturn]] void beTheProgram(pid_t parent, void (*watch)(pid_t), LauncherGoes when, const std::string& temporary,
+                               int input, int said) {
+  installSignalHandling();
+  noteTemporaryFile(temporary.c_str());
+  if (when == LauncherGoes::BeforeTheProgramWatchesIt) {
+    while (::getppid() == parent) ::usleep(1000);
+  }
+  watch(parent);
+  (void)::write(said, "r", 1);
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = ::read(input, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) std::_Exit(0);
+    (void)::write(said, "a", 1);
+  }
+}
+
+// The launcher's part: starts the program, tells the reaper the program's
+// id and whether it was still there after the starting thread had ended,
+// and waits to be killed.
+[[noreturn]] void beTheLauncher(void (*watch)(pid_t), LauncherGoes when, const std::string& temporary,
+                                std::array<int, 2> input, std::array<int, 2> said, int tell) {
+  const pid_t self = ::getpid();
+  pid_t program = 0;
+  char alive = 1;
+  auto start = [&] {
+    program = ::fork();
+    if (program == 0) beTheProgram(self, watch, when, temporary, input[0], said[1]);
+    ::close(said[1]);
+    ::close(input[0]);
+  };
+  if (when == LauncherGoes::AfterTheThreadThatStartedTheProgramEnded) {
+    pid_t starter = 0;
+    std::thread thread([&] {
+      starter = ::gettid();
+      start();
+      char byte = 0;
+      (void)::read(said[0], &byte, 1);  // 'r': it watches
+    });
+    thread.join();
+    // The thread is gone from the system, which has sent the program its
+    // parent-death signal by then.
+    while (::access(("/proc/self/task/" + std::to_string(starter)).c_str(), F_OK) == 0) ::usleep(1000);
+    char byte = 0;
+    alive = ::write(input[1], "p", 1) == 1 && ::read(said[0], &byte, 1) == 1 && byte == 'a' ? 1 : 0;
+  } else {
+    start();
+  }
+  (void)::write(tell, &program, sizeof program);
+  (void)::write(tell, &alive, 1);
+  if (when == LauncherGoes::BeforeTheProgramWatchesIt) std::_Exit(0);
+  for (;;) ::pause();
+}
+
 // How the program ended after its launcher was killed with SIGKILL, and
 // whether its noted temporary file was gone. The test process stands above
 // both as the one that reaps orphans (a Linux child subreaper), so that the
 // program's end can be seen at all.
 struct AfterTheLauncher {
+  bool stayedWhileTheLauncherLived = false;
   bool endedBySigterm = false;
   bool temporaryGone = false;
 };
 
-enum class LauncherGoes { WhileTheProgramWaitsForInput, BeforeTheProgramWatchesIt };
-
 AfterTheLauncher killTheLauncherOf(void (*watch)(pid_t), LauncherGoes when, const ScratchDir& dir) {
   const std::string temporary = dir / ".tasks.json.projektstart-1-0";
   std::ofstream(temporary) << "half";
-  std::array<int, 2> ready{};
-  std::array<int, 2> input{};  // never written: the program waits for its answers
-  if (::pipe(ready.data()) != 0 || ::pipe(input.data()) != 0) return {};
+  std::array<int, 2> said{};
+  std::array<int, 2> input{};
+  std::array<int, 2> told{};
+  if (::pipe(said.data()) != 0 || ::pipe(input.data()) != 0 || ::pipe(told.data()) != 0) return {};
   pid_t reaper = ::fork();
   if (reaper == 0) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    pid_t program = 0;
-    std::array<int, 2> named{};
-    if (::pipe(named.data()) != 0) std::_Exit(10);
     pid_t launcher = ::fork();
-    if (launcher == 0) {
-      const pid_t parent = ::getpid();
-      program = ::fork();
-      if (program == 0) {
-        ::close(input[1]);
-        installSignalHandling();
-        noteTemporaryFile(temporary.c_str());
-        if (when == LauncherGoes::BeforeTheProgramWatchesIt) {
-          while (::getppid() == parent) ::usleep(1000);
-        }
-        watch(parent);
-        (void)::write(ready[1], "r", 1);
-        char byte = 0;
-        while (::read(input[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-        std::_Exit(0);  // the input ended first: the program outlived its launcher
-      }
-      (void)::write(named[1], &program, sizeof program);
-      if (when == LauncherGoes::BeforeTheProgramWatchesIt) std::_Exit(0);
-      for (;;) ::pause();
-    }
-    if (::read(named[0], &program, sizeof program) != sizeof program) std::_Exit(11);
+    if (launcher == 0) beTheLauncher(watch, when, temporary, input, said, told[1]);
+    ::close(said[1]);
+    ::close(input[0]);
+    pid_t program = 0;
+    char alive = 0;
+    if (::read(told[0], &program, sizeof program) != sizeof program || ::read(told[0], &alive, 1) != 1) std::_Exit(10);
     if (when == LauncherGoes::WhileTheProgramWaitsForInput) {
       char byte = 0;
-      if (::read(ready[0], &byte, 1) != 1) std::_Exit(12);
-      ::kill(launcher, SIGKILL);
+      if (::read(said[0], &byte, 1) != 1) std::_Exit(11);
     }
+    if (when != LauncherGoes::BeforeTheProgramWatchesIt) ::kill(launcher, SIGKILL);
     ::waitpid(launcher, nullptr, 0);
     // Waits long enough for the check once a second; then the input ends,
     // which a program that outlived its launcher reports by its status.
@@ -178,29 +226,36 @@ AfterTheLauncher killTheLauncherOf(void (*watch)(pid_t), LauncherGoes when, cons
     }
     ::close(input[1]);
     if (ended == 0) ended = ::waitpid(program, &status, 0);
-    if (ended != program) std::_Exit(13);
-    std::_Exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 0 : 14);
+    if (ended != program) std::_Exit(12);
+    const bool bySigterm = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    std::_Exit((alive != 0 ? 1 : 0) | (bySigterm ? 2 : 0));
   }
-  for (int fd : {ready[0], ready[1], input[0], input[1]}) ::close(fd);
+  for (int fd : {said[0], said[1], input[0], input[1], told[0], told[1]}) ::close(fd);
   int status = 0;
   ::waitpid(reaper, &status, 0);
   AfterTheLauncher after;
-  after.endedBySigterm = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const int reported = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  after.stayedWhileTheLauncherLived = reported < 4 && (reported & 1) != 0;
+  after.endedBySigterm = reported < 4 && (reported & 2) != 0;
   after.temporaryGone = entriesIn(dir.path).empty();
   return after;
 }
 
 // The launcher gone, the program goes as on SIGTERM, whether it goes while
-// the program waits or went before the program could watch it; by the
-// parent-death signal and by the portable check alike.
+// the program waits or went before the program could watch it, but not
+// while the launcher is there; by the parent-death signal and by the
+// portable check alike.
 TEST(StopSignalHandling, TheProgramGoesWithItsLauncher) {
   for (auto [watch, how] : {std::pair{&goWithLauncher, "parent-death signal"},
                             std::pair{&goWithLauncherByChecking, "check once a second"}}) {
-    for (LauncherGoes when : {LauncherGoes::WhileTheProgramWaitsForInput, LauncherGoes::BeforeTheProgramWatchesIt}) {
-      SCOPED_TRACE(std::string(how) +
-                   (when == LauncherGoes::WhileTheProgramWaitsForInput ? ", while it waits" : ", before"));
+    for (auto [when, what] : {std::pair{LauncherGoes::WhileTheProgramWaitsForInput, "while it waits"},
+                              std::pair{LauncherGoes::BeforeTheProgramWatchesIt, "before it watches"},
+                              std::pair{LauncherGoes::AfterTheThreadThatStartedTheProgramEnded,
+                                        "after the thread that started it"}}) {
+      SCOPED_TRACE(std::string(how) + ", " + what);
       ScratchDir dir;
       AfterTheLauncher after = killTheLauncherOf(watch, when, dir);
+      EXPECT_TRUE(after.stayedWhileTheLauncherLived);
       EXPECT_TRUE(after.endedBySigterm);
       EXPECT_TRUE(after.temporaryGone);
     }
