@@ -27,11 +27,11 @@ constexpr const char* kLauncherVariable = "PROJEKTSTART_LAUNCHER_PID";
 std::array<char, PATH_MAX + 1> temporaryPath;
 volatile std::sig_atomic_t temporaryNoted = 0;
 volatile std::sig_atomic_t runningChild = 0;
-volatile std::sig_atomic_t passedOn = 0;           // the stop signal that came while the child runs
+volatile std::sig_atomic_t passedOn = 0;            // the stop signal that came while the child runs
 volatile std::sig_atomic_t passedOnByTerminal = 0;  // and whether the terminal sent it
-volatile std::sig_atomic_t launcher = 0;           // the parent that started the program
+volatile std::sig_atomic_t launcher = 0;            // the parent that started the program
 volatile std::sig_atomic_t launcherGone = 0;
-volatile std::sig_atomic_t checkAgain = 0;         // once a second, where there is no parent-death signal
+volatile std::sig_atomic_t checkAgain = 0;  // once a second, where there is no parent-death signal
 
 sigset_t stopSignals() {
   sigset_t set;

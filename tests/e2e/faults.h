@@ -10,7 +10,10 @@
 ///   permissions  a project folder the user may not write
 ///   links        links that lead nowhere, links planted by others
 ///   kinds        paths of the wrong kind, special files as the manifest
-///   signals      stop signals, a signal for the program
+///   signals      stop signals, a signal for the program, keys typed at its
+///                terminal, the launcher's end
+///   inherited    an ignored SIGCHLD, a working folder with control
+///                characters in its name
 ///   limits       a shell's file-size limit, a limit on memory
 ///   tools        tools that cannot run, the search path, a frontend that
 ///                was there

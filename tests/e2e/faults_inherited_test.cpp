@@ -30,7 +30,8 @@ TEST(InheritedSettings, AnIgnoredChildSignalChangesNothing) {
     EXPECT_EQ(result.out.find("Fehler"), std::string::npos) << result.out;
     EXPECT_EQ(loggedCommands(dir.path), loggedCommands(plain.path));
     if (option == 'b') {
-      for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
+      for (const char* file :
+           {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
         EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;
       }
     }

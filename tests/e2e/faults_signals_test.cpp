@@ -182,8 +182,8 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
     // create-react-app's stand-in writes the manifest itself; stopped by the
     // signal passed on to it, it may leave it cut short.
     const auto commands = loggedCommands(dir.path);
-    const bool toolStoppedInCreateReactApp =
-        result.endSignal != 0 && !commands.empty() && commands.back().size() > 1 && commands.back()[1] == "create-react-app";
+    const bool toolStoppedInCreateReactApp = result.endSignal != 0 && !commands.empty() && commands.back().size() > 1 &&
+                                             commands.back()[1] == "create-react-app";
     const auto& expected = whole[{option, tools}];
     for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
       if (!entry.is_regular_file()) continue;
@@ -217,7 +217,7 @@ struct WaitingNpm {
   ~WaitingNpm() {
     if (exists(notes + "/pid")) ::kill(std::stoi(readFile(notes + "/pid")), SIGKILL);
   }
-  std::string script(bool holdsOn) const {
+  [[nodiscard]] std::string script(bool holdsOn) const {
     const std::string onSignal =
         holdsOn ? concat("echo got >> ", notes, "/got")
                 : concat("echo got >> ", notes, "/got; /bin/sleep 0.3; echo ended >> ", notes, "/got; exit 0");
@@ -226,16 +226,16 @@ struct WaitingNpm {
                   "/pid; while :; do /bin/sleep 0.02; done; fi");
   }
   // Whether `file` of the notes comes to hold `content`, within seconds.
-  bool waitFor(const std::string& file, const std::string& content) const {
+  [[nodiscard]] bool waitFor(const std::string& file, const std::string& content) const {
     for (int look = 0; look < 2000; ++look) {
       if (exists(notes + "/" + file) && readFile(notes + "/" + file).find(content) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
   }
-  bool running() const { return waitFor("pid", "\n"); }
+  [[nodiscard]] bool running() const { return waitFor("pid", "\n"); }
   // What it noted by the time the program had ended.
-  std::string got() const { return exists(notes + "/got") ? readFile(notes + "/got") : ""; }
+  [[nodiscard]] std::string got() const { return exists(notes + "/got") ? readFile(notes + "/got") : ""; }
 };
 
 // A stop signal sent to the program alone while npm runs: npm gets it too,
@@ -282,8 +282,8 @@ struct TerminalRun {
 
 // What stands between the terminal and the program.
 enum class Between {
-  Nothing,         // the program leads the terminal's session itself
-  AForwarder,      // a launcher passes every stop signal it gets on, as the npm launcher does
+  Nothing,     // the program leads the terminal's session itself
+  AForwarder,  // a launcher passes every stop signal it gets on, as the npm launcher does
 };
 
 // The forwarder's program, for its signal handler.
@@ -296,8 +296,9 @@ void forward(int signal) { ::kill(static_cast<pid_t>(forwardTo), signal); }
 // standard output and error go to a file beside the project. `meanwhile`
 // gets a way to type more. The program's end is seen through the
 // forwarder, which ends the way the program did.
-TerminalRun runOnTerminal(const std::string& cwd, const std::string& input, const std::map<std::string, std::string>& env,
-                          Between between, const std::function<void(const std::function<void(const char*)>&)>& meanwhile) {
+TerminalRun runOnTerminal(const std::string& cwd, const std::string& input,
+                          const std::map<std::string, std::string>& env, Between between,
+                          const std::function<void(const std::function<void(const char*)>&)>& meanwhile) {
   std::map<std::string, std::string> environment = {
       {"PATH", standInDir()},
       {"STANDIN_LOG", fs::path(cwd).parent_path().string() + "/commands.log"},
@@ -305,8 +306,10 @@ TerminalRun runOnTerminal(const std::string& cwd, const std::string& input, cons
   };
   for (const auto& [key, value] : env) environment[key] = value;
   std::vector<std::string> entries;
+  entries.reserve(environment.size());
   for (const auto& [key, value] : environment) entries.push_back(concat(key, "=", value));
   std::vector<char*> envp;
+  envp.reserve(entries.size() + 1);
   for (auto& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string bin = PROJEKTSTART_BIN;
@@ -406,8 +409,8 @@ TEST(SignalFromTheTerminal, ReachesTheChildAndEndsTheProgramAfterIt) {
     TempDir dir;
     WaitingNpm npm(dir);
     const bool holdsOn = c.typed == 2;
-    TerminalRun result = runOnTerminal(dir.path, answers('a'), {{"STANDIN_SCRIPT_npm", npm.script(holdsOn)}},
-                                       c.between, [&](const std::function<void(const char*)>& type) {
+    TerminalRun result = runOnTerminal(dir.path, answers('a'), {{"STANDIN_SCRIPT_npm", npm.script(holdsOn)}}, c.between,
+                                       [&](const std::function<void(const char*)>& type) {
                                          if (!npm.running()) return;
                                          type(c.key);
                                          if (c.typed == 2 && npm.waitFor("got", "got")) type(c.key);

@@ -120,10 +120,13 @@ cat > "$work/behind.js" <<'BEHIND'
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const [launcher, project, notes, signal, input] = process.argv.slice(2);
-const child = spawn(process.execPath, [launcher], { cwd: project, stdio: ['pipe', 'pipe', 'inherit'] });
+// The input comes through a FIFO that stays open here, so the program
+// waits for more rather than for its end, whatever becomes of the launcher.
+const fifo = fs.openSync(`${notes}.fifo`, 'r+');
+fs.writeSync(fifo, input);
+const child = spawn(process.execPath, [launcher], { cwd: project, stdio: [fifo, 'pipe', 'inherit'] });
 let output = '';
 child.stdout.on('data', (data) => { output += data; });
-if (input) child.stdin.write(input);  // left open: the program waits for more, not for its end
 const programOf = () => {
   try {
     return Number(fs.readFileSync(`/proc/${child.pid}/task/${child.pid}/children`, 'utf8').trim().split(/\s+/)[0]) || 0;
@@ -148,7 +151,7 @@ const poll = setInterval(() => {
       if (ended(program) && launcherEnd) {
         clearInterval(wait);
         console.log(`launcher ${launcherEnd}; program ended; npm noted '${noted()}'`);
-        child.stdin.destroy();
+        process.exit(0);
       } else if (Date.now() - start > 20000) {
         clearInterval(wait);
         console.log(`launcher ${launcherEnd}; program ${ended(program) ? 'ended' : 'still runs'}; npm noted '${noted()}'`);
@@ -168,8 +171,10 @@ BEHIND
 # installed above.
 behind() {
   why=$1 signal=$2 input=$3 expected=$4
-  rm -rf "$work/behind" && mkdir -p "$work/behind/project"
-  # (SIGQUIT's default action would leave core files of the program and the launcher.)
+  rm -rf "$work/behind" && mkdir -p "$work/behind/project" && mkfifo "$work/behind/npm.fifo"
+  # (SIGQUIT's default action would leave core files of the program and the
+  # launcher.) dash and busybox sh, the shells this runs in, know ulimit -c.
+  # shellcheck disable=SC3045
   got=$(ulimit -c 0 && PATH="$standin_npm:$PATH" NPM_NOTES="$work/behind/npm" node "$work/behind.js" "$launcher" "$work/behind/project" \
     "$work/behind/npm" "$signal" "$input")
   [ "$got" = "$expected" ] || fail "$why: '$got', not '$expected'"

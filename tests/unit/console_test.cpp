@@ -126,18 +126,20 @@ namespace {
 TEST(ConsoleEscapeControls, ShowsControlCharactersAsEscapesAndAllElseUnchanged) {
   const std::vector<CaseMapping> cases = {
       {"", ""},
-      {"/tmp/shop/.vscode/tasks.json: No such file or directory", "/tmp/shop/.vscode/tasks.json: No such file or directory"},
-      {"/tmp/Müller € 日本/a\\b \"q\"", "/tmp/Müller € 日本/a\\b \"q\""},   // printable UTF-8, backslash, quotes
+      {"/tmp/shop/.vscode/tasks.json: No such file or directory",
+       "/tmp/shop/.vscode/tasks.json: No such file or directory"},
+      {"/tmp/Müller € 日本/a\\b \"q\"", "/tmp/Müller € 日本/a\\b \"q\""},        // printable UTF-8, backslash, quotes
       {"/tmp/x\x1b]0;pwned\x07y/.vscode", "/tmp/x\\x1b]0;pwned\\x07y/.vscode"},  // a terminal's title
       {"\x1b[2J\x1b[31m", "\\x1b[2J\\x1b[31m"},
-      {"a\nb\tc\rd\x01\x1f", "a\\nb\\tc\\x0dd\\x01\\x1f"},
+      {"a\nb\tc\rd\x01\x1f", R"(a\nb\tc\x0dd\x01\x1f)"},
       {"\x7f", "\\x7f"},
-      {"\xc2\x9b\x33\x31m", "\\xc2\\x9b31m"},          // U+009B, the one-character CSI, in UTF-8
-      {"\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},      // the first and last C1 control
-      {"\xc2\xa0\xe2\x80\xba\xf0\x9f\x98\x80", "\xc2\xa0\xe2\x80\xba\xf0\x9f\x98\x80"},  // their bytes inside printables
-      {"\x9b\x33\x31m", "\\x9b31m"},                   // a stray byte a single-byte terminal takes for CSI
-      {"\xe4\xff\xc3", "\xe4\xff\xc3"},                // other stray bytes stay
-      {"\xe2\x9b", "\xe2\\x9b"},                       // a cut sequence: its C1 byte escaped
+      {"\xc2\x9b\x33\x31m", "\\xc2\\x9b31m"},       // U+009B, the one-character CSI, in UTF-8
+      {"\xc2\x80\xc2\x9f", R"(\xc2\x80\xc2\x9f)"},  // the first and last C1 control
+      {"\xc2\xa0\xe2\x80\xba\xf0\x9f\x98\x80",
+       "\xc2\xa0\xe2\x80\xba\xf0\x9f\x98\x80"},  // their bytes inside printables
+      {"\x9b\x33\x31m", "\\x9b31m"},             // a stray byte a single-byte terminal takes for CSI
+      {"\xe4\xff\xc3", "\xe4\xff\xc3"},          // other stray bytes stay
+      {"\xe2\x9b", "\xe2\\x9b"},                 // a cut sequence: its C1 byte escaped
   };
   for (const auto& c : cases) EXPECT_EQ(escapeControls(c.in), c.out) << c.in;
 }
@@ -163,12 +165,14 @@ TEST(ConsoleEscapeControls, MessagesShowFailureTextsEscaped) {
   const std::string shown = "open /tmp/x\\x1b]0;pwned\\x07y/.vscode/tasks.json: No such file or directory";
   EXPECT_EQ(standardOutputOf([&] { reportIfFailed("Error writing tasks.json: ", raw); }),
             "Error writing tasks.json: " + shown + "\n");
-  EXPECT_TRUE(fatalReport(raw, "generateFileFromTemplate", CallSite::current()).starts_with("panic: " + shown + "\n\n"));
+  EXPECT_TRUE(
+      fatalReport(raw, "generateFileFromTemplate", CallSite::current()).starts_with("panic: " + shown + "\n\n"));
   // Without control characters, byte for byte what they always were.
   const std::string plain = "open /tmp/Müller/.vscode/tasks.json: No such file or directory";
   EXPECT_EQ(standardOutputOf([&] { reportIfFailed("Error writing tasks.json: ", plain); }),
             "Error writing tasks.json: " + plain + "\n");
-  EXPECT_TRUE(fatalReport(plain, "generateFileFromTemplate", CallSite::current()).starts_with("panic: " + plain + "\n\n"));
+  EXPECT_TRUE(
+      fatalReport(plain, "generateFileFromTemplate", CallSite::current()).starts_with("panic: " + plain + "\n\n"));
 }
 
 }  // namespace

@@ -201,9 +201,8 @@ TEST(ExecCommand, FailureLineShowsControlCharactersEscaped) {
   // Marked executable, but in no format the system can start.
   std::ofstream(folder + "/npm") << "\x01\x02\x03\x04";
   ::chmod((folder + "/npm").c_str(), 0755);
-  EXPECT_EQ(runCapturingOutput(folder, "npm", {}, dir),
-            "Fehler beim Ausführen des Befehls npm: fork/exec " + dir.path +
-                "/x\\x1b]0;pwned\\x07y/npm: Exec format error\n");
+  EXPECT_EQ(runCapturingOutput(folder, "npm", {}, dir), "Fehler beim Ausführen des Befehls npm: fork/exec " + dir.path +
+                                                            "/x\\x1b]0;pwned\\x07y/npm: Exec format error\n");
 }
 
 }  // namespace

@@ -248,10 +248,10 @@ AfterTheLauncher killTheLauncherOf(void (*watch)(pid_t), LauncherGoes when, cons
 TEST(StopSignalHandling, TheProgramGoesWithItsLauncher) {
   for (auto [watch, how] : {std::pair{&goWithLauncher, "parent-death signal"},
                             std::pair{&goWithLauncherByChecking, "check once a second"}}) {
-    for (auto [when, what] : {std::pair{LauncherGoes::WhileTheProgramWaitsForInput, "while it waits"},
-                              std::pair{LauncherGoes::BeforeTheProgramWatchesIt, "before it watches"},
-                              std::pair{LauncherGoes::AfterTheThreadThatStartedTheProgramEnded,
-                                        "after the thread that started it"}}) {
+    for (auto [when, what] :
+         {std::pair{LauncherGoes::WhileTheProgramWaitsForInput, "while it waits"},
+          std::pair{LauncherGoes::BeforeTheProgramWatchesIt, "before it watches"},
+          std::pair{LauncherGoes::AfterTheThreadThatStartedTheProgramEnded, "after the thread that started it"}}) {
       SCOPED_TRACE(std::string(how) + ", " + what);
       ScratchDir dir;
       AfterTheLauncher after = killTheLauncherOf(watch, when, dir);
