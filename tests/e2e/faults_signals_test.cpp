@@ -498,7 +498,9 @@ TEST(TheLauncherGoes, AndTheProgramGoesAsOnSigterm) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_NE(ended, 0) << "the program outlived its launcher";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    if (c.npmRuns) EXPECT_EQ(npm.got(), "got\nended\n");
+    if (c.npmRuns) {
+      EXPECT_EQ(npm.got(), "got\nended\n");
+    }
     EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
   }
 }

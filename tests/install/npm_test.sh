@@ -309,4 +309,18 @@ passes "signal HUP" - "signal SIGHUP"
 for signal in SIGTERM SIGINT SIGHUP SIGQUIT; do
   passes "wait $work/pid" "$signal" "signal $signal" x
 done
+# A program that cannot be started, in a folder whose name holds a terminal's
+# title sequence (ESC ] 0 ; ... BEL): the launcher names it with the control
+# characters escaped, not obeyed.
+odd=$work/$(printf 'odd\033]0;pwned\007dir')
+rm -rf "$odd" && cp -R "$local_dir" "$odd" || fail "cannot copy $local_dir"
+chmod 644 "$odd/node_modules/@projektstart/linux-$arch/bin/projektstart"
+status=0
+node "$odd/node_modules/projektstart/bin/projektstart.js" > "$work/odd.out" 2> "$work/odd.err" || status=$?
+[ "$status" -eq 127 ] || fail "a program that cannot be started: the launcher ended with $status"
+odd_program="$work/odd\\x1b]0;pwned\\x07dir/node_modules/@projektstart/linux-$arch/bin/projektstart"
+[ "$(cat "$work/odd.err")" = "projektstart: $odd_program lässt sich nicht starten: spawn $odd_program EACCES" ] ||
+  fail "a program that cannot be started: the launcher says '$(od -c "$work/odd.err" | head -n 8)'"
+rm -rf "$odd"
+
 echo "PASS: npm packages with $(node --version)"

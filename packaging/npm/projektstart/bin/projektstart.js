@@ -16,6 +16,18 @@ const builds = {
 
 const exitNoProgram = 127;
 
+// A path or a system's message as a line shows it, as the program shows
+// them: a control character as an escape (\n, \t, otherwise \xNN for each
+// byte of its UTF-8), so that the terminal shows it instead of obeying it.
+function shown(text) {
+  const escape = (c) => {
+    if (c === '\n') return '\\n';
+    if (c === '\t') return '\\t';
+    return Array.from(Buffer.from(c, 'utf8'), (byte) => `\\x${byte.toString(16).padStart(2, '0')}`).join('');
+  };
+  return String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, escape);
+}
+
 function stop(lines) {
   const supported = Object.values(builds)
     .map((build) => `  ${build.name}: ${build.package}`)
@@ -66,7 +78,7 @@ const forward = (signal) => {
 for (const signal of forwarded) process.on(signal, forward);
 
 child.on('error', (error) => {
-  process.stderr.write(`projektstart: ${program} lässt sich nicht starten: ${error.message}\n`);
+  process.stderr.write(`projektstart: ${shown(program)} lässt sich nicht starten: ${shown(error.message)}\n`);
   process.exit(exitNoProgram);
 });
 
