@@ -86,6 +86,21 @@ void writeError(std::string_view text) { (void)writeAllBytes(2, text, "standard 
 
 namespace {
 
+// Calls `each` with every character of `text` in turn and the bytes it is
+// made of; the character is negative for bytes that are no UTF-8.
+template <typename Each>
+void forEachCharacter(std::string_view text, Each each) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t begin = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    each(c, text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin)));
+  }
+}
+
 void appendEscaped(std::string& out, unsigned char byte) {
   constexpr std::string_view kHex = "0123456789abcdef";
   if (byte == '\n') {
@@ -104,17 +119,10 @@ void appendEscaped(std::string& out, unsigned char byte) {
 std::string escapeControls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    const int32_t begin = i;
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    const auto sequence = text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin));
+  forEachCharacter(text, [&](UChar32 c, std::string_view sequence) {
     if (c >= 0x20 && (c < 0x7f || c > 0x9f)) {
       out += sequence;
-      continue;
+      return;
     }
     // A control character, or bytes that are no UTF-8: of those, a terminal
     // that reads single bytes would obey 0x80 to 0x9f.
@@ -126,30 +134,24 @@ std::string escapeControls(std::string_view text) {
         out += byte;
       }
     }
-  }
+  });
   return out;
 }
 
 std::string lowerCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    int32_t begin = i;
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
+  forEachCharacter(text, [&](UChar32 c, std::string_view sequence) {
     if (c < 0) {
-      out.append(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin)));
-      continue;
+      out.append(sequence);
+      return;
     }
     UChar32 lower = u_tolower(c);
     std::array<uint8_t, U8_MAX_LENGTH> encoded{};
     int32_t n = 0;
     U8_APPEND_UNSAFE(encoded.data(), n, lower);  // room for any code point
     out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(n));
-  }
+  });
   return out;
 }
 

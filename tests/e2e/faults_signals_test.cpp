@@ -275,6 +275,20 @@ TEST(SignalToTheProgram, IsPassedOnToTheRunningChild) {
 
 // ------------------------------------------------ a key typed at the terminal
 
+// Whether the child `pid` (with its process group, if it leads one) ends
+// within `bound`; it is reaped, killed first if it has not.
+bool endsWithin(pid_t pid, std::chrono::milliseconds bound, int& status) {
+  const auto giveUp = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
+}
+
 struct TerminalRun {
   int endSignal = 0;
   bool timedOut = false;
@@ -299,15 +313,7 @@ void forward(int signal) { ::kill(static_cast<pid_t>(forwardTo), signal); }
 TerminalRun runOnTerminal(const std::string& cwd, const std::string& input,
                           const std::map<std::string, std::string>& env, Between between,
                           const std::function<void(const std::function<void(const char*)>&)>& meanwhile) {
-  std::map<std::string, std::string> environment = {
-      {"PATH", standInDir()},
-      {"STANDIN_LOG", fs::path(cwd).parent_path().string() + "/commands.log"},
-      {"LANG", "C.UTF-8"},
-  };
-  for (const auto& [key, value] : env) environment[key] = value;
-  std::vector<std::string> entries;
-  entries.reserve(environment.size());
-  for (const auto& [key, value] : environment) entries.push_back(concat(key, "=", value));
+  std::vector<std::string> entries = environmentOfARun(cwd, env);
   std::vector<char*> envp;
   envp.reserve(entries.size() + 1);
   for (auto& entry : entries) envp.push_back(entry.data());
@@ -367,16 +373,7 @@ TerminalRun runOnTerminal(const std::string& cwd, const std::string& input,
   meanwhile(type);
   TerminalRun result;
   int status = 0;
-  pid_t ended = 0;
-  for (int look = 0; look < 2000 && ended == 0; ++look) {
-    ended = ::waitpid(leader, &status, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (ended == 0) {
-    result.timedOut = true;
-    ::kill(-leader, SIGKILL);
-    ::waitpid(leader, &status, 0);
-  }
+  result.timedOut = !endsWithin(leader, std::chrono::seconds(20), status);
   ::close(terminal);
   if (WIFSIGNALED(status)) result.endSignal = WTERMSIG(status);
   return result;
@@ -486,17 +483,9 @@ TEST(TheLauncherGoes, AndTheProgramGoesAsOnSigterm) {
     EXPECT_EQ(result.endSignal, SIGKILL) << "the launcher";
     ASSERT_NE(program, 0);
     int status = 0;
-    pid_t ended = 0;
-    for (int look = 0; look < 1000 && ended == 0; ++look) {
-      ended = ::waitpid(program, &status, WNOHANG);
-      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ended == 0) {
-      ::kill(program, SIGKILL);
-      ::waitpid(program, &status, 0);
-    }
+    const bool ended = endsWithin(program, std::chrono::seconds(10), status);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-    EXPECT_NE(ended, 0) << "the program outlived its launcher";
+    EXPECT_TRUE(ended) << "the program outlived its launcher";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     if (c.npmRuns) {
       EXPECT_EQ(npm.got(), "got\nended\n");

@@ -313,7 +313,8 @@ done
 # title sequence (ESC ] 0 ; ... BEL): the launcher names it with the control
 # characters escaped, not obeyed.
 odd=$work/$(printf 'odd\033]0;pwned\007dir')
-rm -rf "$odd" && cp -R "$local_dir" "$odd" || fail "cannot copy $local_dir"
+rm -rf "$odd"
+cp -R "$local_dir" "$odd" || fail "cannot copy $local_dir"
 chmod 644 "$odd/node_modules/@projektstart/linux-$arch/bin/projektstart"
 status=0
 node "$odd/node_modules/projektstart/bin/projektstart.js" > "$work/odd.out" 2> "$work/odd.err" || status=$?
