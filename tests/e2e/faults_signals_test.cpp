@@ -1,7 +1,7 @@
 // Signals while the program runs:
 //   StopSignals         an interrupt, a termination, a hang-up or a quit
-//                       leaves no temporary and no torn file and ends the
-//                       program by the signal
+//                       leaves no temporary file and no torn file, also amid
+//                       an in-place write, and ends the program by the signal
 //   SignalToTheProgram  a signal sent to the program alone is passed on to
 //                       the running child, whose end the program awaits
 //   SignalFromTheTerminal  a key typed at the program's terminal reaches the
@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -138,9 +139,11 @@ bool wholeJsonObject(const std::string& text) {
 }
 
 // Interrupts at random moments of the small and the medium project, with
-// and without tools that run: none leaves a temporary file, every file is
-// whole, and each run ends by its signal or completes. Bounded in time:
-// as many rounds as fit into a few seconds.
+// and without tools that run, in an empty folder or over an earlier run's
+// files that have second names (so they are written in place): none leaves
+// a temporary file, every file is whole, old or new, and each run ends by
+// its signal or completes. Bounded in time: as many rounds as fit into a
+// few seconds.
 TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
   withoutCoreFiles();
   std::mt19937 random(20261221);
@@ -155,6 +158,12 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
       whole[{option, tools}] = filesOfARun(option, setup);
     }
   }
+  // An earlier run's files, one longer and one shorter than its new
+  // content, each with a second name outside the project.
+  std::string longer;
+  while (longer.size() < 5000) longer += "# a line of an earlier run's file\n";
+  const std::map<std::string, std::string> earlier = {
+      {"Dockerfile", longer}, {"docker-compose.yml", "services: {}\n"}, {"backend/src/index.ts", longer}};
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   std::map<int, int> interrupted;
   int rounds = 0;
@@ -164,6 +173,16 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
     const auto delay = std::chrono::microseconds(random() % 6000);
     const char option = rounds % 4 < 2 ? 'a' : 'b';
     const bool tools = rounds % 2 != 0;
+    const bool overEarlier = rounds % 3 == 0;
+    if (overEarlier) {
+      const std::string kept = fs::path(dir.path).parent_path().string() + "/kept";
+      fs::create_directories(dir.path + "/backend/src");
+      fs::create_directories(kept);
+      for (const auto& [path, content] : earlier) {
+        writeFile(dir.path + "/" + path, content);
+        fs::create_hard_link(dir.path + "/" + path, kept + "/" + fs::path(path).filename().string());
+      }
+    }
     RunSetup setup;
     if (!tools) setup.env = {{"PATH", noTools(dir)}};
     setup.whileRunning = [&](pid_t program, const std::atomic<bool>&) {
@@ -171,7 +190,8 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
       ::kill(program, signal);
     };
     RunResult result = run(dir.path, answers(option), setup);
-    SCOPED_TRACE("round " + std::to_string(rounds) + ", " + ::strsignal(signal));
+    SCOPED_TRACE(concat("round ", std::to_string(rounds), ", ", ::strsignal(signal),
+                        overEarlier ? ", over an earlier run" : ""));
     EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
     if (result.endSignal != 0) {
       ++interrupted[signal];
@@ -193,11 +213,60 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
         EXPECT_TRUE(toolStoppedInCreateReactApp || wholeJsonObject(content)) << path << ":\n" << content;
       } else {
         ASSERT_TRUE(expected.contains(path)) << path << " is no file of an uninterrupted run";
-        EXPECT_EQ(content, expected.at(path)) << path << " is torn";
+        const bool old = overEarlier && earlier.contains(path) && content == earlier.at(path);
+        EXPECT_TRUE(old || content == expected.at(path)) << path << " is torn: " << content.size() << " bytes";
       }
     }
   }
   for (int signal : signals) EXPECT_GT(interrupted[signal], 0) << ::strsignal(signal) << " in " << rounds << " rounds";
+}
+
+// Whether strace is there and may trace the program's runs.
+bool straceCanTrace() { return std::system("/usr/bin/strace -qq -o /dev/null /bin/true >/dev/null 2>&1") == 0; }
+
+// A file with a second name is written in place, over its old bytes. The
+// signal comes at the very moment where the file is neither old nor new:
+// strace sends it as the write into that file returns (a shorter content's
+// old end is still behind it) or as the space for a longer content has been
+// reserved (the old content is padded with zeros). The program ends by the
+// signal once the file is whole, with its new content under both names.
+TEST(StopSignals, DuringAnInPlaceWriteComeWhenTheFileIsWhole) {
+  if (!straceCanTrace()) GTEST_SKIP() << "needs strace, allowed to trace the program";
+  std::string earlier;
+  while (earlier.size() < 5000) earlier += "# a line of the Dockerfile of an earlier run\n";
+  earlier.resize(5000);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string old;   // its content before the run
+    std::string call;  // the system call on the file that the signal follows
+    int signal;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"a 5000-byte Dockerfile, --overwrite", "Dockerfile", earlier, "write", SIGTERM, {"--overwrite"}},
+      {"a short Compose file, its space reserved", "docker-compose.yml", "services: {}\n", "fallocate", SIGHUP, {}},
+      {"a backend source longer than the new one", "backend/src/index.ts", earlier, "write", SIGINT, {}},
+  };
+  const auto reference = referenceFiles('a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.path + "/" + c.path;
+    const std::string kept = fs::path(dir.path).parent_path().string() + "/kept";
+    fs::create_directories(fs::path(path).parent_path());
+    writeFile(path, c.old);
+    fs::create_hard_link(path, kept);
+    const std::string strace =
+        concat("exec /usr/bin/strace -qq -o /dev/null -P ", fs::canonical(path).string(), " -e trace=", c.call,
+               " -e inject=", c.call, ":signal=", std::to_string(c.signal), R"( -- "$0" "$@")");
+    RunResult result =
+        run(dir.path, answers('a'), {.env = {{"PATH", noTools(dir)}}, .shellFirst = strace, .args = c.args});
+    EXPECT_EQ(result.endSignal, c.signal) << result.exitStatus << result.err;
+    EXPECT_TRUE(readFile(path) == reference.at(c.path)) << "torn: " << readFile(path).size() << " bytes";
+    EXPECT_TRUE(readFile(kept) == reference.at(c.path));
+    EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
+  }
 }
 
 // -------------------------------------------------- a signal for the program
