@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "file_io.h"
 #include "paths.h"
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
@@ -35,6 +36,13 @@ void reportAndStop(std::string_view message) {
   const bool lineEnds = !message.empty() && message.back() == '\n';
   writeOut(escapeControls(message.substr(0, message.size() - (lineEnds ? 1 : 0))) + (lineEnds ? "\n" : ""));
   std::_Exit(ExitStopped);
+}
+
+void showOrStop(std::string_view text) {
+  if (auto failure = writeAllBytes(1, text, "standard output")) {
+    writeError("projektstart: die Ausgabe ließ sich nicht schreiben: " + escapeControls(*failure) + "\n");
+    std::_Exit(ExitOutputFailed);
+  }
 }
 
 void reportIfFailed(std::string_view message, const Failure& failure) {

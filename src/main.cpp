@@ -58,11 +58,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (auto failure = parseOptions(arguments, options)) stopForUsage(*failure);
   if (options.Help) {
-    writeOut(helpText());
+    showOrStop(helpText());
     return ExitSuccess;
   }
   if (options.Version) {
-    writeOut(versionText());
+    showOrStop(versionText());
     return ExitSuccess;
   }
 
@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
   const std::string root = std::filesystem::current_path(ignored).string();
   const std::vector<std::string> there = replacedByRun(plan, root);
   if (options.DryRun) {
-    writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
-    writeOut(planText(plan, root));
-    if (!there.empty()) writeOut(thereAlready(there));
+    std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n" + planText(plan, root);
+    if (!there.empty()) shown += thereAlready(there);
+    showOrStop(shown);
     return ExitSuccess;
   }
   const GuardSetting guard{.Terminal = ::isatty(0) == 1,

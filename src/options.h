@@ -9,10 +9,12 @@
 /// (dialogue.h), as it checks the answers against each other and against
 /// the kind. Every misuse of the command line itself is a failure whose
 /// text, German as everything the program says, names the option: an
-/// unknown option, a missing value, a value for a switch, a stray argument,
-/// a value that the question rejects. The caller writes it with kSeeHelp
-/// to standard error and ends with ExitUsage (exit_status.h), before it has
-/// run or written anything.
+/// unknown option (with the known one it is near, if any: a slip of a few
+/// letters, another case, the start of one option), a missing value, a
+/// value for a switch, a stray argument, a value that the question rejects;
+/// a missing or rejected value with what the option accepts. The caller
+/// writes it with kSeeHelp to standard error and ends with ExitUsage
+/// (exit_status.h), before it has run or written anything.
 
 #include <span>
 #include <string>

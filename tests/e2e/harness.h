@@ -25,6 +25,7 @@ namespace e2e {
 using support::concat;
 using support::entriesIn;
 using support::exists;
+using support::freePort;
 using support::HeldPort;
 using support::isRegularFile;
 using support::isSymlink;
