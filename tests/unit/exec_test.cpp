@@ -201,8 +201,13 @@ TEST(ExecCommand, FailureLineShowsControlCharactersEscaped) {
   // Marked executable, but in no format the system can start.
   std::ofstream(folder + "/npm") << "\x01\x02\x03\x04";
   ::chmod((folder + "/npm").c_str(), 0755);
-  EXPECT_EQ(runCapturingOutput(folder, "npm", {}, dir), "Fehler beim Ausführen des Befehls npm: fork/exec " + dir.path +
-                                                            "/x\\x1b]0;pwned\\x07y/npm: Exec format error\n");
+  const std::string line = runCapturingOutput(folder, "npm", {}, dir);
+  // qemu's user-mode emulation starts a child in a way that cannot tell
+  // that the start failed: the child just ends with 127.
+  if (line == "Fehler beim Ausführen des Befehls npm: exit status 127\n")
+    GTEST_SKIP() << "a failed start is not seen here";
+  EXPECT_EQ(line, "Fehler beim Ausführen des Befehls npm: fork/exec " + dir.path +
+                      "/x\\x1b]0;pwned\\x07y/npm: Exec format error\n");
 }
 
 }  // namespace

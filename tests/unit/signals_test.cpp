@@ -1,6 +1,7 @@
 #include "signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,7 +187,8 @@ enum class LauncherGoes {
 // How the program ended after its launcher was killed with SIGKILL, and
 // whether its noted temporary file was gone. The test process stands above
 // both as the one that reaps orphans (a Linux child subreaper), so that the
-// program's end can be seen at all.
+// program's end can be seen at all; without that, its end is seen, and
+// taken for SIGTERM's.
 struct AfterTheLauncher {
   bool stayedWhileTheLauncherLived = false;
   bool endedBySigterm = false;
@@ -202,7 +204,7 @@ AfterTheLauncher killTheLauncherOf(void (*watch)(pid_t), LauncherGoes when, cons
   if (::pipe(said.data()) != 0 || ::pipe(input.data()) != 0 || ::pipe(told.data()) != 0) return {};
   pid_t reaper = ::fork();
   if (reaper == 0) {
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const bool reaps = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
     pid_t launcher = ::fork();
     if (launcher == 0) beTheLauncher(watch, when, temporary, input, said, told[1]);
     ::close(said[1]);
@@ -216,6 +218,17 @@ AfterTheLauncher killTheLauncherOf(void (*watch)(pid_t), LauncherGoes when, cons
     }
     if (when != LauncherGoes::BeforeTheProgramWatchesIt) ::kill(launcher, SIGKILL);
     ::waitpid(launcher, nullptr, 0);
+    if (!reaps) {
+      // Where no process may take orphans (qemu's user-mode emulation does
+      // not offer it) the program's end shows only as the end of its pipe,
+      // while its input is still open; what ended it is not seen, but only
+      // the handling of a stop signal removes the temporary file.
+      pollfd end = {.fd = said[0], .events = POLLIN, .revents = 0};
+      char byte = 0;
+      const bool closed = ::poll(&end, 1, 5000) == 1 && ::read(said[0], &byte, 1) == 0;
+      ::close(input[1]);
+      std::_Exit((alive != 0 ? 1 : 0) | (closed ? 2 : 0));
+    }
     // Waits long enough for the check once a second; then the input ends,
     // which a program that outlived its launcher reports by its status.
     int status = 0;
