@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The first minutes after a run with the real tools: a project made with
+# answer options, --yes and --git by the built projektstart (real npm/npx and
+# the npm registry, real git) is one repository with one commit and nothing
+# left over, and every command of the block of next steps that the run
+# printed works when run exactly as printed (realsuite/next_steps.py says
+# how docker and code are mapped onto podman and code-server).
+#
+#   tests/real/next-steps.sh KIND PROGRAM NPM_CACHE LOG_ROOT
+#
+# KIND: a-express, a-fastify, b-express, b-fastify or c. The logs go to
+# LOG_ROOT/next-steps-KIND; the project is made below ${TMPDIR:-/tmp} and
+# removed unless PROJEKTSTART_REAL_KEEP=1.
+# shellcheck source-path=SCRIPTDIR
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/preflight.sh
+source "$here/lib/preflight.sh"
+real_take_arguments 14 "$@"
+kind=$subject label="next-steps-$kind"
+case "$kind" in
+  a-express|a-fastify|b-express|b-fastify|c) ;;
+  *) fail "unknown kind '$kind'" ;;
+esac
+real_resolve_arguments
+
+[ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: they use network namespaces and the podman store that $setup_hint"
+real_need_common
+real_need python3 python3
+real_need ip iproute2
+real_need git git
+if [ "$kind" != c ]; then
+  real_need nsenter util-linux
+  real_need podman podman
+  real_need podman-compose podman-compose
+  real_need runc runc
+fi
+real_find_python
+
+# shellcheck source=lib/node.sh
+source "$here/lib/node.sh"
+# shellcheck source=lib/code_server.sh
+source "$here/lib/code_server.sh"
+node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
+node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched into $REAL_STATE/node ($setup_hint)"
+export PATH="$node_build/bin:$PATH" REALSUITE_NODE_BIN="$node_build/bin"
+real_registry_reachable "the real-project tests install every package from it"
+editor=$(real_code_server_ensure) || fail "code-server $REAL_CODE_SERVER_VERSION could not be installed into $REAL_STATE/code-server ($setup_hint)"
+echo "[$label] on Node.js $(node --version) with npm $(npm --version), $(git --version), $(real_code_server_describe "$editor")"
+
+if [ "$kind" != c ]; then
+  # shellcheck source=lib/podman.sh
+  source "$here/lib/podman.sh"
+  [ -f "$REAL_STATE/storage.conf" ] || fail "the suite's podman store $REAL_STATE is not prepared: $setup_hint"
+fi
+
+real_make_work
+logs="$log_root/$label"
+rm -rf "$logs"
+mkdir -p "$logs"
+if [ "$kind" != c ]; then
+  real_podman_env "$work/podman"
+  for image in "$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE"; do
+    real_standin_ok "$image" || fail "the stand-in base image $image is missing or out of date: $setup_hint"
+  done
+fi
+cd "$work"
+real_run_driver env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" \
+  "$python" -m realsuite.next_steps "$kind" "$program" "$cache" "$logs" "$work/run" "$editor"
