@@ -18,7 +18,9 @@ std::string localUrl(std::int64_t port, std::string_view path = "") {
 std::vector<NextStep> webProject(const Config& config, bool medium) {
   const std::string image = config.DirName;
   // The image's own port: nginx in the medium project, the backend in the
-  // small one. It is published on the loopback address only.
+  // small one. It is published on the loopback address only. The small
+  // image's node is the container's process 1, which ends on SIGTERM alone:
+  // with --init, Control-C (SIGINT) ends a container of either image.
   const std::int64_t served = medium ? config.NginxPort : config.BackendPort;
   const std::string published = "127.0.0.1:" + std::to_string(served) + ":" + std::to_string(served);
   std::vector<NextStep> steps = {
@@ -29,7 +31,7 @@ std::vector<NextStep> webProject(const Config& config, bool medium) {
     steps.push_back({"(cd frontend && npm start)", "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort)});
   }
   steps.push_back({"docker build -t " + image + " .", "Image bauen"});
-  steps.push_back({"docker run --rm -p " + published + " " + image, "Image starten: " + localUrl(served)});
+  steps.push_back({"docker run --init --rm -p " + published + " " + image, "Image starten: " + localUrl(served)});
   steps.push_back({"docker network create Backend", "einmal: das Netz, an dem Traefik die Container findet"});
   steps.push_back({"docker compose up -d", "mit Compose hinter Traefik starten"});
   steps.push_back({"code .", "im Editor öffnen"});

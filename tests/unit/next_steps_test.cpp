@@ -28,25 +28,26 @@ const std::vector<BlockCase>& blockCases() {
        {.DirName = "shop", .ServerChoice = "express", .BackendPort = 8800},
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)     # Backend in der Entwicklung: http://localhost:8800\n"
-       "  docker build -t shop .                       # Image bauen\n"
-       "  docker run --rm -p 127.0.0.1:8800:8800 shop  # Image starten: http://localhost:8800\n"
-       "  docker network create Backend                # einmal: das Netz, an dem Traefik die Container findet\n"
-       "  docker compose up -d                         # mit Compose hinter Traefik starten\n"
-       "  code .                                       # im Editor öffnen\n"},
+       "  (cd backend && npx nodemon src/index.ts)            # Backend in der Entwicklung: http://localhost:8800\n"
+       "  docker build -t shop .                              # Image bauen\n"
+       "  docker run --init --rm -p 127.0.0.1:8800:8800 shop  # Image starten: http://localhost:8800\n"
+       "  docker network create Backend                       # einmal: das Netz, an dem Traefik die Container findet\n"
+       "  docker compose up -d                                # mit Compose hinter Traefik starten\n"
+       "  code .                                              # im Editor öffnen\n"},
       {"medium, fastify, ports of its own",
        ProjectKind::Medium,
        {.DirName = "my-app", .ServerChoice = "fastify", .BackendPort = 9100, .NginxPort = 8080, .FrontendPort = 3300},
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)       # Backend in der Entwicklung: "
+       "  (cd backend && npx nodemon src/index.ts)              # Backend in der Entwicklung: "
        "http://localhost:9100/api/hello\n"
-       "  (cd frontend && npm start)                     # Frontend-Entwicklungsserver: http://localhost:3300\n"
-       "  docker build -t my-app .                       # Image bauen\n"
-       "  docker run --rm -p 127.0.0.1:8080:8080 my-app  # Image starten: http://localhost:8080\n"
-       "  docker network create Backend                  # einmal: das Netz, an dem Traefik die Container findet\n"
-       "  docker compose up -d                           # mit Compose hinter Traefik starten\n"
-       "  code .                                         # im Editor öffnen\n"},
+       "  (cd frontend && npm start)                            # Frontend-Entwicklungsserver: http://localhost:3300\n"
+       "  docker build -t my-app .                              # Image bauen\n"
+       "  docker run --init --rm -p 127.0.0.1:8080:8080 my-app  # Image starten: http://localhost:8080\n"
+       "  docker network create Backend                         # einmal: das Netz, an dem Traefik die Container "
+       "findet\n"
+       "  docker compose up -d                                  # mit Compose hinter Traefik starten\n"
+       "  code .                                                # im Editor öffnen\n"},
       {"React Native",
        ProjectKind::ReactNative,
        {.DirName = "app"},

@@ -42,8 +42,8 @@ import time
 import uuid
 
 from . import compose, images
-from .common import (CheckFailed, Checks, Server, clean_env, end_with_parent, free_port, read_text,
-                     request, require, run_logged, say, tail, wait_until_answering)
+from .common import (CheckFailed, Checks, Server, clean_env, end_with_parent, free_port, request, require,
+                     run_logged, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HEADING = "Nächste Schritte im Projektordner:"
@@ -233,19 +233,6 @@ class NextSteps:
             handle.write(body)
         return body.encode()
 
-    def expected_body(self, line):
-        """What the server that `line` starts must answer with, as a test of
-        its body."""
-        if "nodemon" in line and self.option == "a":
-            return lambda body: body == self.index_body
-        if "nodemon" in line:
-            return lambda body: b'"Hello from the backend!"' in body
-        if "docker run" in line and self.option == "a":
-            return lambda body: body == self.index_body
-        if "npm start" in line and APP in line:
-            return lambda body: b"React Native" in body
-        return lambda body: b'<div id="root">' in body
-
     def in_namespace(self, index, line, address):
         """Runs a development server's line in namespaces of its own."""
         plan = {"line": line, "cwd": self.project, "env": self.env(), "port": address[0], "path": address[1],
@@ -276,26 +263,43 @@ class NextSteps:
         require(status == 0, f"{line!r} ended with status {status}:\n{tail(log, 30)}")
 
     def image_answers(self, index, line, address):
+        """Starts the image as the line does, asks it, and stops it as a user
+        does, with Control-C: the container ends and is removed (--rm)."""
         server = None
+        label = f"label=projektstart.real.run={self.run_id}"
         with images.hold_podman():
             try:
                 server = Server(f"step-{index}", line, self.project, self.env(), self.log(f"step-{index}.log"))
-                response = wait_until_answering(f"http://127.0.0.1:{address[0]}{address[1]}", server,
-                                                attempts=START_ATTEMPTS)
-                require(self.expected_body(line)(response.body),
-                        f"the image's answer is not what it serves: {response.describe()}")
-                if self.option == "b":
-                    hello = request(f"http://127.0.0.1:{address[0]}/api/hello")
+                base = f"http://127.0.0.1:{address[0]}"
+                response = wait_until_answering(base + address[1], server, attempts=START_ATTEMPTS)
+                if self.option == "a":
+                    require(response.body == self.index_body,
+                            f"the image does not serve the static folder's index.html: {response.describe()}")
+                else:
+                    require(b'<div id="root">' in response.body,
+                            f"the image does not serve the built frontend: {response.describe()}")
+                    # The backend starts beside nginx and may answer later.
+                    hello = wait_until_answering(base + "/api/hello", server, attempts=START_ATTEMPTS)
                     require(b'"Hello from the backend!"' in hello.body,
                             f"the image's nginx does not pass /api/hello to the backend: {hello.describe()}")
+                os.killpg(server.process.pid, signal.SIGINT)
+                try:
+                    server.process.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    raise CheckFailed(f"{line!r} did not end on Control-C within 60 s")
+                left = []
+                for _ in range(60):
+                    left = images.podman("ps", "--all", "--quiet", "--filter", label).stdout.split()
+                    if not left:
+                        break
+                    time.sleep(0.5)
+                require(not left, f"the container of {line!r} was still there 30 s after it ended: {left}")
             finally:
                 if server is not None:
                     server.stop()
-                left = images.podman("ps", "--all", "--quiet", "--filter",
-                                     f"label=projektstart.real.run={self.run_id}").stdout.split()
+                left = images.podman("ps", "--all", "--quiet", "--filter", label).stdout.split()
                 if left:
                     images.podman("rm", "--force", *left, timeout=120)
-        require(not left, f"the container of {line!r} was still there once it was stopped: {left}")
 
     def take_compose_turn(self):
         """The suite's Compose checks take turns: they share the network
