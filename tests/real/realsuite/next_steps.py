@@ -16,7 +16,8 @@ it is for (its comment) decides what is checked:
 - docker is podman here: a `docker` first on PATH runs `podman` with the same
   words, `docker compose` runs `podman-compose`; a build gets --pull=never
   (the base images are the suite's local stand-ins), and a build and a run
-  get the run's label, by which everything is removed at the end. The
+  get the run's label, by which everything is removed at the end, and no
+  build keeps or takes cached layers (BUILDAH_LAYERS=false). The
   started image must answer at the address the line names (its port
   published on 127.0.0.1); Compose must start the container named in the
   file on the network "Backend", answering on its port there (the kinds take
@@ -132,6 +133,10 @@ class NextSteps:
         env["GIT_CONFIG_GLOBAL"] = os.path.join(self.work, "gitconfig")
         env["GIT_CONFIG_NOSYSTEM"] = "1"
         env["REALSUITE_RUN"] = self.run_id
+        # No build keeps or takes cached layers (podman-compose's own builds
+        # included): the store is shared by the kinds, whose removals would
+        # pull a cached layer from under a build.
+        env["BUILDAH_LAYERS"] = "false"
         env["REALSUITE_CODE_SERVER"] = self.code_server
         env["REALSUITE_CODE_HOME"] = os.path.join(self.work, "code-server")
         return env
