@@ -8,7 +8,6 @@
 
 #include "disk.h"
 #include "fail.h"
-#include "manifest.h"
 #include "steps.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
@@ -67,47 +66,60 @@ bool isExpress(const Config& config) { return config.ServerChoice == "express"; 
 void renderFile(Steps& steps, const std::string& path, std::string_view templateText, const Config& config,
                 CallSite caller = CallSite::current()) {
   auto fields = templateFields(config);
-  replaceFileFromTemplate(steps, path, templateText, fields, caller);
+  steps.replaceFileFromTemplate(path, templateText, fields, caller);
+}
+
+// The backend's package and its TypeScript set-up, as both web kinds make
+// them: npm sets the package up and installs the server's packages, the
+// Fastify plugins the kind needs and the development tools, then the
+// compiler's configuration is written. A failure names `caller`.
+void setUpBackend(Steps& steps, const Config& config, std::span<const std::string_view> fastifyPlugins = {},
+                  CallSite caller = CallSite::current()) {
+  // npm init writes into its working directory whatever --prefix says.
+  steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
+  if (isExpress(config)) {
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
+  } else {
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
+    if (!fastifyPlugins.empty()) {
+      steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", fastifyPlugins)});
+    }
+  }
+  steps.runCommand(
+      {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config, caller);
 }
 
 // The frontend's set-up files are the run's to write only in an app that
 // create-react-app made.
 constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
 
+// How a set-up file that cannot be written is reported.
+constexpr std::string_view kJestConfigFailure = "Fehler beim Schreiben der Jest-Konfiguration: ";
+constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der Frontend-Konfiguration: ";
+
 }  // namespace
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeSmallWebProject(Steps& steps, Config config) {
-  announce(steps, "Initialisiere ein kleines Webprojekt...\n");
-  makeFoldersOrStop(steps, "backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyStaticPackages)});
-  }
-  runCommand(steps,
-             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  steps.announce("Initialisiere ein kleines Webprojekt...\n");
+  steps.makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
+  setUpBackend(steps, config, /*fastifyPlugins=*/kFastifyStaticPackages);
   renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
                                : textbausteine::SmallWebProjectFastifyIndexTemplate,
              config);
   renderFile(steps, "Dockerfile", textbausteine::SmallWebProjectDockerfileTemplate, config);
   renderFile(steps, "docker-compose.yml", textbausteine::DockerComposeTemplate, config);
-  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  announce(steps, "Kleines Webprojekt erfolgreich initialisiert.\n");
+  steps.announce("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumProject(Steps& steps, Config config) {
-  const std::string frontendDir = "./frontend";
   const std::string manifest = "frontend/package.json";
-  announce(steps, "Initialisiere ein mittleres Projekt...\n");
+  steps.announce("Initialisiere ein mittleres Projekt...\n");
   // The frontend's own repository is dropped, and the set-up files below are
   // written, only where create-react-app made the app in this run: a folder
   // that was there before (an earlier run, a link to another project) makes
@@ -115,55 +127,39 @@ void initializeMediumProject(Steps& steps, Config config) {
   const Condition appMade{
       .Text = kAppMade,
       .Holds =
-          runCommand(steps, {.Program = "npx",
-                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
-                             .ToolFolder = "frontend"}) &&
+          steps.runCommand({.Program = "npx",
+                            .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
+                            .ToolFolder = "frontend"}) &&
           pathExists(manifest)};
-  runCommand(steps, {.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
-  runCommand(steps, {.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
-  makeFoldersOrStop(steps, "backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-  }
-  runCommand(steps,
-             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
+  steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
+  steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
+  setUpBackend(steps, config);
   renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
   renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
                                : textbausteine::MediumProjectFastifyIndexTemplate,
              config);
   renderFile(steps, "Dockerfile", textbausteine::MediumProjectDockerfileTemplate, config);
-  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
-  reportIfFailed(
-      "Fehler beim Schreiben der Frontend-Konfiguration: ",
-      writeFileWhereMissing(steps, "frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, appMade));
-  reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
-                 writeFileWhereMissing(steps, "frontend/src/react-app-env.d.ts",
-                                       textbausteine::FrontendReactAppEnvTemplate, appMade));
-  reportIfFailed(
-      "Fehler beim Schreiben der Frontend-Konfiguration: ",
-      writeTemplateFileWhereMissing(steps, "frontend/.env.development", textbausteine::FrontendEnvDevelopmentTemplate,
-                                    templateFields(config), appMade));
-  if (editNow(steps, manifest, "proxy")) modifyPackageJSONProxy(frontendDir, config.BackendPort);
-  if (editNow(steps, manifest, "scripts.start")) modifyPackageJSONStartScript(frontendDir);
-  if (editNow(steps, manifest, "port")) modifyPackageJSONPort(frontendDir, config.FrontendPort);
+  steps.writeFileWhereMissing("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, kFrontendConfigFailure,
+                              appMade);
+  steps.writeFileWhereMissing("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate,
+                              kFrontendConfigFailure, appMade);
+  steps.writeTemplateFileWhereMissing("frontend/.env.development", textbausteine::FrontendEnvDevelopmentTemplate,
+                                      templateFields(config), kFrontendConfigFailure, appMade);
+  steps.editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort});
+  steps.editManifest(manifest, {ManifestEntry::StartScript});
+  steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
+  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
-// cppcheck takes the designated initialiser below for no use of `steps`.
-// cppcheck-suppress constParameter
 void initializeReactNativeProject(Steps& steps) {
-  announce(steps, "Initialisiere ein neues React Native Projekt...\n");
-  runCommand(steps, {.Program = "npx",
-                     .Arguments = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"},
-                     .ToolFolder = "MyReactNativeApp"});
+  steps.announce("Initialisiere ein neues React Native Projekt...\n");
+  steps.runCommand({.Program = "npx",
+                    .Arguments = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"},
+                    .ToolFolder = "MyReactNativeApp"});
 }

@@ -1,7 +1,8 @@
 // projektstart: asks what kind of Node.js/TypeScript project to lay down in
 // the current directory, or takes the answers from the command line, then
-// runs the generator of that kind: first as a dry run that gives the plan,
-// then, unless the plan is all that was asked for, for real.
+// takes the steps of that kind's generator: first with the planner, which
+// gives the plan, then, unless the plan is all that was asked for, with the
+// doer.
 
 #include <unistd.h>
 
@@ -13,24 +14,23 @@
 
 #include "console.h"
 #include "dialogue.h"
+#include "doer.h"
+#include "exit_status.h"
 #include "fail.h"
 #include "generators.h"
 #include "guard.h"
 #include "options.h"
+#include "planner.h"
 #include "signals.h"
 #include "steps.h"
 #include "usage.h"
 
 namespace {
 
-// What --strict makes of a completed run with a failed command or an
-// unwritten file.
-constexpr int kStrictFailureStatus = 3;
-
 [[noreturn]] void stopForUsage(const std::string& failure) {
   writeError(failure);
   writeError(kSeeHelp);
-  std::_Exit(kUsageStatus);
+  std::_Exit(ExitUsage);
 }
 
 void initializeProject(Steps& steps, const Choice& choice) {
@@ -59,39 +59,38 @@ int main(int argc, char** argv) {
   if (auto failure = parseOptions(arguments, options)) stopForUsage(*failure);
   if (options.Help) {
     writeOut(helpText());
-    return 0;
+    return ExitSuccess;
   }
   if (options.Version) {
     writeOut(versionText());
-    return 0;
+    return ExitSuccess;
   }
 
   LineReader reader;
-  Failure misfit;
-  auto choice = runDialogue(reader, options.Given, options.Yes, misfit);
-  if (misfit) stopForUsage(*misfit);
+  Failure misuse;
+  auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
+  if (misuse) stopForUsage(*misuse);
   if (!choice) reportAndStop(kNoMoreInput);
 
   // Every run plans first, with the same generator: the plan is what a dry
   // run shows and where the guard learns what would be replaced.
-  Steps plan{.DryRun = true};
-  initializeProject(plan, *choice);
+  const auto generator = [&choice](Steps& steps) { initializeProject(steps, *choice); };
+  const std::vector<PlannedStep> plan = planSteps(generator);
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
-  const std::vector<std::string> there = replacedByRun(plan.Plan, root);
+  const std::vector<std::string> there = replacedByRun(plan, root);
   if (options.DryRun) {
     writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
-    writeOut(planText(plan.Plan, root));
+    writeOut(planText(plan, root));
     if (!there.empty()) writeOut(thereAlready(there));
-    return 0;
+    return ExitSuccess;
   }
   const GuardSetting guard{.Terminal = ::isatty(0) == 1,
                            .Yes = options.Yes,
                            .AnswersGiven = anyAnswerGiven(options.Given),
                            .Overwrite = options.Overwrite};
-  if (!mayReplace(reader, there, guard)) return 1;
+  if (!mayReplace(reader, there, guard)) return ExitStopped;
 
-  Steps run;
-  initializeProject(run, *choice);
-  return options.Strict && run.SomethingFailed ? kStrictFailureStatus : 0;
+  const RunOutcome run = doSteps(generator);
+  return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
 }

@@ -11,5 +11,5 @@
 
 /// Lays the five down in the current directory, by absolute paths. A
 /// `frontendPort` of 0 picks the editor files of a project without frontend.
-/// Each goes through `steps`: a dry run only adds them to the plan.
+/// Each is a step taken through `steps`.
 void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort);
