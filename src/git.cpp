@@ -1,9 +1,7 @@
 #include "git.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "console.h"
 #include "disk.h"
 #include "exec.h"
 
@@ -38,27 +36,9 @@ std::string gitInFolder(const Repository& repository, std::string_view rest) {
   return command;
 }
 
-bool gitOnPath() {
-  const char* searchPath = std::getenv("PATH");
-  std::string found;
-  return !lookPath(kGit, searchPath == nullptr ? "" : searchPath, found);
-}
-
 // git answers in its exit status: true for 0.
-bool gitSays(const Repository& repository, std::vector<std::string> arguments) {
+bool gitSays(const Repository& repository, const std::vector<std::string>& arguments) {
   return !askCommand(kGit, arguments, repository.Folder);
-}
-
-// What commit would take as author and committer: the configuration, the
-// variables GIT_AUTHOR_NAME and the like, or what git may make up from the
-// system where the configuration allows it.
-bool gitKnowsWhoCommits(const Repository& repository) {
-  return gitSays(repository, {"var", "GIT_AUTHOR_IDENT"}) && gitSays(repository, {"var", "GIT_COMMITTER_IDENT"});
-}
-
-void failedStep(Steps& steps, const std::string& line) {
-  announce(steps, line);
-  steps.SomethingFailed = true;
 }
 
 }  // namespace
@@ -93,54 +73,69 @@ std::string firstCommitMessage(std::string_view version) {
 void makeRepository(Steps& steps, const Repository& repository, std::string_view version) {
   const std::string message = firstCommitMessage(version);
   const std::string where = folderName(repository);
-  std::vector<std::string> paths = repository.Paths;
-  if (!steps.DryRun) {
-    if (!gitOnPath()) {
-      failedStep(steps,
-                 "Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.\n");
-      return;
-    }
-    if (!repository.Folder.empty() && isMissing(repository.Folder)) {
-      failedStep(steps, "Kein Git-Repository angelegt: " + repository.Folder + " ist nicht da.\n");
-      return;
-    }
-    if (gitSays(repository, {"rev-parse", "--is-inside-work-tree"})) {
-      announce(steps, "Kein neues Git-Repository: " + where +
-                          " liegt schon in einem Git-Arbeitsbaum, dort wird nichts hinzugefügt oder committet.\n");
-      return;
-    }
-    std::erase_if(paths, [&repository](const std::string& path) {
-      return isMissing(repository.Folder.empty() ? path : repository.Folder + "/" + path);
-    });
+  // "git --version" fails only where no git can be started.
+  if (!steps.ask(
+          "git im Suchpfad", [] { return !askCommand(kGit, {"--version"}); }, true)) {
+    steps.reportFailure("Kein Git-Repository angelegt: ",
+                        "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.");
+    return;
+  }
+  if (!repository.Folder.empty() &&
+      !steps.ask(
+          repository.Folder + " da", [&repository] { return !isMissing(repository.Folder); }, true)) {
+    steps.reportFailure("Kein Git-Repository angelegt: ", repository.Folder + " ist nicht da.");
+    return;
+  }
+  if (steps.ask(
+          where + " in einem Git-Arbeitsbaum",
+          [&repository] {
+            return gitSays(repository, {"rev-parse", "--is-inside-work-tree"});
+          },
+          false)) {
+    steps.announce("Kein neues Git-Repository: " + where +
+                   " liegt schon in einem Git-Arbeitsbaum, dort wird nichts hinzugefügt oder committet.\n");
+    return;
   }
 
   const std::string noRepositoryYet = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt";
-  if (!runCommand(steps, {.Program = kGit, .Arguments = {"init", "-q"}, .Directory = repository.Folder},
-                  {.Text = noRepositoryYet})) {
+  if (!steps.runCommand({.Program = kGit, .Arguments = {"init", "-q"}, .Directory = repository.Folder},
+                        {.Text = noRepositoryYet})) {
     return;
   }
+  // What the run made; a plan cannot know what a failed step left out.
   std::vector<std::string> add = {"add", "-A"};
-  if (!paths.empty()) {
-    add.emplace_back("--");
-    add.insert(add.end(), paths.begin(), paths.end());
+  if (!repository.Paths.empty()) add.emplace_back("--");
+  for (const std::string& path : repository.Paths) {
+    const std::string there = repository.Folder.empty() ? path : repository.Folder + "/" + path;
+    if (steps.ask(
+            there + " da", [&there] { return !isMissing(there); }, true))
+      add.push_back(path);
   }
-  if (!runCommand(steps, {.Program = kGit, .Arguments = add, .Directory = repository.Folder},
-                  {.Text = "git init gelungen ist"})) {
+  if (!steps.runCommand({.Program = kGit, .Arguments = add, .Directory = repository.Folder},
+                        {.Text = "git init gelungen ist"})) {
     return;
   }
-  if (!steps.DryRun && !gitKnowsWhoCommits(repository)) {
-    failedStep(steps,
-               "Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen Namen und "
-               "deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und "
-               "git config --global user.email \"du@example.com\", dann committen mit " +
-                   gitInFolder(repository, "commit -m \"" + message + "\"") + "\n");
+  // What commit would take as author and committer: the configuration, the
+  // variables GIT_AUTHOR_NAME and the like, or what git may make up from the
+  // system where the configuration allows it.
+  if (!steps.ask(
+          "Git kennt Namen und E-Mail-Adresse",
+          [&repository] {
+            return gitSays(repository, {"var", "GIT_AUTHOR_IDENT"}) &&
+                   gitSays(repository, {"var", "GIT_COMMITTER_IDENT"});
+          },
+          true)) {
+    steps.reportFailure("Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: ",
+                        "Git kennt deinen Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global "
+                        "user.name \"Dein Name\" und git config --global user.email \"du@example.com\", dann "
+                        "committen mit " +
+                            gitInFolder(repository, "commit -m \"" + message + "\""));
     return;
   }
-  if (!runCommand(steps,
-                  {.Program = kGit, .Arguments = {"commit", "-q", "-m", message}, .Directory = repository.Folder},
-                  {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt"})) {
+  if (!steps.runCommand({.Program = kGit, .Arguments = {"commit", "-q", "-m", message}, .Directory = repository.Folder},
+                        {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt"})) {
     return;
   }
-  announce(steps, "Git-Repository angelegt" + (repository.Folder.empty() ? std::string() : " in " + repository.Folder) +
-                      ", erster Commit: \"" + message + "\".\n");
+  steps.announce("Git-Repository angelegt" + (repository.Folder.empty() ? std::string() : " in " + repository.Folder) +
+                 ", erster Commit: \"" + message + "\".\n");
 }

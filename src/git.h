@@ -13,16 +13,19 @@
 /// folder inside a work tree does not, since the project is under version
 /// control there.
 ///
-/// git is run through execCommand: found through PATH, without a shell, with
-/// the user's environment and so the user's Git configuration, which is
-/// read as git always reads it and never written. A question (is this a
-/// work tree, who is the author) is asked with its answer in git's exit
-/// status and its output on the null device.
+/// Every step is taken through `steps` (steps.h), so the plan shows the
+/// three commands with their conditions. git is run through execCommand:
+/// found through PATH, without a shell, with the user's environment and so
+/// the user's Git configuration, which is read as git always reads it and
+/// never written. A question (is git there, is this a work tree, who is the
+/// author) is asked with its answer in git's exit status and its output on
+/// the null device.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "planner.h"
 #include "steps.h"
 
 /// Where the repository goes and what its first commit takes.
@@ -41,7 +44,6 @@ Repository repositoryFor(const std::vector<PlannedStep>& plan, std::string_view 
 /// The message of the first commit: the program and its `version`.
 std::string firstCommitMessage(std::string_view version);
 
-/// Makes `repository` a Git repository with its first commit, as above; a
-/// dry run plans its three commands, each with the condition it needs. Of
+/// Makes `repository` a Git repository with its first commit, as above. Of
 /// `repository.Paths` the commit takes those that are there by then.
 void makeRepository(Steps& steps, const Repository& repository, std::string_view version);

@@ -87,3 +87,5 @@ std::string_view helpText() {
 }
 
 std::string_view versionText() { return "projektstart " PROJEKTSTART_VERSION "\n"; }
+
+std::string_view programVersion() { return PROJEKTSTART_VERSION; }

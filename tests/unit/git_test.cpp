@@ -1,85 +1,52 @@
 // The repository of a finished project: which folder and paths the plan of
-// each generator gives it, the three commands as a dry run plans them, and
-// what a real run does in each case, with the stand-in as git.
+// each generator gives it, its three commands as the plan shows them, and
+// the steps that follow from each answer git gives (recorded by the fake of
+// the step interface).
 
 #include "git.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "generators.h"
+#include "recording_steps.h"
+#include "sample.h"
 #include "support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using support::readFile;
-using support::readStandInLog;
-using support::ScratchDir;
-
-using Commands = std::vector<std::vector<std::string>>;
-
-// Runs `what` in `folder` with PATH and STANDIN_LOG set as given, and gives
-// what it wrote to standard output.
-std::string inFolder(const std::string& folder, const std::string& searchPath, const std::string& log,
-                     const std::function<void()>& what) {
-  const std::string previous = fs::current_path().string();
-  const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-  ::setenv("PATH", searchPath.c_str(), 1);
-  ::setenv("STANDIN_LOG", log.c_str(), 1);
-  const std::string outPath = fs::path(log).parent_path() / "stdout.txt";
-  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int keep = ::dup(1);
-  ::dup2(out, 1);
-  if (::chdir(folder.c_str()) == 0) what();
-  ::dup2(keep, 1);
-  ::close(keep);
-  ::close(out);
-  if (::chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous;
-  ::setenv("PATH", savedPath.c_str(), 1);
-  ::unsetenv("STANDIN_LOG");
-  ::unsetenv("STANDIN_SCRIPT_git");
-  return readFile(outPath);
-}
-
-// The plan of a generator, made in an empty folder.
-std::vector<PlannedStep> planOf(const std::function<void(Steps&)>& generator, const ScratchDir& dir) {
-  Steps steps{.DryRun = true};
-  fs::create_directory(dir / "project");
-  inFolder(dir / "project", "", dir / "log", [&] { generator(steps); });
-  return steps.Plan;
-}
+using support::RecordingSteps;
+using support::WorkingFolder;
+using Lines = std::vector<std::string>;
 
 TEST(RepositoryFor, AWebProjectIsTheRootWithWhatItsGeneratorLaysDown) {
-  ScratchDir dir;
-  Config config{
-      .DirName = "shop", .ServerChoice = "express", .BackendPort = 8800, .NginxPort = 80, .FrontendPort = 3000};
-  const std::string root = fs::canonical(dir.path).string() + "/project";
+  WorkingFolder folder;
+  const Config config = support::sampleConfig("express");
+  const std::string root = std::filesystem::current_path().string();
   const Repository small =
-      repositoryFor(planOf([&](Steps& steps) { initializeSmallWebProject(steps, config); }, dir), root);
+      repositoryFor(planSteps([&](Steps& steps) { initializeSmallWebProject(steps, config); }), root);
   EXPECT_EQ(small.Folder, "");
-  EXPECT_EQ(small.Paths, (std::vector<std::string>{"backend", "Dockerfile", "docker-compose.yml", ".vscode",
-                                                   ".gitignore", ".dockerignore"}));
+  EXPECT_EQ(small.Paths,
+            (Lines{"backend", "Dockerfile", "docker-compose.yml", ".vscode", ".gitignore", ".dockerignore"}));
   const Repository medium =
-      repositoryFor(planOf([&](Steps& steps) { initializeMediumProject(steps, config); }, dir), root);
+      repositoryFor(planSteps([&](Steps& steps) { initializeMediumProject(steps, config); }), root);
   EXPECT_EQ(medium.Folder, "");
-  EXPECT_EQ(medium.Paths, (std::vector<std::string>{"frontend", "backend", "docker-compose.yml", "Dockerfile",
-                                                    ".vscode", ".gitignore", ".dockerignore"}));
+  EXPECT_EQ(medium.Paths, (Lines{"frontend", "backend", "docker-compose.yml", "Dockerfile", ".vscode", ".gitignore",
+                                 ".dockerignore"}));
 }
 
-TEST(RepositoryFor, TheReactNativeAppIsItsOwnRepositoryAndTheRootGetsNone) {
-  ScratchDir dir;
-  const Repository app = repositoryFor(planOf([](Steps& steps) { initializeReactNativeProject(steps); }, dir),
-                                       fs::canonical(dir.path).string() + "/project");
-  EXPECT_EQ(app.Folder, "MyReactNativeApp");
-  EXPECT_TRUE(app.Paths.empty());
+TEST(RepositoryFor, TheReactNativeAppIsItsOwnRepositoryAndTheFolderAroundItGetsNone) {
+  WorkingFolder folder;
+  for (bool ours : {false, true}) {
+    const Repository app = repositoryFor(planSteps([&](Steps& steps) { initializeReactNativeProject(steps, ours); }),
+                                         std::filesystem::current_path().string());
+    EXPECT_EQ(app.Folder, "MyReactNativeApp");
+    EXPECT_TRUE(app.Paths.empty());
+  }
 }
 
 TEST(RepositoryFor, TakesEachTopLevelEntryOnceAndNothingOutsideTheRoot) {
@@ -92,14 +59,16 @@ TEST(RepositoryFor, TakesEachTopLevelEntryOnceAndNothingOutsideTheRoot) {
   plan[5] = {.Action = StepAction::EditFile, .Path = "./frontend/package.json"};
   const Repository repository = repositoryFor(plan, "/work/p");
   EXPECT_EQ(repository.Folder, "");
-  EXPECT_EQ(repository.Paths, (std::vector<std::string>{"backend", "frontend", ".vscode"}));
+  EXPECT_EQ(repository.Paths, (Lines{"backend", "frontend", ".vscode"}));
 }
 
-TEST(MakeRepository, ADryRunPlansTheThreeCommandsWithTheirConditions) {
-  Steps steps{.DryRun = true};
-  makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile"}}, "9.8.7");
-  makeRepository(steps, {.Folder = "MyReactNativeApp", .Paths = {}}, "9.8.7");
-  EXPECT_EQ(planText(steps.Plan, "/p"),
+TEST(MakeRepository, ThePlanShowsTheThreeCommandsWithTheirConditions) {
+  WorkingFolder folder;
+  const auto plan = planSteps([](Steps& steps) {
+    makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile"}}, "9.8.7");
+    makeRepository(steps, {.Folder = "MyReactNativeApp", .Paths = {}}, "9.8.7");
+  });
+  EXPECT_EQ(planText(plan, folder.path),
             "  Befehl in . (nur wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt): "
             "git init -q\n"
             "  Befehl in . (nur wenn git init gelungen ist): git add -A -- backend Dockerfile\n"
@@ -110,139 +79,94 @@ TEST(MakeRepository, ADryRunPlansTheThreeCommandsWithTheirConditions) {
             "  Befehl in MyReactNativeApp (nur wenn git init gelungen ist): git add -A\n"
             "  Befehl in MyReactNativeApp (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse "
             "kennt): git commit -q -m 'Projekt angelegt mit projektstart 9.8.7'\n");
-  EXPECT_FALSE(steps.SomethingFailed);
 }
 
-// What the stand-in git answers: each case a shell text run for every call,
-// with the subcommand in $1. Unless told otherwise it ends with status 0,
-// which for rev-parse means "inside a work tree".
-constexpr const char* kNoWorkTree = "[ \"$1\" = rev-parse ] && exit 128;";
-
-struct RealRunCase {
+// The steps after each answer, for a repository in the project root.
+struct AnswerCase {
   const char* name;
-  std::string script;
-  bool withGit;
-  Commands commands;
-  std::string output;
-  bool failed;
+  std::map<std::string, bool, std::less<>> answers;
+  bool gitFails;
+  Lines steps;
 };
 
-TEST(MakeRepository, ARealRunAsksGitAndTakesTheStepsThatFollowFromItsAnswers) {
-  const Commands asked = {{"git", "rev-parse", "--is-inside-work-tree"}};
-  const std::vector<std::string> init = {"git", "init", "-q"};
-  const std::vector<std::string> add = {"git", "add", "-A", "--", "backend", ".gitignore"};
-  const std::vector<std::string> author = {"git", "var", "GIT_AUTHOR_IDENT"};
-  const std::vector<std::string> committer = {"git", "var", "GIT_COMMITTER_IDENT"};
-  const std::vector<std::string> commit = {"git", "commit", "-q", "-m", "Projekt angelegt mit projektstart 1.2.3"};
-  const std::string noIdentity =
-      "Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen Namen und deine "
-      "E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git config --global "
-      "user.email \"du@example.com\", dann committen mit git commit -m \"Projekt angelegt mit projektstart "
-      "1.2.3\"\n";
-  const std::vector<RealRunCase> cases = {
+TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
+  const std::string git = "ask: git im Suchpfad: ja";
+  const std::string free = "ask: der Projektordner in einem Git-Arbeitsbaum: nein";
+  const std::string init =
+      "runCommand: in .: git init -q (wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum "
+      "liegt: ja)";
+  const std::string add = "runCommand: in .: git add -A -- backend Dockerfile (wenn git init gelungen ist: ja)";
+  const std::string who = "ask: Git kennt Namen und E-Mail-Adresse: ja";
+  const std::string commit =
+      "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
+      "Git den Namen und die E-Mail-Adresse kennt: ja)";
+  const Lines there = {"ask: backend da: ja", "ask: Dockerfile da: ja"};
+  const std::vector<AnswerCase> cases = {
       {"a folder of its own",
-       kNoWorkTree,
-       true,
-       {asked[0], init, add, author, committer, commit},
-       "Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n",
-       false},
-      {"inside a work tree", "", true, asked,
-       "Kein neues Git-Repository: der Projektordner liegt schon in einem Git-Arbeitsbaum, dort wird nichts "
-       "hinzugefügt oder committet.\n",
-       false},
-      {"no author",
-       std::string(kNoWorkTree) + "[ \"$2\" = GIT_AUTHOR_IDENT ] && exit 128;",
-       true,
-       {asked[0], init, add, author},
-       noIdentity,
-       true},
-      {"no committer",
-       std::string(kNoWorkTree) + "[ \"$2\" = GIT_COMMITTER_IDENT ] && exit 128;",
-       true,
-       {asked[0], init, add, author, committer},
-       noIdentity,
-       true},
-      {"git init fails",
-       std::string(kNoWorkTree) + "[ \"$1\" = init ] && exit 1;",
-       true,
-       {asked[0], init},
-       "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       true},
-      {"git add fails",
-       std::string(kNoWorkTree) + "[ \"$1\" = add ] && exit 128;",
-       true,
-       {asked[0], init, add},
-       "Fehler beim Ausführen des Befehls git: exit status 128\n",
-       true},
-      {"git commit fails",
-       std::string(kNoWorkTree) + "[ \"$1\" = commit ] && exit 1;",
-       true,
-       {asked[0], init, add, author, committer, commit},
-       "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       true},
-      {"no git",
-       "",
-       false,
        {},
-       "Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.\n",
-       true},
+       false,
+       {git, free, init, there[0], there[1], add, who, commit,
+        "announce: Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n"}},
+      {"no git",
+       {{"git im Suchpfad", false}},
+       false,
+       {"ask: git im Suchpfad: nein",
+        "reportFailure: Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es "
+        "ist."}},
+      {"inside a work tree",
+       {{"der Projektordner in einem Git-Arbeitsbaum", true}},
+       false,
+       {git, "ask: der Projektordner in einem Git-Arbeitsbaum: ja",
+        "announce: Kein neues Git-Repository: der Projektordner liegt schon in einem Git-Arbeitsbaum, dort wird "
+        "nichts hinzugefügt oder committet.\n"}},
+      {"no identity",
+       {{"Git kennt Namen und E-Mail-Adresse", false}},
+       false,
+       {git, free, init, there[0], there[1], add, "ask: Git kennt Namen und E-Mail-Adresse: nein",
+        "reportFailure: Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen "
+        "Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git "
+        "config --global user.email \"du@example.com\", dann committen mit git commit -m \"Projekt angelegt mit "
+        "projektstart 1.2.3\""}},
+      {"a path that a failed step left out",
+       {{"Dockerfile da", false}},
+       false,
+       {git, free, init, there[0], "ask: Dockerfile da: nein",
+        "runCommand: in .: git add -A -- backend (wenn git init gelungen ist: ja)", who,
+        "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
+        "Git den Namen und die E-Mail-Adresse kennt: ja)",
+        "announce: Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n"}},
+      {"git init fails", {}, true, {git, free, init}},
   };
-  for (const RealRunCase& each : cases) {
-    ScratchDir dir;
-    fs::create_directories(dir / "project/backend");
-    support::writeFile(dir / "project/.gitignore", "");
-    if (each.withGit) support::makeStandIns(dir / "tools", {"git"});
-    ::setenv("STANDIN_SCRIPT_git", each.script.c_str(), 1);
-    Steps steps;
-    // Dockerfile is not there (anymore): the commit takes what is.
-    const std::string output = inFolder(dir / "project", dir / "tools", dir / "log", [&] {
-      makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile", ".gitignore"}}, "1.2.3");
-    });
-    EXPECT_EQ(readStandInLog(dir / "log"), each.commands) << each.name;
-    EXPECT_EQ(output, each.output) << each.name;
-    EXPECT_EQ(steps.SomethingFailed, each.failed) << each.name;
-    EXPECT_TRUE(steps.Plan.empty()) << each.name;
+  for (const AnswerCase& each : cases) {
+    RecordingSteps steps(
+        {}, each.gitFails ? std::set<std::string, std::less<>>{"git"} : std::set<std::string, std::less<>>{});
+    steps.answers = each.answers;
+    makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile"}}, "1.2.3");
+    EXPECT_EQ(steps.taken, each.steps) << each.name;
   }
 }
 
-TEST(MakeRepository, TheAppsRepositoryIsMadeInItsFolderAndTakesAllOfIt) {
-  ScratchDir dir;
-  fs::create_directories(dir / "project/MyReactNativeApp");
-  support::makeStandIns(dir / "tools", {"git"});
-  // Where each call runs, after the call itself.
-  const std::string script = std::string("printf 'in\\t%s\\n' \"${PWD##*/}\" >>\"$STANDIN_LOG\";") + kNoWorkTree +
-                             "[ \"$2\" = GIT_AUTHOR_IDENT ] && exit 128;";
-  ::setenv("STANDIN_SCRIPT_git", script.c_str(), 1);
-  Steps steps;
-  const std::string output = inFolder(dir / "project", dir / "tools", dir / "log", [&] {
-    makeRepository(steps, {.Folder = "MyReactNativeApp", .Paths = {}}, "1.2.3");
-  });
-  const std::vector<std::string> there = {"in", "MyReactNativeApp"};
-  EXPECT_EQ(readStandInLog(dir / "log"), (Commands{{"git", "rev-parse", "--is-inside-work-tree"},
-                                                   there,
-                                                   {"git", "init", "-q"},
-                                                   there,
-                                                   {"git", "add", "-A"},
-                                                   there,
-                                                   {"git", "var", "GIT_AUTHOR_IDENT"},
-                                                   there}));
-  EXPECT_NE(output.find("dann committen mit git -C MyReactNativeApp commit -m \"Projekt angelegt mit projektstart "
-                        "1.2.3\"\n"),
-            std::string::npos)
-      << output;
-}
+TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
+  RecordingSteps made;
+  made.answers = {{"Git kennt Namen und E-Mail-Adresse", false}};
+  makeRepository(made, {.Folder = "MyReactNativeApp", .Paths = {}}, "1.2.3");
+  EXPECT_EQ(made.taken,
+            (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: ja",
+                   "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein",
+                   "runCommand: in MyReactNativeApp: git init -q (wenn git im Suchpfad ist und MyReactNativeApp in "
+                   "keinem Git-Arbeitsbaum liegt: ja)",
+                   "runCommand: in MyReactNativeApp: git add -A (wenn git init gelungen ist: ja)",
+                   "ask: Git kennt Namen und E-Mail-Adresse: nein",
+                   "reportFailure: Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt "
+                   "deinen Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name "
+                   "\"Dein Name\" und git config --global user.email \"du@example.com\", dann committen mit git -C "
+                   "MyReactNativeApp commit -m \"Projekt angelegt mit projektstart 1.2.3\""}));
 
-TEST(MakeRepository, AnAppThatWasNotMadeGetsNoRepository) {
-  ScratchDir dir;
-  fs::create_directories(dir / "project");
-  support::makeStandIns(dir / "tools", {"git"});
-  Steps steps;
-  const std::string output = inFolder(dir / "project", dir / "tools", dir / "log", [&] {
-    makeRepository(steps, {.Folder = "MyReactNativeApp", .Paths = {}}, "1.2.3");
-  });
-  EXPECT_EQ(output, "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
-  EXPECT_TRUE(readStandInLog(dir / "log").empty());
-  EXPECT_TRUE(steps.SomethingFailed);
+  RecordingSteps missing;
+  missing.answers = {{"MyReactNativeApp da", false}};
+  makeRepository(missing, {.Folder = "MyReactNativeApp", .Paths = {}}, "1.2.3");
+  EXPECT_EQ(missing.taken, (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: nein",
+                                  "reportFailure: Kein Git-Repository angelegt: MyReactNativeApp ist nicht da."}));
 }
 
 }  // namespace
