@@ -8,7 +8,7 @@
 #
 #   tests/real/next-steps.sh KIND PROGRAM NPM_CACHE LOG_ROOT
 #
-# KIND: a-express, a-fastify, b-express, b-fastify or c. The logs go to
+# KIND: one of tests/real/kinds.txt with a steps time. The logs go to
 # LOG_ROOT/next-steps-KIND; the project is made below ${TMPDIR:-/tmp} and
 # removed unless PROJEKTSTART_REAL_KEEP=1.
 # shellcheck source-path=SCRIPTDIR
@@ -17,12 +17,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
-real_take_arguments 14 "$@"
+real_take_arguments 13 "$@"
 kind=$subject label="next-steps-$kind"
-case "$kind" in
-  a-express|a-fastify|b-express|b-fastify|c) ;;
-  *) fail "unknown kind '$kind'" ;;
-esac
+real_check_kind "$kind" steps
 real_resolve_arguments
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: they use network namespaces and the podman store that $setup_hint"

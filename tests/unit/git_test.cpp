@@ -50,13 +50,18 @@ TEST(RepositoryFor, TheReactNativeAppIsItsOwnRepositoryAndTheFolderAroundItGetsN
 }
 
 TEST(RepositoryFor, TakesEachTopLevelEntryOnceAndNothingOutsideTheRoot) {
-  std::vector<PlannedStep> plan(6);
-  plan[0] = {.Action = StepAction::MakeFolder, .Path = "backend/src/static"};
-  plan[1] = {.Action = StepAction::RunCommand, .Path = "backend"};
-  plan[2] = {.Action = StepAction::RunCommand, .Path = ".", .ToolFolder = "frontend"};
-  plan[3] = {.Action = StepAction::NewFile, .Path = "/work/p/.vscode/tasks.json"};
-  plan[4] = {.Action = StepAction::NewFile, .Path = "/elsewhere/file"};
-  plan[5] = {.Action = StepAction::EditFile, .Path = "./frontend/package.json"};
+  auto step = [](StepAction action, const std::string& path, const std::string& toolFolder = "") {
+    PlannedStep planned;
+    planned.Action = action;
+    planned.Path = path;
+    planned.ToolFolder = toolFolder;
+    return planned;
+  };
+  const std::vector<PlannedStep> plan = {
+      step(StepAction::MakeFolder, "backend/src/static"), step(StepAction::RunCommand, "backend"),
+      step(StepAction::RunCommand, ".", "frontend"),      step(StepAction::NewFile, "/work/p/.vscode/tasks.json"),
+      step(StepAction::NewFile, "/elsewhere/file"),       step(StepAction::EditFile, "./frontend/package.json"),
+  };
   const Repository repository = repositoryFor(plan, "/work/p");
   EXPECT_EQ(repository.Folder, "");
   EXPECT_EQ(repository.Paths, (Lines{"backend", "frontend", ".vscode"}));

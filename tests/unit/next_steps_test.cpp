@@ -21,11 +21,21 @@ struct BlockCase {
   std::string text;
 };
 
+// The settings the dialogue gathers; a port the kind does not ask for is 0.
+Config settings(const std::string& name, const std::string& server, std::int64_t backend = 0, std::int64_t nginx = 0,
+                std::int64_t frontend = 0) {
+  Config config;
+  config.DirName = name;
+  config.ServerChoice = server;
+  config.BackendPort = backend;
+  config.NginxPort = nginx;
+  config.FrontendPort = frontend;
+  return config;
+}
+
 const std::vector<BlockCase>& blockCases() {
   static const std::vector<BlockCase> cases = {
-      {"small, express, port 8800",
-       ProjectKind::SmallWeb,
-       {.DirName = "shop", .ServerChoice = "express", .BackendPort = 8800},
+      {"small, express, port 8800", ProjectKind::SmallWeb, settings("shop", "express", 8800),
        "\n"
        "Nächste Schritte im Projektordner:\n"
        "  (cd backend && npx nodemon src/index.ts)            # Backend in der Entwicklung: http://localhost:8800\n"
@@ -34,9 +44,7 @@ const std::vector<BlockCase>& blockCases() {
        "  docker network create Backend                       # einmal: das Netz, an dem Traefik die Container findet\n"
        "  docker compose up -d                                # mit Compose hinter Traefik starten\n"
        "  code .                                              # im Editor öffnen\n"},
-      {"medium, fastify, ports of its own",
-       ProjectKind::Medium,
-       {.DirName = "my-app", .ServerChoice = "fastify", .BackendPort = 9100, .NginxPort = 8080, .FrontendPort = 3300},
+      {"medium, fastify, ports of its own", ProjectKind::Medium, settings("my-app", "fastify", 9100, 8080, 3300),
        "\n"
        "Nächste Schritte im Projektordner:\n"
        "  (cd backend && npx nodemon src/index.ts)              # Backend in der Entwicklung: "
@@ -48,9 +56,7 @@ const std::vector<BlockCase>& blockCases() {
        "findet\n"
        "  docker compose up -d                                  # mit Compose hinter Traefik starten\n"
        "  code .                                                # im Editor öffnen\n"},
-      {"React Native",
-       ProjectKind::ReactNative,
-       {.DirName = "app"},
+      {"React Native", ProjectKind::ReactNative, settings("app", ""),
        "\n"
        "Nächste Schritte im Projektordner:\n"
        "  (cd MyReactNativeApp && npm start)  # Metro, der Bundler der App: http://localhost:8081\n"
@@ -67,8 +73,7 @@ TEST(NextSteps, EachKindGetsItsCommandsWithItsNameAndPorts) {
 
 TEST(NextSteps, TheServerDoesNotChangeTheCommands) {
   for (ProjectKind kind : {ProjectKind::SmallWeb, ProjectKind::Medium}) {
-    const Config express{
-        .DirName = "x", .ServerChoice = "express", .BackendPort = 1, .NginxPort = 2, .FrontendPort = 3};
+    const Config express = settings("x", "express", 1, 2, 3);
     Config fastify = express;
     fastify.ServerChoice = "fastify";
     EXPECT_EQ(nextStepsText(kind, express), nextStepsText(kind, fastify));

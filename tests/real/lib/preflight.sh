@@ -48,13 +48,14 @@ real_remove_work() {
 }
 
 # real_check_kind KIND TEST: fails unless KIND is one of tests/real/kinds.txt
-# with a time for TEST (project, editor or options), naming those that are.
+# with a time for TEST (project, editor, options or steps), naming those that are.
 real_check_kind() {
   local column known
   case "$2" in
     project) column=2 ;;
     editor) column=3 ;;
     options) column=4 ;;
+    steps) column=5 ;;
     *) fail "no test '$2' in kinds.txt" ;;
   esac
   known=$(awk -v column="$column" '!/^#/ && NF && $column != "-" { print $1 }' \

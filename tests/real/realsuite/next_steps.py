@@ -43,8 +43,8 @@ import time
 import uuid
 
 from . import compose, images
-from .common import (CheckFailed, Checks, Server, clean_env, end_with_parent, free_port, request, require,
-                     run_logged, say, tail, wait_until_answering)
+from .common import (CheckFailed, Checks, Server, clean_env, end_with_parent, free_port, kinds, request,
+                     require, run_logged, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HEADING = "Nächste Schritte im Projektordner:"
@@ -492,7 +492,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     kind, program, cache, logs, work, code_server = argv[1:]
-    if kind not in ("a-express", "a-fastify", "b-express", "b-fastify", "c"):
+    if kind not in kinds("steps"):
         print(f"unknown kind {kind!r}", file=sys.stderr)
         return 2
 
