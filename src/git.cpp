@@ -73,58 +73,48 @@ std::string firstCommitMessage(std::string_view version) {
 void makeRepository(Steps& steps, const Repository& repository, std::string_view version) {
   const std::string message = firstCommitMessage(version);
   const std::string where = folderName(repository);
-  // "git --version" fails only where no git can be started.
-  if (!steps.ask(
-          "git im Suchpfad", [] { return !askCommand(kGit, {"--version"}); }, true)) {
+  // The questions the run asks on its way; "git --version" fails only where
+  // no git can be started. What commit would take as author and committer
+  // comes from the configuration, the variables GIT_AUTHOR_NAME and the
+  // like, or what git may make up from the system where that is allowed.
+  const auto gitRuns = [] { return !askCommand(kGit, {"--version"}); };
+  const auto folderThere = [&repository] { return !isMissing(repository.Folder); };
+  const auto inWorkTree = [&repository] { return gitSays(repository, {"rev-parse", "--is-inside-work-tree"}); };
+  const auto knowsWhoCommits = [&repository] {
+    return gitSays(repository, {"var", "GIT_AUTHOR_IDENT"}) && gitSays(repository, {"var", "GIT_COMMITTER_IDENT"});
+  };
+
+  if (!steps.ask("git im Suchpfad", gitRuns, true)) {
     steps.reportFailure("Kein Git-Repository angelegt: ",
                         "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.");
     return;
   }
-  if (!repository.Folder.empty() &&
-      !steps.ask(
-          repository.Folder + " da", [&repository] { return !isMissing(repository.Folder); }, true)) {
+  if (!repository.Folder.empty() && !steps.ask(repository.Folder + " da", folderThere, true)) {
     steps.reportFailure("Kein Git-Repository angelegt: ", repository.Folder + " ist nicht da.");
     return;
   }
-  if (steps.ask(
-          where + " in einem Git-Arbeitsbaum",
-          [&repository] {
-            return gitSays(repository, {"rev-parse", "--is-inside-work-tree"});
-          },
-          false)) {
+  if (steps.ask(where + " in einem Git-Arbeitsbaum", inWorkTree, false)) {
     steps.announce("Kein neues Git-Repository: " + where +
                    " liegt schon in einem Git-Arbeitsbaum, dort wird nichts hinzugefügt oder committet.\n");
     return;
   }
 
   const std::string noRepositoryYet = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt";
-  if (!steps.runCommand({.Program = kGit, .Arguments = {"init", "-q"}, .Directory = repository.Folder},
-                        {.Text = noRepositoryYet})) {
-    return;
-  }
-  // What the run made; a plan cannot know what a failed step left out.
-  std::vector<std::string> add = {"add", "-A"};
-  if (!repository.Paths.empty()) add.emplace_back("--");
+  const Command init{.Program = kGit, .Arguments = {"init", "-q"}, .Directory = repository.Folder};
+  if (!steps.runCommand(init, {.Text = noRepositoryYet})) return;
+
+  // What the run made, as far as it is there: a failed step may have left
+  // out a file, which a plan cannot know.
+  Command add{.Program = kGit, .Arguments = {"add", "-A"}, .Directory = repository.Folder};
+  if (!repository.Paths.empty()) add.Arguments.emplace_back("--");
   for (const std::string& path : repository.Paths) {
     const std::string there = repository.Folder.empty() ? path : repository.Folder + "/" + path;
-    if (steps.ask(
-            there + " da", [&there] { return !isMissing(there); }, true))
-      add.push_back(path);
+    const auto pathThere = [&there] { return !isMissing(there); };
+    if (steps.ask(there + " da", pathThere, true)) add.Arguments.push_back(path);
   }
-  if (!steps.runCommand({.Program = kGit, .Arguments = add, .Directory = repository.Folder},
-                        {.Text = "git init gelungen ist"})) {
-    return;
-  }
-  // What commit would take as author and committer: the configuration, the
-  // variables GIT_AUTHOR_NAME and the like, or what git may make up from the
-  // system where the configuration allows it.
-  if (!steps.ask(
-          "Git kennt Namen und E-Mail-Adresse",
-          [&repository] {
-            return gitSays(repository, {"var", "GIT_AUTHOR_IDENT"}) &&
-                   gitSays(repository, {"var", "GIT_COMMITTER_IDENT"});
-          },
-          true)) {
+  if (!steps.runCommand(add, {.Text = "git init gelungen ist"})) return;
+
+  if (!steps.ask("Git kennt Namen und E-Mail-Adresse", knowsWhoCommits, true)) {
     steps.reportFailure("Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: ",
                         "Git kennt deinen Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global "
                         "user.name \"Dein Name\" und git config --global user.email \"du@example.com\", dann "
@@ -132,8 +122,8 @@ void makeRepository(Steps& steps, const Repository& repository, std::string_view
                             gitInFolder(repository, "commit -m \"" + message + "\""));
     return;
   }
-  if (!steps.runCommand({.Program = kGit, .Arguments = {"commit", "-q", "-m", message}, .Directory = repository.Folder},
-                        {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt"})) {
+  const Command commit{.Program = kGit, .Arguments = {"commit", "-q", "-m", message}, .Directory = repository.Folder};
+  if (!steps.runCommand(commit, {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt"})) {
     return;
   }
   steps.announce("Git-Repository angelegt" + (repository.Folder.empty() ? std::string() : " in " + repository.Folder) +

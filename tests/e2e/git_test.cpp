@@ -126,7 +126,7 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
       const RunResult result = run(dir.path, "", {.env = c.env, .args = args});
       EXPECT_EQ(result.exitStatus, strict ? c.strictStatus : 0) << "strict " << strict;
       EXPECT_EQ(result.err, "");
-      EXPECT_EQ(result.out, kSmallStart + kSmallDone + c.line + kSmallNextSteps);
+      EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, c.line, kSmallNextSteps));
       EXPECT_EQ(gitCommands(dir.path), c.commands);
     }
   }
@@ -134,7 +134,7 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
 
 TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   TempDir dir;
-  auto env = withGit("printf 'in\\t%s\\n' \"${PWD##*/}\" >>\"$STANDIN_LOG\";" + kOwnFolder);
+  auto env = withGit(R"(printf 'in\t%s\n' "${PWD##*/}" >>"$STANDIN_LOG";)" + kOwnFolder);
   env["STANDIN_SCRIPT_npx"] = "/bin/mkdir MyReactNativeApp";
   const RunResult result = run(dir.path, "", {.env = env, .args = {"--kind", "c", "--name", "app", "--git"}});
   EXPECT_EQ(result.exitStatus, 0);

@@ -106,12 +106,15 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
       "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
       "Git den Namen und die E-Mail-Adresse kennt: ja)";
   const Lines there = {"ask: backend da: ja", "ask: Dockerfile da: ja"};
+  const std::string made =
+      "announce: Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n";
+  const std::string noIdentity =
+      "reportFailure: Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen "
+      "Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git "
+      "config --global user.email \"du@example.com\", dann committen mit git commit -m \"Projekt angelegt mit "
+      "projektstart 1.2.3\"";
   const std::vector<AnswerCase> cases = {
-      {"a folder of its own",
-       {},
-       false,
-       {git, free, init, there[0], there[1], add, who, commit,
-        "announce: Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n"}},
+      {"a folder of its own", {}, false, {git, free, init, there[0], there[1], add, who, commit, made}},
       {"no git",
        {{"git im Suchpfad", false}},
        false,
@@ -127,19 +130,12 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
       {"no identity",
        {{"Git kennt Namen und E-Mail-Adresse", false}},
        false,
-       {git, free, init, there[0], there[1], add, "ask: Git kennt Namen und E-Mail-Adresse: nein",
-        "reportFailure: Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen "
-        "Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git "
-        "config --global user.email \"du@example.com\", dann committen mit git commit -m \"Projekt angelegt mit "
-        "projektstart 1.2.3\""}},
+       {git, free, init, there[0], there[1], add, "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}},
       {"a path that a failed step left out",
        {{"Dockerfile da", false}},
        false,
        {git, free, init, there[0], "ask: Dockerfile da: nein",
-        "runCommand: in .: git add -A -- backend (wenn git init gelungen ist: ja)", who,
-        "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
-        "Git den Namen und die E-Mail-Adresse kennt: ja)",
-        "announce: Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n"}},
+        "runCommand: in .: git add -A -- backend (wenn git init gelungen ist: ja)", who, commit, made}},
       {"git init fails", {}, true, {git, free, init}},
   };
   for (const AnswerCase& each : cases) {
@@ -155,17 +151,18 @@ TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
   RecordingSteps made;
   made.answers = {{"Git kennt Namen und E-Mail-Adresse", false}};
   makeRepository(made, {.Folder = "MyReactNativeApp", .Paths = {}}, "1.2.3");
-  EXPECT_EQ(made.taken,
-            (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: ja",
-                   "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein",
-                   "runCommand: in MyReactNativeApp: git init -q (wenn git im Suchpfad ist und MyReactNativeApp in "
-                   "keinem Git-Arbeitsbaum liegt: ja)",
-                   "runCommand: in MyReactNativeApp: git add -A (wenn git init gelungen ist: ja)",
-                   "ask: Git kennt Namen und E-Mail-Adresse: nein",
-                   "reportFailure: Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt "
-                   "deinen Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name "
-                   "\"Dein Name\" und git config --global user.email \"du@example.com\", dann committen mit git -C "
-                   "MyReactNativeApp commit -m \"Projekt angelegt mit projektstart 1.2.3\""}));
+  const std::string init =
+      "runCommand: in MyReactNativeApp: git init -q (wenn git im Suchpfad ist und MyReactNativeApp in keinem "
+      "Git-Arbeitsbaum liegt: ja)";
+  const std::string noIdentity =
+      "reportFailure: Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen Namen "
+      "und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git config "
+      "--global user.email \"du@example.com\", dann committen mit git -C MyReactNativeApp commit -m \"Projekt "
+      "angelegt mit projektstart 1.2.3\"";
+  EXPECT_EQ(made.taken, (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: ja",
+                               "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein", init,
+                               "runCommand: in MyReactNativeApp: git add -A (wenn git init gelungen ist: ja)",
+                               "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}));
 
   RecordingSteps missing;
   missing.answers = {{"MyReactNativeApp da", false}};
