@@ -17,10 +17,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
-real_take_arguments 13 "$@"
-kind=$subject label="next-steps-$kind"
-real_check_kind "$kind" steps
-real_resolve_arguments
+real_start_kind 13 steps next-steps- "$@"
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: they use network namespaces and the podman store that $setup_hint"
 real_need_common
@@ -39,9 +36,7 @@ real_find_python
 source "$here/lib/node.sh"
 # shellcheck source=lib/code_server.sh
 source "$here/lib/code_server.sh"
-node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
-node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched into $REAL_STATE/node ($setup_hint)"
-export PATH="$node_build/bin:$PATH" REALSUITE_NODE_BIN="$node_build/bin"
+real_use_host_node
 real_registry_reachable "the real-project tests install every package from it"
 editor=$(real_code_server_ensure) || fail "code-server $REAL_CODE_SERVER_VERSION could not be installed into $REAL_STATE/code-server ($setup_hint)"
 echo "[$label] on Node.js $(node --version) with npm $(npm --version), $(git --version), $(real_code_server_describe "$editor")"
@@ -49,7 +44,6 @@ echo "[$label] on Node.js $(node --version) with npm $(npm --version), $(git --v
 if [ "$kind" != c ]; then
   # shellcheck source=lib/podman.sh
   source "$here/lib/podman.sh"
-  [ -f "$REAL_STATE/storage.conf" ] || fail "the suite's podman store $REAL_STATE is not prepared: $setup_hint"
 fi
 
 real_make_work
@@ -57,10 +51,7 @@ logs="$log_root/$label"
 rm -rf "$logs"
 mkdir -p "$logs"
 if [ "$kind" != c ]; then
-  real_podman_env "$work/podman"
-  for image in "$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE"; do
-    real_standin_ok "$image" || fail "the stand-in base image $image is missing or out of date: $setup_hint"
-  done
+  real_podman_ready "$work/podman"
 fi
 cd "$work"
 real_run_driver env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" \

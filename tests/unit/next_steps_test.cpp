@@ -35,15 +35,16 @@ Config settings(const std::string& name, const std::string& server, std::int64_t
 
 const std::vector<BlockCase>& blockCases() {
   static const std::vector<BlockCase> cases = {
-      {"small, express, port 8800", ProjectKind::SmallWeb, settings("shop", "express", 8800),
+      {"small, express, port 9000", ProjectKind::SmallWeb, settings("webshop", "express", 9000),
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)            # Backend in der Entwicklung: http://localhost:8800\n"
-       "  docker build -t shop .                              # Image bauen\n"
-       "  docker run --init --rm -p 127.0.0.1:8800:8800 shop  # Image starten: http://localhost:8800\n"
-       "  docker network create Backend                       # einmal: das Netz, an dem Traefik die Container findet\n"
-       "  docker compose up -d                                # mit Compose hinter Traefik starten\n"
-       "  code .                                              # im Editor öffnen\n"},
+       "  (cd backend && npx nodemon src/index.ts)               # Backend in der Entwicklung: http://localhost:9000\n"
+       "  docker build -t webshop .                              # Image bauen\n"
+       "  docker run --init --rm -p 127.0.0.1:9000:9000 webshop  # Image starten: http://localhost:9000\n"
+       "  docker network create Backend                          # einmal: das Netz, an dem Traefik die Container "
+       "findet\n"
+       "  docker compose up -d                                   # mit Compose hinter Traefik starten\n"
+       "  code .                                                 # im Editor öffnen\n"},
       {"medium, fastify, ports of its own", ProjectKind::Medium, settings("my-app", "fastify", 9100, 8080, 3300),
        "\n"
        "Nächste Schritte im Projektordner:\n"

@@ -64,6 +64,19 @@ real_check_kind() {
   fail "unknown kind '$1' ($(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/, /g' -e 's/, \([^,]*\)$/ or \1/' <<<"$known"))"
 }
 
+# real_start_kind LAST_USAGE_LINE TEST LABEL_PREFIX ARGUMENT...: the arguments
+# of a test of one kind (KIND PROGRAM NPM_CACHE LOG_ROOT): `kind` one of
+# kinds.txt with a time for TEST, `label` LABEL_PREFIX and the kind, and
+# `program`, `cache` and `log_root` checked and made absolute.
+real_start_kind() {
+  local last=$1 test=$2 prefix=$3
+  shift 3
+  real_take_arguments "$last" "$@"
+  kind=$subject label="$prefix$subject"
+  real_check_kind "$kind" "$test"
+  real_resolve_arguments
+}
+
 # Checks the built program and makes `program`, `cache` and `log_root`
 # absolute, creating the last two.
 real_resolve_arguments() {

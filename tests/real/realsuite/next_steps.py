@@ -35,7 +35,6 @@ import json
 import os
 import re
 import shlex
-import shutil
 import signal
 import subprocess
 import sys
@@ -43,8 +42,8 @@ import time
 import uuid
 
 from . import compose, images
-from .common import (CheckFailed, Checks, Server, clean_env, end_with_parent, free_port, kinds, request,
-                     require, run_logged, say, tail, wait_until_answering)
+from .common import (CheckFailed, Checks, Server, clean_env, drive, driver_arguments, free_port, request, require,
+                     run_logged, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HEADING = "Nächste Schritte im Projektordner:"
@@ -488,25 +487,12 @@ def serve(plan_path, result_path):
 def main(argv):
     if len(argv) == 4 and argv[1] == "serve":
         return serve(argv[2], argv[3])
-    if len(argv) != 7:
-        print(__doc__, file=sys.stderr)
+    arguments = driver_arguments(argv, 6, "steps", __doc__)
+    if arguments is None:
         return 2
-    kind, program, cache, logs, work, code_server = argv[1:]
-    if kind not in kinds("steps"):
-        print(f"unknown kind {kind!r}", file=sys.stderr)
-        return 2
-
-    def stopped(*_):
-        say(kind, "stopped: ending what the test started and removing what it made")
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, stopped)
-    end_with_parent()
-    try:
-        return NextSteps(kind, program, cache, logs, work, code_server).main()
-    finally:
-        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
-            shutil.rmtree(work, ignore_errors=True)
+    kind, program, cache, logs, work, code_server = arguments
+    return drive(kind, work, NextSteps(kind, program, cache, logs, work, code_server).main,
+                 "ending what the test started and removing what it made")
 
 
 if __name__ == "__main__":
