@@ -125,7 +125,9 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
       // One or more short switches together.
       for (char shortName : std::string_view(argument).substr(1)) {
         const Spec* spec = findShort(shortName);
-        if (spec == nullptr) return line("unbekannte Option " + quoted("-" + std::string(1, shortName)) + ".");
+        // The two characters made at once, not "-" + a string: GCC 12 warns of
+        // an overlap (-Wrestrict) in that concatenation, wrongly.
+        if (spec == nullptr) return line("unbekannte Option " + quoted(std::string{'-', shortName}) + ".");
         setFlag(options, spec->name);
       }
       continue;

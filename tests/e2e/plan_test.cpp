@@ -247,7 +247,10 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
-  EXPECT_NE(dry.out.find("  Befehl in ." + when + "rm -rf ./frontend/.git\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("  Befehl in . (nur wenn create-react-app die App gemacht hat und frontend/.git vorher "
+                         "fehlte): rm -rf ./frontend/.git\n"),
+            std::string::npos)
+      << dry.out;
   for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
     EXPECT_NE(dry.out.find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << dry.out;
   }
