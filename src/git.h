@@ -14,12 +14,12 @@
 /// control there.
 ///
 /// Every step is taken through `steps` (steps.h), so the plan shows the
-/// three commands with their conditions. git is run through execCommand:
-/// found through PATH, without a shell, with the user's environment and so
-/// the user's Git configuration, which is read as git always reads it and
-/// never written. A question (is git there, is this a work tree, who is the
-/// author) is asked with its answer in git's exit status and its output on
-/// the null device.
+/// three commands with their conditions. git is run through execCommand
+/// (exec.h): found through PATH, without a shell, with the user's
+/// environment and so the user's Git configuration, which is read as git
+/// always reads it and never written. A question (is git there, is this a
+/// work tree, who is the author) goes through askCommand: its answer is
+/// git's exit status, its output goes to the null device.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 /// What a run with answer options ends with: a short block of the commands
-/// that start what was made, for its kind, server and ports.
+/// that start what was made, for its kind, name and ports (both servers are
+/// started alike).
 ///
 /// Each command is typed as it stands in the project root, in a shell of
 /// its own; a server runs in the foreground until it is stopped. Each line
