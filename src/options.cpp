@@ -11,7 +11,7 @@ namespace {
 
 // The switches: options that take no value. The options that answer a
 // question come from the dialogue.
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite };
+enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git };
 
 struct Spec {
   Name name;
@@ -19,13 +19,14 @@ struct Spec {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Spec, 6> kSpecs = {{
+constexpr std::array<Spec, 7> kSpecs = {{
     {Name::Help, "help", 'h'},
     {Name::Version, "version", 'V'},
     {Name::Yes, "yes", 'y'},
     {Name::DryRun, "dry-run", 'n'},
     {Name::Strict, "strict", 0},
     {Name::Overwrite, "overwrite", 0},
+    {Name::Git, "git", 0},
 }};
 
 const Spec* findLong(std::string_view longName) {
@@ -142,6 +143,9 @@ void setFlag(Options& options, Name name) {
       break;
     case Name::Overwrite:
       options.Overwrite = true;
+      break;
+    case Name::Git:
+      options.Git = true;
       break;
   }
 }

@@ -17,6 +17,8 @@ constexpr std::string_view kOptionsPart =
     "Aufruf: projektstart [OPTION]...\n"
     "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an. Was keine Option\n"
     "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
+    "Mit mindestens einer Antwort als Option endet ein fertiger Lauf mit den Befehlen,\n"
+    "die das Angelegte starten.\n"
     "\n"
     "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
     "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
@@ -39,11 +41,14 @@ constexpr std::string_view kOptionsPart =
     "  -n, --dry-run             nur den Plan zeigen: jeder Befehl mit seinem Ordner,\n"
     "                            jede Datei; nichts wird ausgeführt oder geschrieben\n"
     "      --overwrite           vorhandene Dateien und Ordner ersetzen, ohne zu fragen\n"
-    "      --strict              Status 3, wenn ein Befehl fehlschlug oder eine Datei\n"
-    "                            nicht geschrieben wurde\n"
+    "      --strict              Status 3, wenn ein Befehl oder ein Git-Schritt\n"
+    "                            fehlschlug oder eine Datei nicht geschrieben wurde\n"
+    "      --git                 nach dem Lauf ein Git-Repository mit einem ersten\n"
+    "                            Commit dessen, was der Lauf angelegt hat (nicht in\n"
+    "                            einem vorhandenen Git-Arbeitsbaum)\n"
     "  -h, --help                diese Hilfe zeigen\n"
     "  -V, --version             die Version zeigen\n"
-    "Ohne Angabe sind --yes, --dry-run, --overwrite und --strict aus.\n"
+    "Ohne Angabe sind --yes, --dry-run, --overwrite, --strict und --git aus.\n"
     "\n";
 
 // Where the manual is, in German and in English, for each way of
@@ -71,7 +76,8 @@ std::string_view meaning(ExitStatus status) {
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
-      return "mit --strict: ein Befehl schlug fehl oder eine Datei wurde nicht geschrieben";
+      return "mit --strict: ein Befehl oder ein Git-Schritt schlug fehl, oder eine Datei\n"
+             "wurde nicht geschrieben";
     case ExitUsage:
       return "falscher Aufruf: unbekannte Option, fehlender oder abgelehnter Wert,\n"
              "überzähliges Argument, Antwort passt nicht zur Projektart, ein Port\n"
@@ -108,3 +114,5 @@ std::string_view helpText() {
 }
 
 std::string_view versionText() { return "projektstart " PROJEKTSTART_VERSION "\n"; }
+
+std::string_view programVersion() { return PROJEKTSTART_VERSION; }

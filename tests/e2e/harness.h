@@ -134,6 +134,14 @@ inline const std::string kMediumStart = "Initialisiere ein mittleres Projekt...\
 inline const std::string kMediumDone = "Mittleres Projekt erfolgreich initialisiert.\n";
 inline const std::string kReactNativeStart = "Initialisiere ein neues React Native Projekt...\n";
 
+/// What ends a completed run with answer options: an empty line, this
+/// heading and the indented commands.
+inline const std::string kNextStepsHeading = "\nNächste Schritte im Projektordner:\n";
+
+/// `out` up to the block of next steps, which must be its end; all of it
+/// when there is no such block.
+std::string beforeNextSteps(const std::string& out);
+
 /// The heading above the files that a run would replace.
 inline const std::string kThereHeading = "Schon vorhanden, der Lauf würde ersetzen:\n";
 
