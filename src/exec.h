@@ -10,8 +10,9 @@
 /// not startable, a non-zero exit, a signal) is reported with one German
 /// line on standard output after the child's own output, and the caller
 /// goes on. It learns whether the command succeeded, for steps that only
-/// make sense after it. SIGTERM or SIGHUP to the program meanwhile is passed
-/// on to the child (see signals.h).
+/// make sense after it. A stop signal to the program meanwhile is passed on
+/// to the child, unless the terminal gave the child its own (see signals.h).
+/// Control characters in the failure text are shown escaped.
 ///
 /// A child may be given a working directory of its own (below the program's,
 /// which never changes), for tools that ignore where they are told to work.
@@ -23,6 +24,12 @@
 #include "fail.h"
 
 bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
+
+/// Runs a program as execCommand does, but for a question whose answer is
+/// its exit status alone: its standard output and standard error go to the
+/// null device, and nothing is printed. The failure text (as execCommand
+/// would print it), or nothing when it ended with status 0.
+Failure askCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
 
 /// The search-path lookup on its own: the path of the program to start, or
 /// the failure text. `searchPath` is the value of PATH.

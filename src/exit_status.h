@@ -25,8 +25,9 @@ enum ExitStatus : int {
   /// it stopped went to standard error; no later step ran.
   ExitFatal = 2,
 
-  /// With --strict: the run completed, but a command failed or a file was
-  /// reported as not written.
+  /// With --strict: the run completed, but a command failed, a file was
+  /// reported as not written, or --git made no commit (git missing, no
+  /// identity, a git command failed).
   ExitStrictFailure = 3,
 
   /// update --check: an update would change files of the project.

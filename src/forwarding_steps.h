@@ -3,6 +3,7 @@
 /// the implementations that stand in front of one and change or note a few
 /// steps: they override those and forward the rest through this base.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ class ForwardingSteps : public Steps {
   }
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
     inner.editManifest(path, edit, caller);
+  }
+  bool ask(std::string_view question, const std::function<bool()>& answer, bool assumed) override {
+    return inner.ask(question, answer, assumed);
   }
   void reportFailure(std::string_view message, const std::string& failure) override {
     inner.reportFailure(message, failure);

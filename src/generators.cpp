@@ -172,9 +172,11 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
-void initializeReactNativeProject(Steps& steps) {
+void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
   steps.announce("Initialisiere ein neues React Native Projekt...\n");
-  steps.runCommand({.Program = "npx",
-                    .Arguments = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"},
-                    .ToolFolder = "MyReactNativeApp"});
+  std::vector<std::string> words = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"};
+  // The tool's own repository would be a second one, and without a Git
+  // identity it leaves its files staged without a word.
+  if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
+  steps.runCommand({.Program = "npx", .Arguments = words, .ToolFolder = "MyReactNativeApp"});
 }

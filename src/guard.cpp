@@ -4,7 +4,7 @@ std::string thereAlready(const std::vector<std::string>& there) {
   std::string text = "Schon vorhanden, der Lauf würde ersetzen:\n";
   for (const std::string& path : there) {
     text += "  ";
-    text += path;
+    text += escapeControls(path);
     text += '\n';
   }
   return text;

@@ -20,7 +20,9 @@
 #include "exit_status.h"
 #include "fail.h"
 #include "generators.h"
+#include "git.h"
 #include "guard.h"
+#include "next_steps.h"
 #include "options.h"
 #include "planner.h"
 #include "rendering.h"
@@ -39,8 +41,8 @@ namespace {
   std::_Exit(ExitUsage);
 }
 
-void initializeProject(Steps& steps, const Choice& choice) {
-  withTemplateSet(steps, [&choice](Steps& withTexts) {
+void initializeProject(Steps& steps, const Choice& choice, bool git) {
+  withTemplateSet(steps, [&choice, git](Steps& withTexts) {
     switch (choice.Kind) {
       case ProjectKind::SmallWeb:
         initializeSmallWebProject(withTexts, choice.Settings);
@@ -49,10 +51,19 @@ void initializeProject(Steps& steps, const Choice& choice) {
         initializeMediumProject(withTexts, choice.Settings);
         break;
       case ProjectKind::ReactNative:
-        initializeReactNativeProject(withTexts);
+        initializeReactNativeProject(withTexts, git);
         break;
     }
   });
+}
+
+// The step that leaves the state file behind, as the plan shows it.
+PlannedStep stateStep() {
+  PlannedStep step;
+  step.Path = std::string(kStateFileName);
+  step.Action = isMissing(step.Path) ? StepAction::NewFile : StepAction::EditFile;
+  if (step.Action == StepAction::EditFile) step.Detail = "Zustand für projektstart update";
+  return step;
 }
 
 }  // namespace
@@ -84,7 +95,9 @@ int main(int argc, char** argv) {
                                 .Overwrite = options.Overwrite,
                                 .Strict = options.Strict,
                                 .Given = options.Given};
-    return runUpdate(reader, request, initializeProject, afterUpdateFile);
+    // An update renders the project's own files; the repository is the user's.
+    const auto projectSteps = [](Steps& steps, const Choice& choice) { initializeProject(steps, choice, false); };
+    return runUpdate(reader, request, projectSteps, afterUpdateFile);
   }
 
   Failure misuse;
@@ -93,20 +106,22 @@ int main(int argc, char** argv) {
   if (!choice) reportAndStop(kNoMoreInput);
 
   // Every run plans first, with the same generator: the plan is what a dry
-  // run shows and where the guard learns what would be replaced.
-  const auto generator = [&choice](Steps& steps) { initializeProject(steps, *choice); };
-  std::vector<PlannedStep> plan = planSteps(generator);
+  // run shows and where the guard learns what would be replaced. A run with
+  // answer options remembers what it wrote, in the state file after the
+  // project's steps (a React Native project holds no file of the program's
+  // own). With --git the repository's steps follow, for what the project's
+  // own plan lays down, the state file included.
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
-  // A run with answer options remembers what it wrote; a React Native
-  // project holds no file of the program's own.
+  const auto project = [&choice, &options](Steps& steps) { initializeProject(steps, *choice, options.Git); };
   const bool recordsState = anyAnswerGiven(options.Given) && choice->Kind != ProjectKind::ReactNative;
-  if (recordsState) {
-    const std::string state(kStateFileName);
-    PlannedStep& step = plan.emplace_back();
-    step.Path = state;
-    step.Action = isMissing(state) ? StepAction::NewFile : StepAction::EditFile;
-    if (step.Action == StepAction::EditFile) step.Detail = "Zustand für projektstart update";
+  std::vector<PlannedStep> plan = planSteps(project);
+  if (recordsState) plan.push_back(stateStep());
+  const Repository repository = options.Git ? repositoryFor(plan, root) : Repository{};
+  const auto repositorySteps = [&repository](Steps& steps) { makeRepository(steps, repository, programVersion()); };
+  if (options.Git) {
+    const std::vector<PlannedStep> repositoryPlan = planSteps(repositorySteps);
+    plan.insert(plan.end(), repositoryPlan.begin(), repositoryPlan.end());
   }
   const std::vector<std::string> there = replacedByRun(plan, root);
   if (options.DryRun) {
@@ -121,19 +136,18 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
-  std::vector<RenderedFile> written;
+  Failure stateFailure;
   const RunOutcome run = doSteps([&](Steps& doer) {
     if (recordsState) {
-      written = takeAndRecordSteps(generator, doer, root);
+      const std::vector<RenderedFile> written = takeAndRecordSteps(project, doer, root);
+      stateFailure = writeRunState(*choice, written);
+      reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
     } else {
-      generator(doer);
+      project(doer);
     }
+    if (options.Git) repositorySteps(doer);
   });
-  // After every step, so that the state holds what the run did write.
-  Failure stateFailure;
-  if (recordsState) {
-    stateFailure = writeRunState(*choice, written);
-    reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
-  }
+  // A run without answer options says what it always said.
+  if (anyAnswerGiven(options.Given)) writeOut(nextStepsText(choice->Kind, choice->Settings));
   return options.Strict && (run.SomethingFailed || stateFailure) ? ExitStrictFailure : ExitSuccess;
 }

@@ -11,7 +11,7 @@ namespace {
 
 // The switches: options that take no value. The options that answer a
 // question come from the dialogue.
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Check, Adopt };
+enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git, Check, Adopt };
 
 struct Spec {
   Name name;
@@ -19,13 +19,14 @@ struct Spec {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Spec, 8> kSpecs = {{
+constexpr std::array<Spec, 9> kSpecs = {{
     {Name::Help, "help", 'h'},
     {Name::Version, "version", 'V'},
     {Name::Yes, "yes", 'y'},
     {Name::DryRun, "dry-run", 'n'},
     {Name::Strict, "strict", 0},
     {Name::Overwrite, "overwrite", 0},
+    {Name::Git, "git", 0},
     {Name::Check, "check", 0},
     {Name::Adopt, "adopt", 0},
 }};
@@ -46,26 +47,7 @@ const Spec* findShort(char shortName) {
 
 // An argument as a failure line shows it: in quotes, a control character
 // as an escape, so that the line stays one line.
-std::string quoted(std::string_view argument) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string quoted(std::string_view argument) { return "\"" + escapeControls(argument) + "\""; }
 
 std::string line(std::string_view text) {
   std::string out = "projektstart: ";
@@ -163,6 +145,9 @@ void setFlag(Options& options, Name name) {
       break;
     case Name::Overwrite:
       options.Overwrite = true;
+      break;
+    case Name::Git:
+      options.Git = true;
       break;
     case Name::Check:
       options.Check = true;

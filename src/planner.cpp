@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "console.h"
 #include "disk.h"
 
 namespace {
@@ -66,6 +67,10 @@ class Planner final : public Steps {
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite /*caller*/) override {
     record(StepAction::EditFile, path).Detail = editedEntry(edit.Entry);
+  }
+
+  bool ask(std::string_view /*question*/, const std::function<bool()>& /*answer*/, bool assumed) override {
+    return assumed;
   }
 
   // The run meets the same failure and says it; the plan only lacks the
@@ -150,7 +155,7 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
     text += actionText(step.Action);
     if (step.Action == StepAction::RunCommand) {
       text += ' ';
-      text += shown(step.Path, root);
+      text += escapeControls(shown(step.Path, root));
     }
     appendAside(text, "nur wenn ", step.Condition);
     text += ": ";
@@ -160,7 +165,7 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
         text += shellWord(step.Words[i]);
       }
     } else {
-      text += shown(step.Path, root);
+      text += escapeControls(shown(step.Path, root));
     }
     appendAside(text, "", step.Detail);
     text += '\n';

@@ -50,6 +50,11 @@ class Renderer final : public Steps {
     (*manifest.Entries)[manifestEntryPointer(edit.Entry)] = manifestEntryValue(edit);
   }
 
+  // What the run would learn on its way, as a plan assumes it.
+  bool ask(std::string_view /*question*/, const std::function<bool()>& /*answer*/, bool assumed) override {
+    return assumed;
+  }
+
   void reportFailure(std::string_view message, const std::string& text) override {
     if (!failure) failure = std::string(message) + text;
   }

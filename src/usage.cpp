@@ -18,8 +18,9 @@ constexpr std::string_view kOptionsPart =
     "        projektstart update [OPTION]...\n"
     "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an. Was keine Option\n"
     "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
-    "Mit Antwort-Optionen bleibt .projektstart.json im Projekt, und projektstart\n"
-    "update bringt es später auf den Stand der Vorlagen dieser Fassung.\n"
+    "Mit mindestens einer Antwort als Option endet ein fertiger Lauf mit den Befehlen,\n"
+    "die das Angelegte starten, und lässt .projektstart.json im Projekt: Damit bringt\n"
+    "projektstart update es später auf den Stand einer neueren Fassung.\n"
     "\n"
     "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
     "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
@@ -42,11 +43,14 @@ constexpr std::string_view kOptionsPart =
     "  -n, --dry-run             nur den Plan zeigen: jeder Befehl mit seinem Ordner,\n"
     "                            jede Datei; nichts wird ausgeführt oder geschrieben\n"
     "      --overwrite           vorhandene Dateien und Ordner ersetzen, ohne zu fragen\n"
-    "      --strict              Status 3, wenn ein Befehl fehlschlug oder eine Datei\n"
-    "                            nicht geschrieben wurde\n"
+    "      --strict              Status 3, wenn ein Befehl oder ein Git-Schritt\n"
+    "                            fehlschlug oder eine Datei nicht geschrieben wurde\n"
+    "      --git                 nach dem Lauf ein Git-Repository mit einem ersten\n"
+    "                            Commit dessen, was der Lauf angelegt hat (nicht in\n"
+    "                            einem vorhandenen Git-Arbeitsbaum)\n"
     "  -h, --help                diese Hilfe zeigen\n"
     "  -V, --version             die Version zeigen\n"
-    "Ohne Angabe sind --yes, --dry-run, --overwrite und --strict aus.\n"
+    "Ohne Angabe sind --yes, --dry-run, --overwrite, --strict und --git aus.\n"
     "\n"
     "projektstart update (in einem Projekt mit .projektstart.json):\n"
     "  -n, --dry-run             jede Datei mit ihrem Ergebnis und den Unterschieden\n"
@@ -87,7 +91,8 @@ std::string_view meaning(ExitStatus status) {
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
-      return "mit --strict: ein Befehl schlug fehl oder eine Datei wurde nicht geschrieben";
+      return "mit --strict: ein Befehl oder ein Git-Schritt schlug fehl, oder eine Datei\n"
+             "wurde nicht geschrieben";
     case ExitUpdateAvailable:
       return "update --check: ein Update würde Dateien des Projekts ändern";
     case ExitUsage:

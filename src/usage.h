@@ -12,5 +12,5 @@ std::string_view helpText();
 /// "projektstart <version>" and a line feed.
 std::string_view versionText();
 
-/// The version the build gives the program.
+/// The version alone, as --version prints it.
 std::string_view programVersion();

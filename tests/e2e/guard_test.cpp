@@ -157,7 +157,9 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
     EXPECT_EQ(result.out.find(kQuestion), std::string::npos);
     if (c.status == 0) {
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
-      EXPECT_EQ(result.out.substr(result.out.size() - kSmallDone.size()), kSmallDone);
+      const std::string done = beforeNextSteps(result.out);
+      EXPECT_EQ(done.substr(done.size() - kSmallDone.size()), kSmallDone);
+      EXPECT_NE(done.size(), result.out.size()) << "no next steps after a run with answer options";
     } else {
       EXPECT_EQ(result.out.find(kSmallStart), std::string::npos);
       expectUntouched(dir);
@@ -260,7 +262,8 @@ TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript)
     EXPECT_EQ(runs[1].exitStatus, c.strictStatus);
     EXPECT_EQ(runs[1].out, runs[0].out);
     EXPECT_EQ(runs[1].err, runs[0].err);
-    EXPECT_EQ(runs[1].out.substr(runs[1].out.size() - kSmallDone.size()), kSmallDone);
+    const std::string done = beforeNextSteps(runs[1].out);
+    EXPECT_EQ(done.substr(done.size() - kSmallDone.size()), kSmallDone);
   }
   // Without answer options too, and for the medium project's set-up files.
   TempDir dir;

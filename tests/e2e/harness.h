@@ -91,6 +91,10 @@ struct RunSetup {
   bool terminal = false;
 };
 
+/// The environment of a run in `cwd` ("NAME=value" each): RunSetup::env
+/// over the small clean one that it describes.
+std::vector<std::string> environmentOfARun(const std::string& cwd, const std::map<std::string, std::string>& env);
+
 /// Runs the program in `cwd` with `input` on standard input, started as
 /// `setup` says; the setup's fields read well as designated initializers,
 /// such as `run(dir.path, input, {.env = {{"PATH", tools}}})`.
@@ -131,6 +135,14 @@ inline const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisi
 inline const std::string kMediumStart = "Initialisiere ein mittleres Projekt...\n";
 inline const std::string kMediumDone = "Mittleres Projekt erfolgreich initialisiert.\n";
 inline const std::string kReactNativeStart = "Initialisiere ein neues React Native Projekt...\n";
+
+/// What ends a completed run with answer options: an empty line, this
+/// heading and the indented commands.
+inline const std::string kNextStepsHeading = "\nNächste Schritte im Projektordner:\n";
+
+/// `out` up to the block of next steps, which must be its end; all of it
+/// when there is no such block.
+std::string beforeNextSteps(const std::string& out);
 
 /// The heading above the files that a run would replace.
 inline const std::string kThereHeading = "Schon vorhanden, der Lauf würde ersetzen:\n";

@@ -274,7 +274,10 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     EXPECT_EQ(byOptions.exitStatus, 0);
     EXPECT_EQ(byOptions.err, "");
     ASSERT_EQ(byAnswers.out.substr(0, c.prompts.size()), c.prompts);
-    EXPECT_EQ(byOptions.out, c.asked + byAnswers.out.substr(c.prompts.size()));
+    // Only the run with answer options ends with the next steps.
+    EXPECT_EQ(beforeNextSteps(byOptions.out), c.asked + byAnswers.out.substr(c.prompts.size()));
+    EXPECT_NE(byOptions.out.find(kNextStepsHeading), std::string::npos);
+    EXPECT_EQ(byAnswers.out.find(kNextStepsHeading), std::string::npos);
     EXPECT_EQ(loggedCommands(given.path), loggedCommands(typed.path));
     EXPECT_FALSE(loggedCommands(given.path).empty());
     // Answers given as options leave the state file for projektstart
@@ -410,7 +413,8 @@ TEST(Options, YesWithKindCNeedsNoNameAndRunsTheOneCommand) {
     RunResult result = run(dir.path, "", {.args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, kReactNativeStart);
+    EXPECT_EQ(beforeNextSteps(result.out), kReactNativeStart);
+    EXPECT_NE(result.out.find("(cd MyReactNativeApp && npm start)"), std::string::npos);
     EXPECT_EQ(loggedCommands(dir.path), command);
   }
 }

@@ -119,9 +119,14 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
         "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
-       [](Steps& steps) { initializeReactNativeProject(steps); },
+       [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/false); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 "
+        "[lays down MyReactNativeApp]"}},
+      {"react native, its repository made by the program",
+       [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/true); },
+       {"announce: Initialisiere ein neues React Native Projekt...\n",
+        "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 --skip-git-init "
         "[lays down MyReactNativeApp]"}},
   };
   for (const Case& c : cases) {

@@ -55,6 +55,9 @@ class FileSteps final : public Steps {
     if (edit.Entry == ManifestEntry::StartScript) modifyPackageJSONStartScript(path, caller);
     if (edit.Entry == ManifestEntry::Port) modifyPackageJSONPort(path, edit.Port, caller);
   }
+  bool ask(std::string_view /*question*/, const std::function<bool()>& /*answer*/, bool assumed) override {
+    return assumed;
+  }
   void reportFailure(std::string_view /*message*/, const std::string& failure) override { ADD_FAILURE() << failure; }
 };
 

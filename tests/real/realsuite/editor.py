@@ -30,8 +30,8 @@ import time
 import zipfile
 
 from . import browser, prove
-from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, end_with_parent, free_port,
-                     kill_group, kinds, require, say, tail, wait_until_answering)
+from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, drive, driver_arguments, end_with_parent,
+                     free_port, kill_group, require, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE_DIR = os.path.join(SUITE_DIR, "editor")
@@ -735,25 +735,12 @@ def main(argv):
     if len(argv) == 4 and argv[1] == "session":
         end_with_parent()
         return session(argv[2], argv[3])
-    if len(argv) != 7:
-        print(__doc__, file=sys.stderr)
+    arguments = driver_arguments(argv, 6, "editor", __doc__)
+    if arguments is None:
         return 2
-    kind, program, cache, logs, work, code_server = argv[1:]
-    if kind not in kinds("editor"):
-        print(f"unknown kind {kind!r}", file=sys.stderr)
-        return 2
-
-    def stopped(*_):
-        say(kind, "stopped: ending the editor and what it started")
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, stopped)
-    end_with_parent()
-    try:
-        return EditorRun(kind, program, cache, logs, work, code_server).main()
-    finally:
-        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
-            shutil.rmtree(work, ignore_errors=True)
+    kind, program, cache, logs, work, code_server = arguments
+    return drive(kind, work, EditorRun(kind, program, cache, logs, work, code_server).main,
+                 "ending the editor and what it started")
 
 
 if __name__ == "__main__":

@@ -26,7 +26,6 @@ import random
 import re
 import shlex
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -34,8 +33,8 @@ import time
 import uuid
 
 from . import browser, compose, dockerfile, files, images
-from .common import (CheckFailed, Checks, clean_env, end_with_parent, expect_body, expect_hello,
-                     free_port, kinds, read_text, require, run_logged, say, tail, wait_until_answering)
+from .common import (CheckFailed, Checks, clean_env, drive, driver_arguments, expect_body, expect_hello,
+                     free_port, read_text, require, run_logged, say, tail, wait_until_answering)
 
 PROJECT_NAME = "shop-app"
 BACKEND_PORT = 8800
@@ -904,26 +903,14 @@ class Run:
 
 
 def main(argv):
-    if len(argv) != 6:
-        print(__doc__, file=sys.stderr)
+    arguments = driver_arguments(argv, 5, "project", __doc__)
+    if arguments is None:
         return 2
-    kind, program, cache, logs, work = argv[1:]
-    if kind not in kinds("project"):
-        print(f"unknown kind {kind!r}", file=sys.stderr)
-        return 2
+    kind, program, cache, logs, work = arguments
     # A stopped test still removes what it made (containers, images, servers,
     # the project folder).
-    def stopped(*_):
-        say(kind, "stopped: ending what the test started and removing what it made")
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, stopped)
-    end_with_parent()
-    try:
-        return Run(kind, program, cache, logs, work).main()
-    finally:
-        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
-            shutil.rmtree(work, ignore_errors=True)
+    return drive(kind, work, Run(kind, program, cache, logs, work).main,
+                 "ending what the test started and removing what it made")
 
 
 if __name__ == "__main__":
