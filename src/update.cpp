@@ -45,8 +45,7 @@ std::string currentDirectory() {
 // The diff of what the decision changes, from the file on disk to what it
 // would hold.
 std::string diffOf(const FileDecision& d) {
-  const bool wasThere = !(d.Before.empty() && (d.Result == Outcome::Created));
-  const std::string from = wasThere ? "a/" + d.Path : "/dev/null";
+  const std::string from = d.Result == Outcome::Created ? "/dev/null" : "a/" + d.Path;
   const std::string to = d.Remove ? "/dev/null" : "b/" + d.Path;
   return unifiedDiff(d.Before, d.Remove ? std::string() : d.Write.value_or(d.Before), from, to);
 }
