@@ -381,6 +381,13 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
   EXPECT_TRUE(again.out.find("  Datei bearbeitet: .projektstart.json (Zustand für projektstart update)\n") !=
               std::string::npos)
       << again.out;
+  // A second run leaves the files written only where missing alone; their
+  // records stay, so that an update still takes them as the program's.
+  ASSERT_EQ(
+      run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--overwrite"}})
+          .exitStatus,
+      0);
+  EXPECT_EQ(readFile(dir.path + "/.projektstart.json"), state);
   // A React Native project holds no file of the program's own.
   TempDir native;
   ASSERT_EQ(run(native.path, "", {.args = {"--kind", "c", "--name", "app", "--yes"}}).exitStatus, 0);
