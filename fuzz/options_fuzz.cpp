@@ -1,8 +1,8 @@
-// The command line over any arguments (the input split at NUL bytes): the
-// reading ends, a failure is German lines that each begin with the
-// program's name, and what it accepts passes its question's rules again and
-// fits the kind of project; with --yes it holds every answer that has no
-// default.
+// The command line over any arguments (the input split at NUL bytes), then
+// the dialogue's check of the given answers together: the reading ends, a
+// failure is German lines that each begin with the program's name, and what
+// both accept passes its question's rules again and fits the kind of
+// project; with --yes it holds every answer that has no default.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const Answers& given = options.Given;
-  if (given.ProjectName) fuzz::check(acceptProjectName(*given.ProjectName).has_value(), "an invalid name was taken");
+  if (given.ProjectName) {
+    fuzz::check(isValidProjectName(*given.ProjectName) && !sanitizeDirName(*given.ProjectName).empty(),
+                "an invalid name was taken");
+  }
   if (given.ServerChoice) {
     fuzz::check(*given.ServerChoice == "express" || *given.ServerChoice == "fastify", "an invalid server was taken");
   }
@@ -55,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (*port) fuzz::check(acceptPortAnswer(**port, 0).has_value(), "an invalid port was taken", **port);
   }
   if (options.Help || options.Version) return 0;
+  // The dialogue checks the answers together before it asks anything.
+  if (Failure failure = checkGivenAnswers(given, options.Yes)) {
+    checkFailureText(*failure);
+    return 0;
+  }
   if (given.Kind) fuzz::check(!misfitForKind(given, *given.Kind), "an answer the kind does not ask for was taken");
   if (options.Yes) {
     fuzz::check(given.Kind && given.ProjectName, "--yes without --kind or --name was taken");

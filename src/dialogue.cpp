@@ -1,8 +1,9 @@
 #include "dialogue.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 
-#include "options.h"
 #include "ports.h"
 
 namespace {
@@ -57,17 +58,6 @@ std::optional<ProjectKind> acceptMenuOption(std::string_view answer) {
   return std::nullopt;
 }
 
-std::optional<std::string> acceptProjectName(std::string_view answer) {
-  if (isValidProjectName(answer) && !sanitizeDirName(answer).empty()) return std::string(answer);
-  return std::nullopt;
-}
-
-std::optional<std::string> acceptServerChoice(std::string_view answer) {
-  std::string serverChoice = lowerTrim(answer);
-  if (serverChoice == "express" || serverChoice == "fastify") return serverChoice;
-  return std::nullopt;
-}
-
 std::optional<ProjectKind> askMenuOption(LineReader& reader) {
   for (;;) {
     writeOut(
@@ -81,92 +71,280 @@ std::optional<ProjectKind> askMenuOption(LineReader& reader) {
   }
 }
 
-std::optional<std::string> askProjectName(LineReader& reader) {
-  for (;;) {
-    writeOut("Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): ");
-    if (auto projectName = acceptProjectName(readLine(reader))) return projectName;
-    if (rejectAnswer(reader, kNameRejected)) return std::nullopt;
-  }
-}
-
-std::optional<std::string> askServerChoice(LineReader& reader) {
-  for (;;) {
-    writeOut("Wähle den Server für das Backend (express/fastify): ");
-    if (auto serverChoice = acceptServerChoice(readLine(reader))) return serverChoice;
-    if (rejectAnswer(reader, kServerRejected)) return std::nullopt;
-  }
-}
-
 namespace {
 
-// One port of the dialogue: given by its option, defaulted under --yes, or
-// asked. A given value has passed the port question's rules already: empty
-// takes the default unprobed, as an empty answer does.
-std::optional<std::int64_t> portOf(LineReader& reader, const std::optional<std::string>& given, bool takeDefaults,
-                                   bool asksQuestions, std::int64_t defaultPort, std::string_view serviceName,
-                                   std::string_view optionName) {
-  if (given) {
-    if (trimSpace(*given).empty()) return defaultPort;
-    auto port = acceptPortAnswer(*given, defaultPort);
-    if (port) return takeGivenPort(reader, *port, defaultPort, serviceName, optionName, asksQuestions);
+// A set of kinds of project, one bit for each.
+using Kinds = unsigned;
+
+constexpr Kinds kindBit(ProjectKind kind) { return 1U << static_cast<unsigned>(kind); }
+
+constexpr Kinds kNoKind = 0;
+constexpr Kinds kMediumOnly = kindBit(ProjectKind::Medium);
+constexpr Kinds kWebKinds = kindBit(ProjectKind::SmallWeb) | kMediumOnly;
+constexpr Kinds kEveryKind = kWebKinds | kindBit(ProjectKind::ReactNative);
+
+// How a question reads an answer, typed or given as an option.
+enum class Rule {
+  ProjectName,  // exactly as typed: isValidProjectName, and not hyphens only
+  Word,         // lower-cased and trimmed: one of the question's words
+  Port,         // trimmed: empty for the default, else a signed decimal integer; then probed
+};
+
+// One question after the menu, a row of the table below: which kinds take
+// it, the option that answers it, its rule and its default.
+struct Question {
+  std::string_view option = {};                     // the option that answers it
+  std::optional<std::string> Answers::*given = {};  // where that option's value is kept
+  Kinds kinds = kNoKind;                            // the kinds of project that take an answer to it
+  std::string_view misfit = {};                     // why the other kinds take no answer to it
+  Rule rule = Rule::Word;
+  std::span<const std::string_view> words = {};  // Rule::Word: the answers it accepts
+  // What the dialogue shows to ask it; for a port the service name in the
+  // port prompt. A question without one is never asked: its default answers.
+  std::string_view prompt = {};
+  std::string_view rejected = {};     // the message for an answer that the rule rejects
+  std::string_view defaultWord = {};  // Rule::Word: the answer when none is given or asked
+  std::int64_t defaultPort = 0;       // Rule::Port: the answer when it is empty, or none under --yes
+  Kinds withoutDefault = kNoKind;     // the kinds that have no default for it: --yes needs its option
+  std::string_view noDefault = {};    // what --yes says when that option is missing
+  std::string Config::*text = {};     // where a text answer goes (the name as its DirName)
+  std::int64_t Config::*port = {};    // where a port goes
+};
+
+// A port question: the port prompt shows `serviceName`, and the default
+// answers an empty answer and, under --yes, a missing one.
+constexpr Question portQuestion(std::string_view option, std::optional<std::string> Answers::*given, Kinds kinds,
+                                std::string_view misfit, std::string_view serviceName, std::int64_t defaultPort,
+                                std::int64_t Config::*setting) {
+  return {.option = option,
+          .given = given,
+          .kinds = kinds,
+          .misfit = misfit,
+          .rule = Rule::Port,
+          .prompt = serviceName,
+          .rejected = kPortRejected,
+          .defaultPort = defaultPort,
+          .port = setting};
+}
+
+constexpr std::array<std::string_view, 2> kServers = {"express", "fastify"};
+
+// The questions after the menu, in the order in which the dialogue asks
+// them. A question that the kind does not take leaves its setting empty or 0.
+constexpr std::array kQuestions = {
+    Question{.option = "--name",
+             .given = &Answers::ProjectName,
+             .kinds = kEveryKind,
+             .rule = Rule::ProjectName,
+             .prompt = "Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): ",
+             .rejected = kNameRejected,
+             .withoutDefault = kEveryKind,
+             .noDefault = "der Projektname hat keinen Standardwert.",
+             .text = &Config::DirName},
+    Question{.option = "--server",
+             .given = &Answers::ServerChoice,
+             .kinds = kWebKinds,
+             .misfit = "ein React-Native-Projekt hat keinen Server.",
+             .rule = Rule::Word,
+             .words = kServers,
+             .prompt = "Wähle den Server für das Backend (express/fastify): ",
+             .rejected = kServerRejected,
+             .withoutDefault = kWebKinds,
+             .noDefault = "der Server hat keinen Standardwert.",
+             .text = &Config::ServerChoice},
+    portQuestion("--backend-port", &Answers::BackendPort, kWebKinds, "ein React-Native-Projekt fragt keine Ports.",
+                 "Backend", 8800, &Config::BackendPort),
+    portQuestion("--nginx-port", &Answers::NginxPort, kMediumOnly, "nur ein mittleres Projekt hat nginx.", "nginx", 80,
+                 &Config::NginxPort),
+    portQuestion("--frontend-port", &Answers::FrontendPort, kMediumOnly, "nur ein mittleres Projekt hat ein Frontend.",
+                 "Frontend", 3000, &Config::FrontendPort),
+};
+
+bool takes(const Question& question, ProjectKind kind) { return (question.kinds & kindBit(kind)) != 0; }
+
+const std::optional<std::string>& givenAnswer(const Answers& given, const Question& question) {
+  return given.*question.given;
+}
+
+// Whether the default answers `question` for `kind`: where the dialogue
+// never asks it, or where --yes takes defaults.
+bool takesDefault(const Question& question, ProjectKind kind, bool takeDefaults) {
+  return (takeDefaults || question.prompt.empty()) && (question.withoutDefault & kindBit(kind)) == 0;
+}
+
+const Question* questionFor(std::string_view option) {
+  for (const Question& question : kQuestions) {
+    if (question.option == option) return &question;
   }
-  if (takeDefaults) return defaultPort;
-  return getPort(reader, defaultPort, serviceName);
+  return nullptr;
+}
+
+// The rule of `question` on one answer: the answer to keep, or nothing when
+// it is rejected. A port keeps its answer as given, to be read when the
+// dialogue reaches it.
+std::optional<std::string> accept(const Question& question, std::string_view answer) {
+  switch (question.rule) {
+    case Rule::ProjectName:
+      if (isValidProjectName(answer) && !sanitizeDirName(answer).empty()) return std::string(answer);
+      break;
+    case Rule::Word: {
+      std::string word = lowerTrim(answer);
+      for (std::string_view accepted : question.words) {
+        if (word == accepted) return word;
+      }
+      break;
+    }
+    case Rule::Port:
+      // The default does not matter here: only whether the answer is one.
+      if (acceptPortAnswer(answer, 0)) return std::string(answer);
+      break;
+  }
+  return std::nullopt;
+}
+
+// Asks a question whose answer is a text until its rule accepts one.
+std::optional<std::string> ask(LineReader& reader, const Question& question) {
+  for (;;) {
+    writeOut(question.prompt);
+    if (auto answer = accept(question, readLine(reader))) return answer;
+    if (rejectAnswer(reader, question.rejected)) return std::nullopt;
+  }
+}
+
+// One port of the dialogue: given by its option, defaulted, or asked. A
+// given value has passed the port question's rules already: empty takes
+// the default unprobed, as an empty answer does.
+std::optional<std::int64_t> portOf(LineReader& reader, const Question& question,
+                                   const std::optional<std::string>& given, bool takeDefault, bool asksQuestions) {
+  if (given) {
+    if (trimSpace(*given).empty()) return question.defaultPort;
+    auto port = acceptPortAnswer(*given, question.defaultPort);
+    if (port) {
+      return takeGivenPort(reader, *port, question.defaultPort, question.prompt, question.option, asksQuestions);
+    }
+  }
+  if (takeDefault) return question.defaultPort;
+  return getPort(reader, question.defaultPort, question.prompt);
+}
+
+// The answer to one question into `settings`; false when the input ended
+// before it had one.
+bool answerQuestion(LineReader& reader, const Question& question, const std::optional<std::string>& given,
+                    bool takeDefault, bool asksQuestions, Config& settings) {
+  if (question.rule == Rule::Port) {
+    auto port = portOf(reader, question, given, takeDefault, asksQuestions);
+    if (!port) return false;
+    settings.*question.port = *port;
+    return true;
+  }
+  std::optional<std::string> text = given;
+  if (!text && takeDefault) text = std::string(question.defaultWord);
+  if (!text) text = ask(reader, question);
+  if (!text) return false;
+  settings.*question.text = question.rule == Rule::ProjectName ? sanitizeDirName(*text) : *text;
+  return true;
+}
+
+// A line of a misuse, written as the command line's are.
+std::string line(std::string_view text) { return "projektstart: " + std::string(text) + "\n"; }
+
+// What --yes cannot take a default for, each on its own line. Before the
+// kind is known, only what has a default for no kind.
+Failure missingForYes(const Answers& given) {
+  std::string missing;
+  if (!given.Kind) {
+    missing += line("--yes braucht " + std::string(kKindOption) + ": die Projektart hat keinen Standardwert.");
+  }
+  for (const Question& question : kQuestions) {
+    if (givenAnswer(given, question)) continue;
+    const bool needed =
+        given.Kind ? (question.withoutDefault & kindBit(*given.Kind)) != 0 : question.withoutDefault == kEveryKind;
+    if (needed) {
+      missing += line("--yes braucht " + std::string(question.option) + ": " + std::string(question.noDefault));
+    }
+  }
+  if (missing.empty()) return std::nullopt;
+  return missing;
 }
 
 }  // namespace
 
-std::optional<Choice> runDialogue(LineReader& reader) {
-  Failure misfit;
-  return runDialogue(reader, Answers{}, false, misfit);
+bool answersQuestion(std::string_view option) { return option == kKindOption || questionFor(option) != nullptr; }
+
+std::optional<std::string_view> giveAnswer(Answers& given, std::string_view option, std::string_view value) {
+  if (option == kKindOption) {
+    given.Kind = acceptMenuOption(value);
+    if (!given.Kind) return kMenuRejected;
+    return std::nullopt;
+  }
+  const Question* question = questionFor(option);
+  if (question == nullptr) return std::nullopt;
+  auto& answer = given.*question->given;
+  answer = accept(*question, value);
+  if (!answer) return question->rejected;
+  return std::nullopt;
 }
 
-std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misfit) {
+bool anyAnswerGiven(const Answers& given) {
+  if (given.Kind) return true;
+  for (const Question& question : kQuestions) {
+    if (givenAnswer(given, question)) return true;
+  }
+  return false;
+}
+
+Failure misfitForKind(const Answers& given, ProjectKind kind) {
+  std::string misfits;
+  for (const Question& question : kQuestions) {
+    if (!givenAnswer(given, question) || takes(question, kind)) continue;
+    misfits += line(std::string(question.option) + " passt nicht zur Projektart " + std::string(menuLetter(kind)) +
+                    ": " + std::string(question.misfit));
+  }
+  if (misfits.empty()) return std::nullopt;
+  return misfits;
+}
+
+bool asksAnyQuestion(const Answers& given, ProjectKind kind, bool takeDefaults) {
+  for (const Question& question : kQuestions) {
+    if (!takes(question, kind) || givenAnswer(given, question)) continue;
+    if (!takesDefault(question, kind, takeDefaults)) return true;
+  }
+  return false;
+}
+
+Failure checkGivenAnswers(const Answers& given, bool takeDefaults) {
+  if (takeDefaults) {
+    if (auto missing = missingForYes(given)) return missing;
+  }
+  if (given.Kind) return misfitForKind(given, *given.Kind);
+  return std::nullopt;
+}
+
+std::optional<Choice> runDialogue(LineReader& reader) {
+  Failure misuse;
+  return runDialogue(reader, Answers{}, false, misuse);
+}
+
+std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misuse) {
+  misuse = checkGivenAnswers(given, takeDefaults);
+  if (misuse) return std::nullopt;
+
   Choice choice;
   auto kind = given.Kind ? given.Kind : askMenuOption(reader);
   if (!kind) return std::nullopt;
   choice.Kind = *kind;
-  misfit = misfitForKind(given, choice.Kind);
-  if (misfit) return std::nullopt;
+  misuse = misfitForKind(given, choice.Kind);
+  if (misuse) return std::nullopt;
   // A taken port given as an option is confirmed only in a run that asks
   // anyway; one whose answers all came as options reads no input.
   const bool asksQuestions = !given.Kind || asksAnyQuestion(given, choice.Kind, takeDefaults);
 
-  auto projectName = given.ProjectName ? given.ProjectName : askProjectName(reader);
-  if (!projectName) return std::nullopt;
-
-  std::string serverChoice;
-  if (choice.Kind != ProjectKind::ReactNative) {
-    auto answer = given.ServerChoice ? given.ServerChoice : askServerChoice(reader);
-    if (!answer) return std::nullopt;
-    serverChoice = *answer;
+  for (const Question& question : kQuestions) {
+    if (!takes(question, choice.Kind)) continue;
+    if (!answerQuestion(reader, question, givenAnswer(given, question),
+                        takesDefault(question, choice.Kind, takeDefaults), asksQuestions, choice.Settings)) {
+      return std::nullopt;
+    }
   }
-
-  // A port that the option does not ask for stays 0.
-  std::int64_t backendPort = 0;
-  std::int64_t nginxPort = 0;
-  std::int64_t frontendPort = 0;
-  if (choice.Kind != ProjectKind::ReactNative) {
-    auto port = portOf(reader, given.BackendPort, takeDefaults, asksQuestions, kDefaultBackendPort, "Backend",
-                       "--backend-port");
-    if (!port) return std::nullopt;
-    backendPort = *port;
-  }
-  if (choice.Kind == ProjectKind::Medium) {
-    auto port =
-        portOf(reader, given.NginxPort, takeDefaults, asksQuestions, kDefaultNginxPort, "nginx", "--nginx-port");
-    if (!port) return std::nullopt;
-    nginxPort = *port;
-    port = portOf(reader, given.FrontendPort, takeDefaults, asksQuestions, kDefaultFrontendPort, "Frontend",
-                  "--frontend-port");
-    if (!port) return std::nullopt;
-    frontendPort = *port;
-  }
-
-  choice.Settings.DirName = sanitizeDirName(*projectName);
-  choice.Settings.ServerChoice = serverChoice;
-  choice.Settings.BackendPort = backendPort;
-  choice.Settings.NginxPort = nginxPort;
-  choice.Settings.FrontendPort = frontendPort;
   return choice;
 }

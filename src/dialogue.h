@@ -10,9 +10,13 @@
 ///
 /// Answers may also come from the command line (options.h): those
 /// questions are neither asked nor shown, and each value has passed the
-/// same rules as a typed answer.
+/// same rules as a typed answer. The menu comes first and chooses the kind
+/// of project; which of the other questions a kind asks, with each one's
+/// option, rule and default, is one table in dialogue.cpp. The dialogue
+/// asks from it, and the checks of the answers that options gave (one that
+/// the kind does not ask for, --yes without one that has no default) are
+/// read from it too.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +27,6 @@
 
 /// The line written when the dialogue gives up because the input ended.
 inline constexpr std::string_view kNoMoreInput = "Keine weitere Eingabe. Abbruch.\n";
-
-/// The ports that an empty answer selects.
-inline constexpr std::int64_t kDefaultBackendPort = 8800;
-inline constexpr std::int64_t kDefaultNginxPort = 80;
-inline constexpr std::int64_t kDefaultFrontendPort = 3000;
 
 /// The messages of the questions that reject an answer; the command line
 /// gives the same for a rejected option value.
@@ -53,23 +52,13 @@ enum class ProjectKind {
 /// The menu letter of `kind`: "a", "b" or "c".
 std::string_view menuLetter(ProjectKind kind);
 
-/// The rules of the questions on one answer, as typed or given as an
-/// option: the accepted value, or nothing when the question rejects it.
+/// The menu's rule on one answer, as typed or given as an option: the kind
+/// chosen, or nothing when the menu rejects it.
 std::optional<ProjectKind> acceptMenuOption(std::string_view answer);
-std::optional<std::string> acceptProjectName(std::string_view answer);
-std::optional<std::string> acceptServerChoice(std::string_view answer);
 
 /// The main menu: the kind whose letter ("a", "b" or "c") was chosen;
 /// nothing when the input ended first.
 std::optional<ProjectKind> askMenuOption(LineReader& reader);
-
-/// The project name, exactly as typed; a name that sanitises to nothing
-/// (hyphens only) is rejected too. Nothing when the input ended first.
-std::optional<std::string> askProjectName(LineReader& reader);
-
-/// The server framework: "express" or "fastify"; nothing when the input
-/// ended first.
-std::optional<std::string> askServerChoice(LineReader& reader);
 
 /// What the user chose: the menu option and the settings for its generator.
 struct Choice {
@@ -89,6 +78,35 @@ struct Answers {
   std::optional<std::string> FrontendPort;
 };
 
+/// The option that answers the menu.
+inline constexpr std::string_view kKindOption = "--kind";
+
+/// True when `option` ("--kind", "--name", ...) answers a question; such an
+/// option takes a value.
+bool answersQuestion(std::string_view option);
+
+/// Keeps `value` as the answer that `option` gives, once the rule of its
+/// question has accepted it; a later value replaces an earlier one. The
+/// question's rejected message when the rule rejects it.
+std::optional<std::string_view> giveAnswer(Answers& given, std::string_view option, std::string_view value);
+
+/// True when at least one answer came as an option.
+bool anyAnswerGiven(const Answers& given);
+
+/// The failure of given answers that `kind` does not take: --server and
+/// the ports with c, --nginx-port and --frontend-port with a.
+Failure misfitForKind(const Answers& given, ProjectKind kind);
+
+/// The failure of the answers that options gave, taken together, before
+/// anything is asked: with `takeDefaults` (--yes), one line for each answer
+/// that has no default and was not given (those of every kind while the
+/// kind is not given); then, with a given kind, its misfits.
+Failure checkGivenAnswers(const Answers& given, bool takeDefaults);
+
+/// True when `kind` still has a question that no option answered; with
+/// `takeDefaults` the questions that have a default count as answered.
+bool asksAnyQuestion(const Answers& given, ProjectKind kind, bool takeDefaults);
+
 /// The whole dialogue in its order: menu, project name, server (not for
 /// option c), then the ports that the option needs (Backend for a and b,
 /// then nginx and Frontend for b). Nothing when the input ended before
@@ -97,9 +115,11 @@ std::optional<Choice> runDialogue(LineReader& reader);
 
 /// The dialogue with the answers that options gave: those questions are
 /// neither asked nor shown, the others are asked as above, in the same
-/// order. `takeDefaults` (--yes) gives every unanswered port its default.
-/// A given port is probed like a typed one; when it cannot be listened on,
-/// the keep-question is asked in a run that asks other questions too, and
-/// otherwise the port is kept with a warning on standard error. Nothing,
-/// with `misfit` set, when a given answer does not fit the chosen kind.
-std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misfit);
+/// order. `takeDefaults` (--yes) gives every unanswered question that has a
+/// default its default (the ports). A given port is probed like a typed
+/// one; when it cannot be listened on, the keep-question is asked in a run
+/// that asks other questions too, and otherwise the port is kept with a
+/// warning on standard error. Nothing, with `misuse` set, when the given
+/// answers fail checkGivenAnswers, or do not fit the kind chosen in the
+/// menu (right after it).
+std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misuse);

@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "disk.h"
+#include "exit_status.h"
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";
@@ -23,7 +24,7 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
 
 void endWithFatalReport(std::string_view report) {
   writeError(report);
-  std::_Exit(2);
+  std::_Exit(ExitFatal);
 }
 
 void fatalFailure(std::string_view text, std::string_view operation, CallSite caller) {
@@ -32,7 +33,7 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
 
 void reportAndStop(std::string_view message) {
   writeOut(message);
-  std::_Exit(1);
+  std::_Exit(ExitStopped);
 }
 
 void reportIfFailed(std::string_view message, const Failure& failure) {

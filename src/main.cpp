@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "dialogue.h"
+#include "exit_status.h"
 #include "fail.h"
 #include "generators.h"
 #include "guard.h"
@@ -23,14 +24,10 @@
 
 namespace {
 
-// What --strict makes of a completed run with a failed command or an
-// unwritten file.
-constexpr int kStrictFailureStatus = 3;
-
 [[noreturn]] void stopForUsage(const std::string& failure) {
   writeError(failure);
   writeError(kSeeHelp);
-  std::_Exit(kUsageStatus);
+  std::_Exit(ExitUsage);
 }
 
 void initializeProject(Steps& steps, const Choice& choice) {
@@ -59,17 +56,17 @@ int main(int argc, char** argv) {
   if (auto failure = parseOptions(arguments, options)) stopForUsage(*failure);
   if (options.Help) {
     writeOut(helpText());
-    return 0;
+    return ExitSuccess;
   }
   if (options.Version) {
     writeOut(versionText());
-    return 0;
+    return ExitSuccess;
   }
 
   LineReader reader;
-  Failure misfit;
-  auto choice = runDialogue(reader, options.Given, options.Yes, misfit);
-  if (misfit) stopForUsage(*misfit);
+  Failure misuse;
+  auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
+  if (misuse) stopForUsage(*misuse);
   if (!choice) reportAndStop(kNoMoreInput);
 
   // Every run plans first, with the same generator: the plan is what a dry
@@ -83,15 +80,15 @@ int main(int argc, char** argv) {
     writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
     writeOut(planText(plan.Plan, root));
     if (!there.empty()) writeOut(thereAlready(there));
-    return 0;
+    return ExitSuccess;
   }
   const GuardSetting guard{.Terminal = ::isatty(0) == 1,
                            .Yes = options.Yes,
                            .AnswersGiven = anyAnswerGiven(options.Given),
                            .Overwrite = options.Overwrite};
-  if (!mayReplace(reader, there, guard)) return 1;
+  if (!mayReplace(reader, there, guard)) return ExitStopped;
 
   Steps run;
   initializeProject(run, *choice);
-  return options.Strict && run.SomethingFailed ? kStrictFailureStatus : 0;
+  return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
 }

@@ -1,7 +1,8 @@
 #pragma once
 /// What --help and --version print on standard output: the German usage
-/// text with every option, its values and default, and the exit statuses;
-/// and the program's name with the version the build gives it.
+/// text with every option, its values and default, and the exit statuses of
+/// exit_status.h in their order; and the program's name with the version
+/// the build gives it.
 
 #include <string_view>
 

@@ -11,20 +11,15 @@
 namespace e2e {
 namespace {
 
-const std::string kReactNativeStart = "Initialisiere ein neues React Native Projekt...\n";
-const std::string kMenuRejected = "Ungültige Eingabe. Bitte wähle eine gültige Option.\n";
-const std::string kNameRejected = "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n";
-const std::string kServerRejected = "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n";
-const std::string kNoMoreInput = "Keine weitere Eingabe. Abbruch.\n";
 const std::vector<std::string> kReactNativeCommand = {
     "npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"};
 
 TEST(Dialogue, ReactNativeAsksTheNameOnlyAndRunsOneCommand) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "c\nany-name\n");
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kReactNativeStart);
-  EXPECT_EQ(run.err, "");
+  RunResult result = run(dir.path, "c\nany-name\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, kMenu + kNamePrompt + kReactNativeStart);
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(loggedCommands(dir.path), (std::vector<std::vector<std::string>>{kReactNativeCommand}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "the program writes no file of its own";
 }
@@ -37,17 +32,17 @@ TEST(Dialogue, MenuAcceptsLowerCasedTrimmedAnswers) {
                              "\xe2\x80\x83"
                              "C"}) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, std::string(answer) + "\nx\n");
-    EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kReactNativeStart) << '"' << answer << '"';
+    RunResult result = run(dir.path, std::string(answer) + "\nx\n");
+    EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kReactNativeStart)) << '"' << answer << '"';
   }
 }
 
 TEST(Dialogue, RejectedMenuAnswerShowsTheWholeMenuAgain) {
   for (const char* answer : {"ab", "a)", "d", "1", "", "cc", "c c"}) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, std::string(answer) + "\nc\nx\n");
-    EXPECT_EQ(run.out, concat(kMenu, kMenuRejected, kMenu, kNamePrompt, kReactNativeStart)) << '"' << answer << '"';
-    EXPECT_EQ(run.exitStatus, 0);
+    RunResult result = run(dir.path, std::string(answer) + "\nc\nx\n");
+    EXPECT_EQ(result.out, concat(kMenu, kMenuRejected, kMenu, kNamePrompt, kReactNativeStart)) << '"' << answer << '"';
+    EXPECT_EQ(result.exitStatus, 0);
   }
 }
 
@@ -55,22 +50,23 @@ TEST(Dialogue, RejectedNameRepeatsTheNamePromptOnly) {
   for (const char* name :
        {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---", "-", "ä"}) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, std::string("c\n") + name + "\nshop-app\n");
-    EXPECT_EQ(run.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kReactNativeStart)) << '"' << name << '"';
+    RunResult result = run(dir.path, std::string("c\n") + name + "\nshop-app\n");
+    EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kReactNativeStart))
+        << '"' << name << '"';
   }
 }
 
 TEST(Dialogue, LinesMayEndInCarriageReturnAndLineFeed) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "c\r\nshop-app\r\n");
-  EXPECT_EQ(run.out, std::string(kMenu) + kNamePrompt + kReactNativeStart);
+  RunResult result = run(dir.path, "c\r\nshop-app\r\n");
+  EXPECT_EQ(result.out, kMenu + kNamePrompt + kReactNativeStart);
 }
 
 TEST(Dialogue, OverLongLineIsRejectedAndSkippedWhole) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, std::string(70000, 'c') + "\nc\nshop-app\n");
-  EXPECT_EQ(run.out, std::string(kMenu) + kMenuRejected + kMenu + kNamePrompt + kReactNativeStart);
-  EXPECT_EQ(run.exitStatus, 0);
+  RunResult result = run(dir.path, std::string(70000, 'c') + "\nc\nshop-app\n");
+  EXPECT_EQ(result.out, kMenu + kMenuRejected + kMenu + kNamePrompt + kReactNativeStart);
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(Dialogue, ServerAnswerIsLowerCasedAndTrimmed) {
@@ -87,8 +83,8 @@ TEST(Dialogue, ServerAnswerIsLowerCasedAndTrimmed) {
                                     "fastify"}};
   for (const auto& c : cases) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, std::string("a\nshop-app\n") + c.answer + "\n\n");
-    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    RunResult result = run(dir.path, std::string("a\nshop-app\n") + c.answer + "\n\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
     auto commands = loggedCommands(dir.path);
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands[1].at(4), c.installed) << c.answer;
@@ -98,10 +94,10 @@ TEST(Dialogue, ServerAnswerIsLowerCasedAndTrimmed) {
 TEST(Dialogue, RejectedServerRepeatsTheServerPromptOnly) {
   for (const char* answer : {"koa", "express.js", "", "e x p r e s s"}) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, std::string("a\nshop-app\n") + answer + "\nexpress\n\n");
-    std::string expected = std::string(kMenu) + kNamePrompt + kServerPrompt + kServerRejected + kServerPrompt +
-                           portPrompt("Backend", 8800) + "Initialisiere ein kleines Webprojekt...\n";
-    EXPECT_EQ(run.out.substr(0, expected.size()), expected) << '"' << answer << '"';
+    RunResult result = run(dir.path, std::string("a\nshop-app\n") + answer + "\nexpress\n\n");
+    std::string expected = concat(kMenu, kNamePrompt, kServerPrompt, kServerRejected, kServerPrompt,
+                                  portPrompt("Backend", 8800), kSmallStart);
+    EXPECT_EQ(result.out.substr(0, expected.size()), expected) << '"' << answer << '"';
   }
 }
 
@@ -121,10 +117,10 @@ TEST(Dialogue, EndOfInputStopsAtTheFirstRejectedAnswer) {
   for (const auto& c : cases) {
     TempDir dir;
     // Asking again for ever would run into the time limit.
-    RunResult run = runProgram(dir.path, c.input, {}, std::chrono::seconds(5));
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 1) << c.input;
-    EXPECT_EQ(run.out, c.transcript) << c.input;
+    RunResult result = run(dir.path, c.input, {.limit = std::chrono::seconds(5)});
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 1) << c.input;
+    EXPECT_EQ(result.out, c.transcript) << c.input;
     EXPECT_TRUE(loggedCommands(dir.path).empty()) << "no command may run";
     EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "no file may be written";
   }
@@ -139,44 +135,44 @@ TEST(Dialogue, ARejectedLastPortAnswerTakesTheDefaultAndTheRunCompletes) {
     std::string ports;  // the transcript of the port questions
     const char* inDockerfile;
   };
-  const std::string notANumber = "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
   const std::vector<Case> cases = {
-      {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + notANumber + portPrompt("Backend", 8800), "EXPOSE 8800"},
+      {"a\nshop\nexpress\n80a", portPrompt("Backend", 8800) + kPortRejected + portPrompt("Backend", 8800),
+       "EXPOSE 8800"},
       {"b\nshop\nexpress\n\n\n80a",
-       portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) + notANumber +
+       portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) + kPortRejected +
            portPrompt("Frontend", 3000),
        "proxy_pass http://127.0.0.1:8800;"},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, c.input, {}, std::chrono::seconds(5));
+    RunResult result = run(dir.path, c.input, {.limit = std::chrono::seconds(5)});
     SCOPED_TRACE(c.input);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.find(std::string(kMenu) + kNamePrompt + kServerPrompt + c.ports + "Initialisiere ein "), 0u)
-        << run.out;
-    EXPECT_NE(run.out.find("erfolgreich initialisiert.\n"), std::string::npos);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find(concat(kMenu, kNamePrompt, kServerPrompt, c.ports, "Initialisiere ein ")), 0u)
+        << result.out;
+    EXPECT_NE(result.out.find("erfolgreich initialisiert.\n"), std::string::npos);
     EXPECT_NE(readFile(dir.path + "/Dockerfile").find(c.inDockerfile), std::string::npos);
   }
   TempDir dir;
-  ASSERT_EQ(runProgram(dir.path, "b\nshop\nexpress\n\n\n80a").exitStatus, 0);
+  ASSERT_EQ(run(dir.path, "b\nshop\nexpress\n\n\n80a").exitStatus, 0);
   EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "PORT=3000\n");
 }
 
 TEST(Dialogue, EmptyPortAnswersAtTheEndOfInputTakeTheDefaults) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "a\nshop-app\nexpress");
-  EXPECT_EQ(run.exitStatus, 0);
+  RunResult result = run(dir.path, "a\nshop-app\nexpress");
+  EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(readFile(dir.path + "/Dockerfile").find("EXPOSE 8800"), std::string::npos);
 }
 
 TEST(Dialogue, SixLinesAtOnceGiveTheMediumProjectWithDefaultPorts) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "b\nshop-app\nexpress\n\n\n\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
-  EXPECT_EQ(run.out.substr(0, std::string(kMenu).size()), kMenu);
-  EXPECT_NE(run.out.find(portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) +
-                         "Initialisiere ein mittleres Projekt...\n"),
+  RunResult result = run(dir.path, "b\nshop-app\nexpress\n\n\n\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.substr(0, kMenu.size()), kMenu);
+  EXPECT_NE(result.out.find(portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000) +
+                            kMediumStart),
             std::string::npos);
   std::string dockerfile = readFile(dir.path + "/Dockerfile");
   EXPECT_NE(dockerfile.find("EXPOSE 80"), std::string::npos);

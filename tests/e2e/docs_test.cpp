@@ -45,7 +45,7 @@ std::string optionsSection(const std::string& page, const std::string& heading) 
 
 TEST(Docs, TheManualPagesDescribeExactlyTheOptionsOfTheUsage) {
   TempDir dir;
-  RunResult help = runWithArgs(dir.path, {"--help"});
+  RunResult help = run(dir.path, "", {.args = {"--help"}});
   ASSERT_EQ(help.exitStatus, 0);
   const Named usage = namedIn(help.out);
   EXPECT_EQ(usage.longOptions,

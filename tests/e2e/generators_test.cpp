@@ -56,15 +56,6 @@ const std::vector<std::string> kFrontendInstall = {"npm",
                                                    "workbox-strategies@^6.4.2",
                                                    "workbox-streams@^6.4.2"};
 
-const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
-const std::string kMediumDone = "Mittleres Projekt erfolgreich initialisiert.\n";
-
-std::string answers(char option, const std::string& server) {
-  std::string input = std::string(1, option) + "\nshop-app\n" + server + "\n\n";
-  if (option == 'b') input += "\n\n";
-  return input;
-}
-
 const std::vector<const char*> kProgramFiles = {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile",
                                                 "docker-compose.yml",    ".gitignore",           ".dockerignore",
                                                 ".vscode/tasks.json",    ".vscode/launch.json"};
@@ -90,13 +81,13 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, answers(c.option, c.server));
+    RunResult result = run(dir.path, answers(c.option, c.server));
     SCOPED_TRACE(std::string(1, c.option) + " " + c.server);
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(loggedCommands(dir.path), c.commands);
-    ASSERT_GE(run.out.size(), c.done.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - c.done.size()), c.done);
+    ASSERT_GE(result.out.size(), c.done.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - c.done.size()), c.done);
     for (const char* file : kProgramFiles) EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;
   }
 }
@@ -104,8 +95,8 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
 TEST(Generators, SmallProjectLeavesAnEmptyStaticFolderAndTheChosenSource) {
   for (const char* server : {"express", "fastify"}) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, answers('a', server));
-    ASSERT_EQ(run.exitStatus, 0);
+    RunResult result = run(dir.path, answers('a', server));
+    ASSERT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path + "/backend/src/static"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path + "/backend/src/static"));
     std::string source = readFile(dir.path + "/backend/src/index.ts");
@@ -118,8 +109,8 @@ TEST(Generators, SmallProjectLeavesAnEmptyStaticFolderAndTheChosenSource) {
 
 TEST(Generators, MediumProjectAdjustsTheFrontendManifest) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, answers('b', "express"));
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  RunResult result = run(dir.path, answers('b', "express"));
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
             "{\n"
             "  \"name\": \"frontend\",\n"
@@ -146,9 +137,9 @@ TEST(Generators, TheBackendManifestIsMadeInsideTheBackendFolder) {
   for (char option : {'a', 'b'}) {
     TempDir dir;
     std::string where = dir.path + "/../init-dir";
-    RunResult run = runProgram(dir.path, answers(option, "express"),
-                               {{"STANDIN_SCRIPT_npm", "if [ \"$1\" = init ]; then pwd -P > " + where + "; fi"}});
-    ASSERT_EQ(run.exitStatus, 0);
+    RunResult result = run(dir.path, answers(option, "express"),
+                           {.env = {{"STANDIN_SCRIPT_npm", "if [ \"$1\" = init ]; then pwd -P > " + where + "; fi"}}});
+    ASSERT_EQ(result.exitStatus, 0);
     EXPECT_EQ(readFile(where), std::filesystem::canonical(dir.path + "/backend").string() + "\n") << option;
   }
 }
@@ -162,8 +153,8 @@ TEST(Generators, MediumProjectGetsTheFrontendSetUpFilesBeforeTheManifestEdits) {
   // then; the manifest is still as the frontend tool wrote it.
   const std::string note =
       R"([ "$3" = backend ] && [ "$4" = --save-dev ] && /bin/ls -A frontend frontend/src > )" + order;
-  RunResult run = runProgram(dir.path, "b\nshop-app\nfastify\n\n\n4321\n", {{"STANDIN_SCRIPT_npm", note}});
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  RunResult result = run(dir.path, "b\nshop-app\nfastify\n\n\n4321\n", {.env = {{"STANDIN_SCRIPT_npm", note}}});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(readFile(order), "frontend:\n.git\npackage.json\nsrc\n\nfrontend/src:\n") << "nothing written before";
   EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "/// <reference types=\"react-scripts\" />\n");
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
@@ -178,8 +169,8 @@ TEST(Generators, AnExistingFrontendConfigurationIsKept) {
   writeFile(dir.path + "/frontend/tsconfig.json", "{\"mine\": true}");
   writeFile(dir.path + "/frontend/src/react-app-env.d.ts", "// mine\n");
   writeFile(dir.path + "/frontend/.env.development", "");
-  RunResult run = runProgram(dir.path, answers('b', "express"));
-  ASSERT_EQ(run.exitStatus, 0);
+  RunResult result = run(dir.path, answers('b', "express"));
+  ASSERT_EQ(result.exitStatus, 0);
   EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{\"mine\": true}");
   EXPECT_EQ(readFile(dir.path + "/frontend/src/react-app-env.d.ts"), "// mine\n");
   EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "") << "an empty file is a file the user keeps";
@@ -188,7 +179,7 @@ TEST(Generators, AnExistingFrontendConfigurationIsKept) {
 TEST(Generators, BothWebProjectsGetAJestConfigurationUnlessOneIsThere) {
   for (char option : {'a', 'b'}) {
     TempDir dir;
-    ASSERT_EQ(runProgram(dir.path, answers(option, "express")).exitStatus, 0);
+    ASSERT_EQ(run(dir.path, answers(option, "express")).exitStatus, 0);
     const std::string config = readFile(dir.path + "/backend/jest.config.js");
     EXPECT_NE(config.find("preset: 'ts-jest'"), std::string::npos) << option;
     EXPECT_NE(config.find("testEnvironment: 'node'"), std::string::npos) << option;
@@ -196,7 +187,7 @@ TEST(Generators, BothWebProjectsGetAJestConfigurationUnlessOneIsThere) {
   TempDir dir;
   std::filesystem::create_directories(dir.path + "/backend/src/static");
   writeFile(dir.path + "/backend/jest.config.js", "module.exports = {};\n");
-  ASSERT_EQ(runProgram(dir.path, answers('a', "fastify")).exitStatus, 0);
+  ASSERT_EQ(run(dir.path, answers('a', "fastify")).exitStatus, 0);
   EXPECT_EQ(readFile(dir.path + "/backend/jest.config.js"), "module.exports = {};\n");
 }
 
@@ -204,12 +195,13 @@ TEST(Generators, BothWebProjectsGetAJestConfigurationUnlessOneIsThere) {
 TEST(Generators, AFrontendSetUpFileThatCannotBeWrittenIsReported) {
   TempDir dir;
   // The frontend tool made the app but no src folder.
-  RunResult run = runProgram(dir.path, answers('b', "express"), {{"STANDIN_SCRIPT_npx", "/bin/rmdir frontend/src"}});
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  RunResult result =
+      run(dir.path, answers('b', "express"), {.env = {{"STANDIN_SCRIPT_npx", "/bin/rmdir frontend/src"}}});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::string line =
       "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
       "No such file or directory\n";
-  EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/.env.development"));
   EXPECT_EQ(entriesIn(dir.path + "/frontend"),
@@ -219,24 +211,23 @@ TEST(Generators, AFrontendSetUpFileThatCannotBeWrittenIsReported) {
 
 TEST(Generators, FailedCommandsAreReportedAndTheSequenceGoesOn) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, answers('a', "fastify"), {{"STANDIN_EXIT_npm", "3"}});
-  EXPECT_EQ(run.exitStatus, 0);
+  RunResult result = run(dir.path, answers('a', "fastify"), {.env = {{"STANDIN_EXIT_npm", "3"}}});
+  EXPECT_EQ(result.exitStatus, 0);
   const std::string line = "Fehler beim Ausführen des Befehls npm: exit status 3\n";
-  std::string expected = "Initialisiere ein kleines Webprojekt...\n" + line + line + line + line + kSmallDone;
-  ASSERT_GE(run.out.size(), expected.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - expected.size()), expected);
+  std::string expected = kSmallStart + line + line + line + line + kSmallDone;
+  ASSERT_GE(result.out.size(), expected.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
 }
 
 TEST(Generators, SmallProjectStopsWhenTheBackendFolderCannotBeMade) {
   TempDir dir;
   writeFile(dir.path + "/backend", "a file, not a folder");
-  RunResult run = runProgram(dir.path, answers('a', "express"));
-  EXPECT_EQ(run.exitStatus, 1);
+  RunResult result = run(dir.path, answers('a', "express"));
+  EXPECT_EQ(result.exitStatus, 1);
   std::string tail =
-      "Initialisiere ein kleines Webprojekt...\n"
-      "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
-  ASSERT_GE(run.out.size(), tail.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+      kSmallStart + "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
+  ASSERT_GE(result.out.size(), tail.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_TRUE(loggedCommands(dir.path).empty());
   EXPECT_EQ(readFile(dir.path + "/backend"), "a file, not a folder");
   for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
@@ -245,11 +236,11 @@ TEST(Generators, SmallProjectStopsWhenTheBackendFolderCannotBeMade) {
 TEST(Generators, MediumProjectStopsWhenTheBackendFolderCannotBeMade) {
   TempDir dir;
   writeFile(dir.path + "/backend", "");
-  RunResult run = runProgram(dir.path, answers('b', "express"));
-  EXPECT_EQ(run.exitStatus, 1);
+  RunResult result = run(dir.path, answers('b', "express"));
+  EXPECT_EQ(result.exitStatus, 1);
   std::string tail = "Fehler beim Erstellen des Backend-Verzeichnisses: mkdir backend: Not a directory\n";
-  ASSERT_GE(run.out.size(), tail.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  ASSERT_GE(result.out.size(), tail.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateReactApp, kRemoveGit, kFrontendInstall}));
   for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
   // The frontend holds what the tool made, and nothing of the program's own.
@@ -273,14 +264,14 @@ TEST(Generators, AFileThatCannotBeWrittenStopsTheRunThere) {
       TempDir dir;
       SCOPED_TRACE(std::string(1, c.option) + " blocked at " + c.order[blocked]);
       std::filesystem::create_directories(dir.path + "/" + c.order[blocked]);
-      RunResult run = runProgram(dir.path, answers(c.option, "express"));
-      EXPECT_EQ(run.exitStatus, 2);
-      EXPECT_EQ(run.err.find("panic: open " + c.order[blocked] + ": Is a directory\n"), 0u) << run.err;
+      RunResult result = run(dir.path, answers(c.option, "express"));
+      EXPECT_EQ(result.exitStatus, 2);
+      EXPECT_EQ(result.err.find("panic: open " + c.order[blocked] + ": Is a directory\n"), 0u) << result.err;
       for (std::size_t i = 0; i < c.order.size(); ++i) {
         EXPECT_EQ(isRegularFile(dir.path + "/" + c.order[i]), i < blocked) << c.order[i];
       }
       for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
-      EXPECT_EQ(run.out.find("erfolgreich"), std::string::npos);
+      EXPECT_EQ(result.out.find("erfolgreich"), std::string::npos);
       if (c.option == 'b') {
         EXPECT_EQ(readFile(dir.path + "/frontend/package.json").find("proxy"), std::string::npos)
             << "no manifest edit after the failure";
@@ -293,19 +284,19 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
   TempDir dir;
   std::string tools = dir.path + "/../only-rm";
   makeStandIns(tools, {"rm"});
-  RunResult run = runProgram(dir.path, answers('b', "fastify"), {{"PATH", tools}});
-  EXPECT_EQ(run.exitStatus, 2);
+  RunResult result = run(dir.path, answers('b', "fastify"), {.env = {{"PATH", tools}}});
+  EXPECT_EQ(result.exitStatus, 2);
   auto notFound = [](const char* name) {
     return std::string("Fehler beim Ausführen des Befehls ") + name + ": exec: \"" + name +
            "\": executable file not found in $PATH\n";
   };
   // Five failure lines, none for rm, and nothing else after the start.
-  std::string expected = "Initialisiere ein mittleres Projekt...\n" + notFound("npx") + notFound("npm") +
-                         notFound("npm") + notFound("npm") + notFound("npm");
-  ASSERT_GE(run.out.size(), expected.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - expected.size()), expected);
+  std::string expected =
+      kMediumStart + notFound("npx") + notFound("npm") + notFound("npm") + notFound("npm") + notFound("npm");
+  ASSERT_GE(result.out.size(), expected.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
   EXPECT_FALSE(exists(dir.path + "/frontend"));
-  EXPECT_EQ(run.err.find("panic: open frontend/package.json: No such file or directory\n"), 0u) << run.err;
+  EXPECT_EQ(result.err.find("panic: open frontend/package.json: No such file or directory\n"), 0u) << result.err;
   for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
     EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;
   }
@@ -314,11 +305,11 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
 
 TEST(Generators, ManifestWithoutScriptsStopsAtTheStartScript) {
   TempDir dir;
-  RunResult run = runProgram(
+  RunResult result = run(
       dir.path, answers('b', "express"),
-      {{"STANDIN_SCRIPT_npx", R"(/bin/mkdir -p frontend && printf '{"name": "x"}' > frontend/package.json)"}});
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(run.err.find("panic: scripts not a valid object\n"), 0u) << run.err;
+      {.env = {{"STANDIN_SCRIPT_npx", R"(/bin/mkdir -p frontend && printf '{"name": "x"}' > frontend/package.json)"}}});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err.find("panic: scripts not a valid object\n"), 0u) << result.err;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
             "{\n  \"name\": \"x\",\n  \"proxy\": \"http://localhost:8800\"\n}");
   EXPECT_FALSE(exists(dir.path + "/.vscode"));
@@ -326,11 +317,11 @@ TEST(Generators, ManifestWithoutScriptsStopsAtTheStartScript) {
 
 TEST(Generators, ASecondRunReplacesTheFilesAndKeepsTheWorkspace) {
   TempDir dir;
-  ASSERT_EQ(runProgram(dir.path, answers('a', "express")).exitStatus, 0);
+  ASSERT_EQ(run(dir.path, answers('a', "express")).exitStatus, 0);
   writeFile(dir.path + "/Dockerfile", "changed");
   writeFile(dir.path + "/.gitignore", "mine\n");
   writeFile(dir.path + "/.vscode/tasks.json", "{}");
-  RunResult second = runProgram(dir.path, answers('a', "fastify"));
+  RunResult second = run(dir.path, answers('a', "fastify"));
   EXPECT_EQ(second.exitStatus, 0);
   EXPECT_NE(readFile(dir.path + "/Dockerfile"), "changed");
   EXPECT_EQ(readFile(dir.path + "/backend/src/index.ts").find("import fastify"), 0u);
@@ -345,7 +336,7 @@ TEST(Generators, ContainerFilesDoNotDependOnTheServer) {
   int i = 0;
   for (const char* server : {"express", "fastify"}) {
     TempDir dir;
-    ASSERT_EQ(runProgram(dir.path, answers('b', server)).exitStatus, 0);
+    ASSERT_EQ(run(dir.path, answers('b', server)).exitStatus, 0);
     dockerfile[i] = readFile(dir.path + "/Dockerfile");
     compose[i] = readFile(dir.path + "/docker-compose.yml");
     ++i;

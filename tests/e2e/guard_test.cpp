@@ -23,11 +23,9 @@ const std::string kMine = "the user's own\n";
 const std::string kQuestion = "Fortfahren und ersetzen? (j/N): ";
 const std::string kNothingChanged = "Abbruch: nichts wurde geändert.\n";
 const std::string kRefused = "projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n";
-const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
-const std::string kSmallDone = "Kleines Webprojekt erfolgreich initialisiert.\n";
 
 std::string there(const std::vector<std::string>& paths) {
-  std::string text = "Schon vorhanden, der Lauf würde ersetzen:\n";
+  std::string text = kThereHeading;
   for (const auto& path : paths) text += "  " + path + "\n";
   return text;
 }
@@ -36,7 +34,7 @@ RunResult onTerminal(const std::string& cwd, const Args& args, const std::string
   RunSetup setup;
   setup.args = args;
   setup.terminal = true;
-  return runProgramWith(cwd, typed, setup);
+  return run(cwd, typed, setup);
 }
 
 // A project folder with the user's own Dockerfile and docker-compose.yml.
@@ -55,7 +53,7 @@ void expectUntouched(const TempDir& dir) {
 }
 
 TEST(Guard, OnATerminalOnlyJReplaces) {
-  const std::string dialogue = std::string(kMenu) + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800);
+  const std::string dialogue = kMenu + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800);
   const std::string list = there({"Dockerfile", "docker-compose.yml"});
   struct Case {
     Args args;
@@ -82,18 +80,18 @@ TEST(Guard, OnATerminalOnlyJReplaces) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.typed));
     TempDir dir;
     layDownUserFiles(dir.path);
-    RunResult run = onTerminal(dir.path, c.args, c.typed);
-    EXPECT_EQ(run.err, "");
+    RunResult result = onTerminal(dir.path, c.args, c.typed);
+    EXPECT_EQ(result.err, "");
     const std::string asked = support::concat(c.head, list, kQuestion);
     if (c.replaced) {
-      EXPECT_EQ(run.exitStatus, 0);
-      EXPECT_EQ(run.out.substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.out.substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
       EXPECT_NE(readFile(dir.path + "/docker-compose.yml"), kMine);
       EXPECT_EQ(loggedCommands(dir.path).size(), 3u);
     } else {
-      EXPECT_EQ(run.exitStatus, 1);
-      EXPECT_EQ(run.out, asked + kNothingChanged);
+      EXPECT_EQ(result.exitStatus, 1);
+      EXPECT_EQ(result.out, asked + kNothingChanged);
       expectUntouched(dir);
     }
   }
@@ -111,10 +109,10 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
   for (const Case& c : cases) {
     TempDir dir;
     fs::create_directory(dir.path + "/" + c.folder);
-    RunResult run = runWithArgs(dir.path, c.args);
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, there({c.folder + "/"}) + kRefused);
+    RunResult result = run(dir.path, "", {.args = c.args});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, there({c.folder + "/"}) + kRefused);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
   }
 }
@@ -144,15 +142,15 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + (c.terminal ? " on a terminal" : ""));
     TempDir dir;
     layDownUserFiles(dir.path);
-    RunResult run = c.terminal ? onTerminal(dir.path, c.args, c.input) : runWithArgs(dir.path, c.args, c.input);
-    EXPECT_EQ(run.exitStatus, c.status);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out.find(kQuestion), std::string::npos);
+    RunResult result = c.terminal ? onTerminal(dir.path, c.args, c.input) : run(dir.path, c.input, {.args = c.args});
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out.find(kQuestion), std::string::npos);
     if (c.status == 0) {
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
-      EXPECT_EQ(run.out.substr(run.out.size() - kSmallDone.size()), kSmallDone);
+      EXPECT_EQ(result.out.substr(result.out.size() - kSmallDone.size()), kSmallDone);
     } else {
-      EXPECT_EQ(run.out.find(kSmallStart), std::string::npos);
+      EXPECT_EQ(result.out.find(kSmallStart), std::string::npos);
       expectUntouched(dir);
     }
   }
@@ -161,10 +159,10 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
 TEST(Guard, PipedAnswersWithoutOptionsReplaceAsTheyAlwaysDid) {
   TempDir dir;
   layDownUserFiles(dir.path);
-  RunResult run = runProgram(dir.path, "a\nshop\nexpress\n\n");
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.find("Schon vorhanden"), std::string::npos);
+  RunResult result = run(dir.path, "a\nshop\nexpress\n\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.find("Schon vorhanden"), std::string::npos);
   EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
 }
 
@@ -173,13 +171,13 @@ TEST(Guard, ADryRunOnlyShowsWhatIsThere) {
     TempDir dir;
     layDownUserFiles(dir.path);
     Args args = {"-n", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"};
-    RunResult run = terminal ? onTerminal(dir.path, args, "j\n") : runWithArgs(dir.path, args);
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << run.out;
+    RunResult result = terminal ? onTerminal(dir.path, args, "j\n") : run(dir.path, "", {.args = args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << result.out;
     const std::string tail = there({"Dockerfile", "docker-compose.yml"});
-    ASSERT_GE(run.out.size(), tail.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    ASSERT_GE(result.out.size(), tail.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
     expectUntouched(dir);
   }
 }
@@ -207,14 +205,14 @@ TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript)
       }
       Args args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
       if (strict) args.emplace_back("--strict");
-      RunResult run = runWithArgs(dir.path, args, "", c.env);
+      RunResult result = run(dir.path, "", {.env = c.env, .args = args});
       // The folders differ; the transcripts are to be the same apart from them.
-      for (std::string* text : {&run.out, &run.err}) {
+      for (std::string* text : {&result.out, &result.err}) {
         for (auto at = text->find(dir.path); at != std::string::npos; at = text->find(dir.path)) {
           text->replace(at, dir.path.size(), "ROOT");
         }
       }
-      runs[strict ? 1 : 0] = run;
+      runs[strict ? 1 : 0] = result;
     }
     EXPECT_EQ(runs[0].exitStatus, 0);
     EXPECT_EQ(runs[1].exitStatus, c.strictStatus);
@@ -227,9 +225,9 @@ TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript)
   RunSetup setup;
   setup.args = {"--strict"};
   setup.env = {{"STANDIN_EXIT_rm", "1"}};
-  RunResult run = runProgramWith(dir.path, "b\nshop\nfastify\n\n\n\n", setup);
-  EXPECT_EQ(run.exitStatus, 3);
-  EXPECT_NE(run.out.find("Fehler beim Ausführen des Befehls rm: exit status 1\n"), std::string::npos);
+  RunResult result = run(dir.path, "b\nshop\nfastify\n\n\n\n", setup);
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_NE(result.out.find("Fehler beim Ausführen des Befehls rm: exit status 1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -18,19 +18,16 @@
 
 namespace e2e {
 
-const char* const kMenu =
-    "Hauptmenü:\n"
-    "a) Initialisiere ein kleines Webprojekt ohne nginx (Backend mit Webserver für statische Inhalte)\n"
-    "b) Initialisiere ein mittleres Projekt mit React Frontend als PWA und nginx als Proxy\n"
-    "c) Initialisiere ein neues React Native Projekt\n"
-    "Wähle eine Option (a/b/c): ";
-const char* const kNamePrompt =
-    "Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): ";
-const char* const kServerPrompt = "Wähle den Server für das Backend (express/fastify): ";
-
 std::string portPrompt(const std::string& service, long long defaultPort) {
   return "Gib den Port für " + service + " ein (Drücke Enter für den Standardwert " + std::to_string(defaultPort) +
          "): ";
+}
+
+std::string answers(char option, const std::string& server) {
+  std::string input = std::string(1, option) + "\nshop-app\n";
+  if (option != 'c') input += server + "\n\n";
+  if (option == 'b') input += "\n\n";
+  return input;
 }
 
 TempDir::TempDir() : path(root.path + "/project") { std::filesystem::create_directory(path); }
@@ -46,23 +43,13 @@ const std::string& standInDir() {
   return dir.path;
 }
 
-RunResult runProgram(const std::string& cwd, const std::string& input, const std::map<std::string, std::string>& env,
-                     std::chrono::milliseconds limit) {
-  RunSetup setup;
-  setup.env = env;
-  setup.limit = limit;
-  return runProgramWith(cwd, input, setup);
-}
-
-RunResult runProgramWith(const std::string& cwd, const std::string& input, const RunSetup& setup) {
-  const auto& env = setup.env;
-  const auto limit = setup.limit;
+RunResult run(const std::string& cwd, const std::string& input, const RunSetup& setup) {
   std::map<std::string, std::string> environment = {
       {"PATH", standInDir()},
       {"STANDIN_LOG", std::filesystem::path(cwd).parent_path().string() + "/commands.log"},
       {"LANG", "C.UTF-8"},
   };
-  for (const auto& [key, value] : env) environment[key] = value;
+  for (const auto& [key, value] : setup.env) environment[key] = value;
   std::vector<std::string> entries;
   entries.reserve(environment.size());
   for (const auto& [key, value] : environment) entries.push_back(concat(key, "=", value));
@@ -155,16 +142,16 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
   std::thread alongside;
   if (setup.whileRunning) alongside = std::thread(setup.whileRunning, child, std::cref(ended));
 
-  RunResult run;
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  RunResult result;
+  auto deadline = std::chrono::steady_clock::now() + setup.limit;
   std::array<pollfd, 2> fds = {{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
-  const std::array<std::string*, 2> sinks = {&run.out, &run.err};
+  const std::array<std::string*, 2> sinks = {&result.out, &result.err};
   std::vector<char> buffer(65536);
   int open = 2;
   while (open > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      run.timedOut = true;
+      result.timedOut = true;
       ::kill(child, SIGKILL);
       break;
     }
@@ -177,7 +164,7 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
         sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
         // Bound what a runaway program can make the test hold.
         if (sinks[i]->size() > (64u << 20)) {
-          run.timedOut = true;
+          result.timedOut = true;
           ::kill(child, SIGKILL);
           open = 0;
           break;
@@ -197,17 +184,9 @@ RunResult runProgramWith(const std::string& cwd, const std::string& input, const
   int status = 0;
   ::waitpid(child, &status, 0);
   if (terminal >= 0) ::close(terminal);
-  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.endSignal = WTERMSIG(status);
-  return run;
-}
-
-RunResult runWithArgs(const std::string& cwd, const std::vector<std::string>& args, const std::string& input,
-                      const std::map<std::string, std::string>& env) {
-  RunSetup setup;
-  setup.env = env;
-  setup.args = args;
-  return runProgramWith(cwd, input, setup);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.endSignal = WTERMSIG(status);
+  return result;
 }
 
 std::vector<std::vector<std::string>> loggedCommands(const std::string& cwd) {

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 const std::string kSeeHelp = "Siehe projektstart --help.\n";
-const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
-const std::string kConfirm = "Möchtest du fortfahren? (j/n): ";
 
 std::string joined(const Args& args) {
   std::string text;
@@ -46,10 +44,10 @@ std::string exposedPort(const std::string& dir) {
 }
 
 TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
-  const std::string kindRejected = ": Ungültige Eingabe. Bitte wähle eine gültige Option.\n";
-  const std::string nameRejected = ": Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n";
-  const std::string serverRejected = ": Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n";
-  const std::string portRejected = ": Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
+  const std::string kindRejected = ": " + kMenuRejected;
+  const std::string nameRejected = ": " + kNameRejected;
+  const std::string serverRejected = ": " + kServerRejected;
+  const std::string portRejected = ": " + kPortRejected;
   const std::string noServer = "ein React-Native-Projekt hat keinen Server.\n";
   const std::string noPorts = "ein React-Native-Projekt fragt keine Ports.\n";
   const std::string noNginx = "nur ein mittleres Projekt hat nginx.\n";
@@ -139,7 +137,7 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
        "projektstart: --nginx-port passt nicht zur Projektart a: " + noNginx},
       {{"--server", "fastify"},
        "x\nc\nshop\n",
-       std::string(kMenu) + "Ungültige Eingabe. Bitte wähle eine gültige Option.\n" + kMenu,
+       kMenu + "Ungültige Eingabe. Bitte wähle eine gültige Option.\n" + kMenu,
        "projektstart: --server passt nicht zur Projektart c: " + noServer},
       // --yes without an answer that has no default
       {{"--yes", "--kind", "a", "--name", "shop"}, "express\n", "", yesServer},
@@ -150,10 +148,10 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args));
     TempDir dir;
-    RunResult run = runWithArgs(dir.path, c.args, c.input);
-    EXPECT_EQ(run.exitStatus, 64);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err + kSeeHelp);
+    RunResult result = run(dir.path, c.input, {.args = c.args});
+    EXPECT_EQ(result.exitStatus, 64);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err + kSeeHelp);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
@@ -220,8 +218,8 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     SCOPED_TRACE(joined(c.args));
     TempDir given;
     TempDir typed;
-    RunResult byOptions = runWithArgs(given.path, c.args, c.input);
-    RunResult byAnswers = runProgram(typed.path, c.piped);
+    RunResult byOptions = run(given.path, c.input, {.args = c.args});
+    RunResult byAnswers = run(typed.path, c.piped);
     ASSERT_EQ(byAnswers.exitStatus, 0);
     EXPECT_EQ(byOptions.exitStatus, 0);
     EXPECT_EQ(byOptions.err, "");
@@ -237,7 +235,7 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
   HeldPort held;
   const std::string port = std::to_string(held.port);
   const std::string taken = "Port " + port + " ist bereits belegt.\n";
-  const std::string asked = std::string(kMenu) + kNamePrompt + kServerPrompt;
+  const std::string asked = kMenu + kNamePrompt + kServerPrompt;
   const std::string kept =
       "projektstart: Warnung: Port " + port + " (--backend-port) ist bereits belegt; er wird trotzdem verwendet.\n";
   struct Case {
@@ -268,20 +266,21 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args) + " " + c.input);
     TempDir dir;
-    RunResult run = runWithArgs(dir.path, c.args, c.input);
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out.substr(0, c.head.size() + kSmallStart.size()), c.head + kSmallStart);
-    EXPECT_EQ(run.err, c.err);
+    RunResult result = run(dir.path, c.input, {.args = c.args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out.substr(0, c.head.size() + kSmallStart.size()), c.head + kSmallStart);
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(exposedPort(dir.path), c.exposed);
   }
 
   // The frontend port of a medium project, kept under --yes.
   TempDir dir;
-  RunResult run =
-      runWithArgs(dir.path, {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend-port", port});
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.err, "projektstart: Warnung: Port " + port +
-                         " (--frontend-port) ist bereits belegt; er wird trotzdem verwendet.\n");
+  RunResult result =
+      run(dir.path, "",
+          {.args = {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend-port", port}});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "projektstart: Warnung: Port " + port +
+                            " (--frontend-port) ist bereits belegt; er wird trotzdem verwendet.\n");
   EXPECT_EQ(readFile(dir.path + "/frontend/.env.development"), "PORT=" + port + "\n");
 }
 
@@ -291,11 +290,11 @@ TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {
                            Args{"--help", "--version"}, Args{"--kind", "c", "--server", "express", "-h"}}) {
     SCOPED_TRACE(joined(args));
     TempDir dir;
-    RunResult run = runWithArgs(dir.path, args, "a\nshop\nexpress\n\n");
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
-    if (help.empty()) help = run.out;
-    EXPECT_EQ(run.out, help);
+    RunResult result = run(dir.path, "a\nshop\nexpress\n\n", {.args = args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    if (help.empty()) help = result.out;
+    EXPECT_EQ(result.out, help);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
@@ -314,10 +313,10 @@ TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {
   for (const Args& args : {Args{"--version"}, Args{"-V"}, Args{"-V", "--name", "shop"}}) {
     SCOPED_TRACE(joined(args));
     TempDir dir;
-    RunResult run = runWithArgs(dir.path, args, "a\n");
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out, "projektstart " PROJEKTSTART_VERSION "\n");
-    EXPECT_EQ(run.err, "");
+    RunResult result = run(dir.path, "a\n", {.args = args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "projektstart " PROJEKTSTART_VERSION "\n");
+    EXPECT_EQ(result.err, "");
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
 }

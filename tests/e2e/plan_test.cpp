@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 const std::string kPlanHeading = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n";
-const std::string kThereHeading = "Schon vorhanden, der Lauf würde ersetzen:\n";
 
 // A command with the folder it runs in, relative to the project.
 using Command = std::pair<std::string, std::vector<std::string>>;
@@ -177,7 +176,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
 
       Args dryArgs = c.args;
       dryArgs.insert(dryArgs.end(), {"--yes", "--dry-run"});
-      RunResult dry = runWithArgs(dir.path, dryArgs, "", env);
+      RunResult dry = run(dir.path, "", {.env = env, .args = dryArgs});
       EXPECT_EQ(dry.exitStatus, 0);
       EXPECT_EQ(dry.err, "");
       EXPECT_TRUE(loggedCommands(dir.path).empty());
@@ -188,7 +187,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
 
       Args realArgs = c.args;
       realArgs.insert(realArgs.end(), {"--yes", "--overwrite"});
-      RunResult real = runWithArgs(dir.path, realArgs, "", env);
+      RunResult real = run(dir.path, "", {.env = env, .args = realArgs});
       ASSERT_EQ(real.exitStatus, 0) << real.out << real.err;
       EXPECT_EQ(real.err, "");
       EXPECT_EQ(plan.commands, loggedWithFolders(dir.path));
@@ -245,7 +244,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
 
 TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   TempDir dir;
-  RunResult dry = runWithArgs(dir.path, {"-n", "--kind", "b", "--name", "shop", "--server", "express"});
+  RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
   EXPECT_NE(dry.out.find("  Befehl in ." + when + "rm -rf ./frontend/.git\n"), std::string::npos) << dry.out;
@@ -254,8 +253,9 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   }
   // Those steps of the real run follow only where the app is there.
   TempDir gone;
-  RunResult real = runWithArgs(gone.path, {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}, "",
-                               {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}});
+  RunResult real = run(gone.path, "",
+                       {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
+                        .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
   EXPECT_EQ(real.exitStatus, 2) << "the manifest edit stops the run";
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));

@@ -10,10 +10,7 @@
 namespace e2e {
 namespace {
 
-const std::string kNotANumber = "Ungültiger Port. Bitte gib eine gültige Portnummer ein.\n";
-const std::string kConfirm = "Möchtest du fortfahren? (j/n): ";
 const std::string kConfirmRejected = "Ungültige Eingabe. Bitte gib 'j' oder 'n' ein.\n";
-const std::string kSmallStart = "Initialisiere ein kleines Webprojekt...\n";
 
 // The dialogue of a small project up to the backend port question, then
 // `portAnswers`; the transcript after the first port prompt is returned, and
@@ -26,12 +23,12 @@ struct SmallRun {
 
 SmallRun runSmall(const std::string& portAnswers) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "a\nshop-app\nexpress\n" + portAnswers);
-  std::string head = std::string(kMenu) + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800);
-  EXPECT_EQ(run.out.substr(0, head.size()), head);
+  RunResult program = run(dir.path, "a\nshop-app\nexpress\n" + portAnswers);
+  std::string head = kMenu + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800);
+  EXPECT_EQ(program.out.substr(0, head.size()), head);
   SmallRun result;
-  result.exitStatus = run.exitStatus;
-  result.afterFirstPrompt = run.out.size() > head.size() ? run.out.substr(head.size()) : "";
+  result.exitStatus = program.exitStatus;
+  result.afterFirstPrompt = program.out.size() > head.size() ? program.out.substr(head.size()) : "";
   std::string dockerfile = readFile(dir.path + "/Dockerfile");
   auto at = dockerfile.find("EXPOSE ");
   if (at != std::string::npos) result.exposed = dockerfile.substr(at + 7, dockerfile.find('\n', at) - at - 7);
@@ -63,8 +60,8 @@ TEST(Ports, TypedFreePortsAreReturnedAfterTheProbe) {
 TEST(Ports, NotANumberAsksAgainWithTheSameLabelAndDefault) {
   for (const char* answer : {"80a", "8 800", "8800.0", "1_000", "+", "-", "0x50", "12345678901234567890"}) {
     SmallRun run = runSmall(std::string(answer) + "\n\n");
-    EXPECT_EQ(run.afterFirstPrompt.substr(0, kNotANumber.size() + portPrompt("Backend", 8800).size()),
-              kNotANumber + portPrompt("Backend", 8800))
+    EXPECT_EQ(run.afterFirstPrompt.substr(0, kPortRejected.size() + portPrompt("Backend", 8800).size()),
+              kPortRejected + portPrompt("Backend", 8800))
         << answer;
     EXPECT_EQ(run.exposed, "8800");
   }
@@ -117,21 +114,20 @@ TEST(Ports, ConfirmationAtTheEndOfInputStops) {
   HeldPort held;
   std::string port = std::to_string(held.port);
   TempDir dir;
-  RunResult run = runProgram(dir.path, "a\nshop-app\nexpress\n" + port + "\n");
-  EXPECT_EQ(run.exitStatus, 1);
-  std::string tail =
-      "Port " + port + " ist bereits belegt.\n" + kConfirm + kConfirmRejected + "Keine weitere Eingabe. Abbruch.\n";
-  ASSERT_GE(run.out.size(), tail.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  RunResult result = run(dir.path, "a\nshop-app\nexpress\n" + port + "\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  std::string tail = "Port " + port + " ist bereits belegt.\n" + kConfirm + kConfirmRejected + kNoMoreInput;
+  ASSERT_GE(result.out.size(), tail.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
 TEST(Ports, MediumAsksBackendNginxFrontendInOrderAndTheSamePortTwice) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "b\nshop-app\nfastify\n45124\n45124\n45125\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  RunResult result = run(dir.path, "b\nshop-app\nfastify\n45124\n45124\n45125\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
   std::string prompts = portPrompt("Backend", 8800) + portPrompt("nginx", 80) + portPrompt("Frontend", 3000);
-  EXPECT_NE(run.out.find(prompts + "Initialisiere ein mittleres Projekt...\n"), std::string::npos);
+  EXPECT_NE(result.out.find(prompts + kMediumStart), std::string::npos);
   std::string dockerfile = readFile(dir.path + "/Dockerfile");
   EXPECT_NE(dockerfile.find("EXPOSE 45124"), std::string::npos);
   EXPECT_NE(dockerfile.find("listen 45124;"), std::string::npos);

@@ -9,22 +9,22 @@
 namespace e2e {
 namespace {
 
-const std::string kHead = std::string(kMenu) + kNamePrompt + "Initialisiere ein neues React Native Projekt...\n";
+const std::string kHead = kMenu + kNamePrompt + kReactNativeStart;
 
 TEST(Runner, AMissingProgramIsReportedAndTheRunEndsWell) {
   TempDir dir;
   std::string empty = dir.path + "/../no-tools";
   std::filesystem::create_directory(empty);
-  RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", empty}});
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.out,
+  RunResult result = run(dir.path, "c\nshop-app\n", {.env = {{"PATH", empty}}});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out,
             kHead + "Fehler beim Ausführen des Befehls npx: exec: \"npx\": executable file not found in $PATH\n");
 }
 
 TEST(Runner, AnEmptySearchPathIsTheNotFoundCase) {
   TempDir dir;
-  RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", ""}});
-  EXPECT_EQ(run.out,
+  RunResult result = run(dir.path, "c\nshop-app\n", {.env = {{"PATH", ""}}});
+  EXPECT_EQ(result.out,
             kHead + "Fehler beim Ausführen des Befehls npx: exec: \"npx\": executable file not found in $PATH\n");
 }
 
@@ -32,10 +32,11 @@ TEST(Runner, AMatchRelativeToTheCurrentDirectoryIsNotRun) {
   TempDir dir;
   makeStandIns(dir.path, {"npx"});
   for (const std::string& searchPath : {std::string(":/nonexistent"), std::string("."), std::string("/nonexistent:")}) {
-    RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", searchPath}});
-    EXPECT_EQ(run.out, kHead +
-                           "Fehler beim Ausführen des Befehls npx: exec: \"npx\": cannot run executable found relative "
-                           "to current directory\n")
+    RunResult result = run(dir.path, "c\nshop-app\n", {.env = {{"PATH", searchPath}}});
+    EXPECT_EQ(result.out,
+              kHead +
+                  "Fehler beim Ausführen des Befehls npx: exec: \"npx\": cannot run executable found relative "
+                  "to current directory\n")
         << searchPath;
     EXPECT_TRUE(loggedCommands(dir.path).empty());
   }
@@ -43,12 +44,12 @@ TEST(Runner, AMatchRelativeToTheCurrentDirectoryIsNotRun) {
 
 TEST(Runner, FailureLineFollowsTheChildsOwnOutput) {
   TempDir dir;
-  RunResult run =
-      runProgram(dir.path, "c\nshop-app\n",
-                 {{"STANDIN_SCRIPT_npx", "echo child says hello; echo on stderr >&2"}, {"STANDIN_EXIT_npx", "1"}});
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.out, kHead + "child says hello\nFehler beim Ausführen des Befehls npx: exit status 1\n");
-  EXPECT_EQ(run.err, "on stderr\n");
+  RunResult result =
+      run(dir.path, "c\nshop-app\n",
+          {.env = {{"STANDIN_SCRIPT_npx", "echo child says hello; echo on stderr >&2"}, {"STANDIN_EXIT_npx", "1"}}});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, kHead + "child says hello\nFehler beim Ausführen des Befehls npx: exit status 1\n");
+  EXPECT_EQ(result.err, "on stderr\n");
 }
 
 TEST(Runner, ExitStatusAndSignalAreNamed) {
@@ -63,9 +64,9 @@ TEST(Runner, ExitStatusAndSignalAreNamed) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    RunResult run = runProgram(dir.path, "c\nshop-app\n", c.env);
-    EXPECT_EQ(run.out, kHead + "Fehler beim Ausführen des Befehls npx: " + c.tail + "\n");
-    EXPECT_EQ(run.exitStatus, 0);
+    RunResult result = run(dir.path, "c\nshop-app\n", {.env = c.env});
+    EXPECT_EQ(result.out, kHead + "Fehler beim Ausführen des Befehls npx: " + c.tail + "\n");
+    EXPECT_EQ(result.exitStatus, 0);
   }
 }
 
@@ -75,18 +76,19 @@ TEST(Runner, ProgramsThatCannotBeStartedAreReportedWithTheirPath) {
   std::filesystem::create_directory(tools);
   writeFile(tools + "/npx", "this is not a program\n");
   std::filesystem::permissions(tools + "/npx", std::filesystem::perms::owner_all);
-  RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", tools}});
-  EXPECT_EQ(run.out, kHead + "Fehler beim Ausführen des Befehls npx: fork/exec " + tools + "/npx: Exec format error\n");
+  RunResult result = run(dir.path, "c\nshop-app\n", {.env = {{"PATH", tools}}});
+  EXPECT_EQ(result.out,
+            kHead + "Fehler beim Ausführen des Befehls npx: fork/exec " + tools + "/npx: Exec format error\n");
 }
 
 TEST(Runner, ChildReadsTheNullDeviceAndGetsNoInheritedFiles) {
   TempDir dir;
   // The answers after the name must stay unread by the child.
-  RunResult run = runProgram(dir.path, "c\nshop-app\nsecret\n",
-                             {{"STANDIN_SCRIPT_npx",
-                               "if read line; then echo \"read: $line\"; else echo 'stdin: end'; fi; "
-                               "if [ -e /dev/fd/9 ]; then echo 'fd 9: open'; else echo 'fd 9: closed'; fi"}});
-  EXPECT_EQ(run.out, kHead + "stdin: end\nfd 9: closed\n");
+  RunResult result = run(dir.path, "c\nshop-app\nsecret\n",
+                         {.env = {{"STANDIN_SCRIPT_npx",
+                                   "if read line; then echo \"read: $line\"; else echo 'stdin: end'; fi; "
+                                   "if [ -e /dev/fd/9 ]; then echo 'fd 9: open'; else echo 'fd 9: closed'; fi"}}});
+  EXPECT_EQ(result.out, kHead + "stdin: end\nfd 9: closed\n");
 }
 
 TEST(Runner, ThePathIsSearchedInOrder) {
@@ -95,8 +97,8 @@ TEST(Runner, ThePathIsSearchedInOrder) {
   std::string second = dir.path + "/../second";
   std::filesystem::create_directories(first + "/npx");  // a directory is no program
   makeStandIns(second, {"npx"});
-  RunResult run = runProgram(dir.path, "c\nshop-app\n", {{"PATH", first + ":" + second}});
-  EXPECT_EQ(run.out, kHead);
+  RunResult result = run(dir.path, "c\nshop-app\n", {.env = {{"PATH", first + ":" + second}}});
+  EXPECT_EQ(result.out, kHead);
   EXPECT_EQ(loggedCommands(dir.path).size(), 1u);
 }
 

@@ -7,8 +7,8 @@
 #
 #   tests/real/options-match.sh KIND PROGRAM NPM_CACHE LOG_ROOT
 #
-# KIND: a-express, a-fastify, b-express or b-fastify. NPM_CACHE is shared
-# with the other real tests; both transcripts go to LOG_ROOT/options-KIND.
+# KIND: a web kind of tests/real/kinds.txt (one with an editor time). NPM_CACHE
+# is shared with the other real tests; both transcripts go to LOG_ROOT/options-KIND.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
@@ -17,10 +17,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/preflight.sh"
 real_take_arguments 11 "$@"
 kind=$subject label="options-$kind"
-case "$kind" in
-  a-express|a-fastify|b-express|b-fastify) ;;
-  *) fail "unknown kind '$kind' (a-express, a-fastify, b-express or b-fastify)" ;;
-esac
+real_check_kind "$kind" editor
 option=${kind%-*} server=${kind#*-}
 real_resolve_arguments
 real_need_common

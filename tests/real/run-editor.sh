@@ -7,7 +7,7 @@
 #
 #   tests/real/run-editor.sh KIND PROGRAM NPM_CACHE LOG_ROOT
 #
-# KIND: a-express, a-fastify, b-express or b-fastify. The logs go to
+# KIND: one of tests/real/kinds.txt with an editor time. The logs go to
 # LOG_ROOT/editor-KIND; the project is made below ${TMPDIR:-/tmp} and removed
 # unless PROJEKTSTART_REAL_KEEP=1.
 # shellcheck source-path=SCRIPTDIR
@@ -18,10 +18,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/preflight.sh"
 real_take_arguments 12 "$@"
 kind=$subject label="editor-$kind"
-case "$kind" in
-  a-express|a-fastify|b-express|b-fastify) ;;
-  *) fail "unknown kind '$kind' (a-express, a-fastify, b-express or b-fastify)" ;;
-esac
+real_check_kind "$kind" editor
 real_resolve_arguments
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the editor runs in network namespaces of its own"

@@ -5,7 +5,7 @@
 #
 #   tests/real/run-kind.sh KIND PROGRAM NPM_CACHE LOG_ROOT
 #
-# KIND: a-express, a-fastify, b-express, b-fastify or c. NPM_CACHE is shared
+# KIND: one of tests/real/kinds.txt. NPM_CACHE is shared
 # by all kinds; the logs of every command go to LOG_ROOT/KIND. The project is
 # made in a fresh folder below ${TMPDIR:-/tmp}, removed at the end unless
 # PROJEKTSTART_REAL_KEEP=1. A missing tool fails the test and names what to
@@ -16,12 +16,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
-real_take_arguments 13 "$@"
+real_take_arguments 12 "$@"
 kind=$subject label=$kind
-case "$kind" in
-  a-express|a-fastify|b-express|b-fastify|c) ;;
-  *) fail "unknown kind '$kind'" ;;
-esac
+real_check_kind "$kind" project
 real_resolve_arguments
 
 # --- what the test needs -----------------------------------------------------

@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # What the real-project tests share: how they take their arguments and fail,
 # what they check before they start, their scratch folder, and how they run
-# their Python driver. Sourced by run-kind.sh and run-node-line.sh, which set
-# `label` (the name their lines start with) once they have their arguments.
+# their Python driver, and which kinds they accept. Sourced by run-kind.sh,
+# run-editor.sh, options-match.sh and run-node-line.sh, which set `label`
+# (the name their lines start with) once they have their arguments.
 
 setup_hint="scripts/test-setup.d/real-tools.sh installs and prepares all of it"
 
@@ -44,6 +45,22 @@ real_remove_work() {
   else
     rm -rf "$work"
   fi
+}
+
+# real_check_kind KIND TEST: fails unless KIND is one of tests/real/kinds.txt
+# with a time for TEST (project, editor or options), naming those that are.
+real_check_kind() {
+  local column known
+  case "$2" in
+    project) column=2 ;;
+    editor) column=3 ;;
+    options) column=4 ;;
+    *) fail "no test '$2' in kinds.txt" ;;
+  esac
+  known=$(awk -v column="$column" '!/^#/ && NF && $column != "-" { print $1 }' \
+    "$(dirname "${BASH_SOURCE[0]}")/../kinds.txt")
+  grep -qxF -- "$1" <<<"$known" && return
+  fail "unknown kind '$1' ($(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/, /g' -e 's/, \([^,]*\)$/ or \1/' <<<"$known"))"
 }
 
 # Checks the built program and makes `program`, `cache` and `log_root`

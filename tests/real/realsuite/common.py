@@ -310,6 +310,23 @@ def end_with_parent():
         pass
 
 
+KINDS_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "kinds.txt")
+KINDS_COLUMNS = ("project", "editor", "options")
+
+
+def kinds(test):
+    """The kinds of tests/real/kinds.txt that have a time for `test`
+    ("project", "editor" or "options"), in their order there."""
+    column = 1 + KINDS_COLUMNS.index(test)
+    found = []
+    with open(KINDS_FILE, encoding="utf-8") as table:
+        for line in table:
+            fields = line.split()
+            if fields and not fields[0].startswith("#") and fields[column] != "-":
+                found.append(fields[0])
+    return found
+
+
 def say(kind, text):
     print(f"[{kind}] {text}", flush=True)
     sys.stdout.flush()

@@ -30,7 +30,7 @@ import zipfile
 
 from . import browser, prove
 from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, end_with_parent, free_port,
-                     kill_group, require, say, tail, wait_until_answering)
+                     kill_group, kinds, require, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE_DIR = os.path.join(SUITE_DIR, "editor")
@@ -712,7 +712,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     kind, program, cache, logs, work, code_server = argv[1:]
-    if kind not in ("a-express", "a-fastify", "b-express", "b-fastify"):
+    if kind not in kinds("editor"):
         print(f"unknown kind {kind!r}", file=sys.stderr)
         return 2
 

@@ -12,7 +12,7 @@ android and ios.
 
 Usage (through run-kind.sh, which checks the tools and sets up podman):
   python3 -m realsuite.prove KIND PROGRAM NPM_CACHE LOGS WORK
-KIND is a-express, a-fastify, b-express, b-fastify or c.
+KIND is one of tests/real/kinds.txt.
 """
 
 import json
@@ -30,7 +30,7 @@ import uuid
 
 from . import browser, compose, dockerfile, files, images
 from .common import (CheckFailed, Checks, clean_env, end_with_parent, expect_body, expect_hello,
-                     free_port, read_text, require, run_logged, say, tail, wait_until_answering)
+                     free_port, kinds, read_text, require, run_logged, say, tail, wait_until_answering)
 
 PROJECT_NAME = "shop-app"
 BACKEND_PORT = 8800
@@ -756,7 +756,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     kind, program, cache, logs, work = argv[1:]
-    if kind not in ("a-express", "a-fastify", "b-express", "b-fastify", "c"):
+    if kind not in kinds("project"):
         print(f"unknown kind {kind!r}", file=sys.stderr)
         return 2
     # A stopped test still removes what it made (containers, images, servers,

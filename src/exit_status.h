@@ -1,0 +1,37 @@
+#pragma once
+/// The exit statuses of the program, named once. The code ends with these
+/// names, --help lists kExitStatuses in their order, and both manual pages
+/// describe the same statuses.
+///
+/// A run that a stop signal ends has none of them: it ends by that signal
+/// (signals.h).
+
+#include <array>
+
+enum ExitStatus : int {
+  /// The run completed, also when a package command failed and was
+  /// reported; or the usage, the version or the plan was shown.
+  ExitSuccess = 0,
+
+  /// The run stopped early with a message: standard input ended before the
+  /// last answer, the replace guard was not let replace what is there, or
+  /// the backend folder cannot be made.
+  ExitStopped = 1,
+
+  /// A fatal failure: a file cannot be written, or frontend/package.json
+  /// cannot be read, decoded or rewritten. "panic: ", the failure and where
+  /// it stopped went to standard error; no later step ran.
+  ExitFatal = 2,
+
+  /// With --strict: the run completed, but a command failed or a file was
+  /// reported as not written.
+  ExitStrictFailure = 3,
+
+  /// sysexits' EX_USAGE: the command line is misused. The failure went to
+  /// standard error before anything was asked, run or written.
+  ExitUsage = 64,
+};
+
+/// Every exit status, in the order in which --help lists them.
+inline constexpr std::array<ExitStatus, 5> kExitStatuses = {ExitSuccess, ExitStopped, ExitFatal, ExitStrictFailure,
+                                                            ExitUsage};
