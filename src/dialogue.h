@@ -33,6 +33,7 @@ inline constexpr std::string_view kNoMoreInput = "Keine weitere Eingabe. Abbruch
 inline constexpr std::string_view kMenuRejected = "Ungültige Eingabe. Bitte wähle eine gültige Option.\n";
 inline constexpr std::string_view kNameRejected = "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n";
 inline constexpr std::string_view kServerRejected = "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n";
+inline constexpr std::string_view kFrontendRejected = "Ungültige Frontend-Wahl. Bitte wähle 'cra' oder 'vite'.\n";
 
 /// Accepts one or more characters, each "a" to "z", "0" to "9" or "-".
 bool isValidProjectName(std::string_view projectName);
@@ -76,6 +77,7 @@ struct Answers {
   std::optional<std::string> BackendPort;
   std::optional<std::string> NginxPort;
   std::optional<std::string> FrontendPort;
+  std::optional<std::string> Frontend;  // --frontend: "cra" or "vite"
 };
 
 /// The option that answers the menu.

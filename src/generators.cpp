@@ -1,7 +1,9 @@
 #include "generators.h"
 
 #include <array>
+#include <filesystem>
 #include <span>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
 #include "textbausteine/setup_files.h"
+#include "textbausteine/vite_files.h"
 #include "workspace.h"
 
 namespace {
@@ -62,17 +65,36 @@ std::vector<std::string> npmInstall(std::string_view folder, std::span<const std
   return words;
 }
 
+// The PWA plugin goes into the same install as the packages that
+// create-vite's manifest names, which it makes in one go with them.
+constexpr std::array<std::string_view, 1> kViteFrontendPackages = {"vite-plugin-pwa@2"};
+
 bool isExpress(const Config& config) { return config.ServerChoice == "express"; }
 
 void renderFile(Steps& steps, const std::string& path, std::string_view templateText, const Config& config,
-                CallSite caller = CallSite::current()) {
+                const Condition& when = {}, CallSite caller = CallSite::current()) {
   auto fields = templateFields(config);
-  replaceFileFromTemplate(steps, path, templateText, fields, caller);
+  replaceFileFromTemplate(steps, path, templateText, fields, when, caller);
 }
 
 // The frontend's set-up files are the run's to write only in an app that
 // create-react-app made.
 constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
+constexpr std::string_view kViteAppMade = "create-vite die App gemacht hat";
+
+// create-vite makes its app only in a folder that is missing or holds
+// nothing but a .git; any other it leaves alone, saying "Operation
+// cancelled", and ends with status 0 all the same.
+bool takesNewApp(const std::string& folder) {
+  std::error_code error;
+  if (isMissing(folder)) return true;
+  if (!std::filesystem::is_directory(folder, error)) return false;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename() != ".git") return false;
+  }
+  return !error;
+}
 
 }  // namespace
 
@@ -105,6 +127,10 @@ void initializeSmallWebProject(Steps& steps, Config config) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumProject(Steps& steps, Config config) {
+  if (config.Frontend == "vite") {
+    initializeMediumViteProject(steps, config);
+    return;
+  }
   const std::string frontendDir = "./frontend";
   const std::string manifest = "frontend/package.json";
   announce(steps, "Initialisiere ein mittleres Projekt...\n");
@@ -156,6 +182,50 @@ void initializeMediumProject(Steps& steps, Config config) {
   if (editNow(steps, manifest, "scripts.start")) modifyPackageJSONStartScript(frontendDir);
   if (editNow(steps, manifest, "port")) modifyPackageJSONPort(frontendDir, config.FrontendPort);
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
+  announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
+void initializeMediumViteProject(Steps& steps, Config config) {
+  const std::string manifest = "frontend/package.json";
+  announce(steps, "Initialisiere ein mittleres Projekt...\n");
+  // As with create-react-app, the PWA plugin's install and the frontend's
+  // set-up file come only where create-vite made the app in this run; in a
+  // folder that was there before, it makes nothing and says so, ending with
+  // status 0, which --strict counts as the failure it is.
+  const bool folderFree = takesNewApp("frontend");
+  const bool created =
+      runCommand(steps, {.Program = "npm",
+                         .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
+                         .ToolFolder = "frontend"});
+  if (created && !folderFree && !steps.DryRun) steps.SomethingFailed = true;
+  const Condition appMade{.Text = kViteAppMade, .Holds = folderFree && created && pathExists(manifest)};
+  runCommand(steps,
+             {.Program = "npm", .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
+             appMade);
+  makeFoldersOrStop(steps, "backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
+  // npm init writes into its working directory whatever --prefix says.
+  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
+  if (isExpress(config)) {
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
+  } else {
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
+  }
+  runCommand(steps,
+             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
+  renderFile(steps, "backend/src/index.ts",
+             isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
+                               : textbausteine::MediumProjectFastifyIndexTemplate,
+             config);
+  renderFile(steps, "Dockerfile", textbausteine::MediumProjectViteDockerfileTemplate, config);
+  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
+                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  // create-vite's own configuration gives way to one with the PWA plugin,
+  // the frontend's port and the backend behind /api.
+  renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, appMade);
+  copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
   announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
 }
 

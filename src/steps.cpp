@@ -108,11 +108,14 @@ Failure makeFolderWhereMissing(Steps& steps, const std::string& path) {
 }
 
 void replaceFileFromTemplate(Steps& steps, const std::string& path, std::string_view templateText,
-                             std::span<const TemplateField> data, CallSite caller) {
+                             std::span<const TemplateField> data, const Condition& when, CallSite caller) {
   if (steps.DryRun) {
-    record(steps, isMissing(path) ? StepAction::NewFile : StepAction::ReplaceFile, path);
+    // A conditional replace is of what the tool makes first.
+    const bool there = !when.Text.empty() || !isMissing(path);
+    record(steps, there ? StepAction::ReplaceFile : StepAction::NewFile, path, when);
     return;
   }
+  if (!when.Holds) return;
   generateFileFromTemplate(path, templateText, data, caller);
 }
 
@@ -178,7 +181,9 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
 std::vector<std::string> replacedByRun(const std::vector<PlannedStep>& plan, std::string_view root) {
   std::vector<std::string> there;
   for (const PlannedStep& step : plan) {
-    if (step.Action == StepAction::ReplaceFile) there.push_back(shown(step.Path, root));
+    // A conditional replace is of a file that the run's tool has just made
+    // in a folder that was not there: the folder is the one to name.
+    if (step.Action == StepAction::ReplaceFile && step.Condition.empty()) there.push_back(shown(step.Path, root));
     if (step.Action == StepAction::RunCommand && step.ToolFolderThere)
       there.push_back(shown(step.ToolFolder, root) + "/");
   }

@@ -78,9 +78,11 @@ void makeFoldersOrStop(Steps& steps, const std::string& path, std::string_view f
 Failure makeFolderWhereMissing(Steps& steps, const std::string& path);
 
 /// Renders `templateText` into `path`, replacing a file that is there
-/// (generateFileFromTemplate: any failure is fatal).
+/// (generateFileFromTemplate: any failure is fatal). A conditional replace
+/// is of a file that the run's own tool has just made.
 void replaceFileFromTemplate(Steps& steps, const std::string& path, std::string_view templateText,
-                             std::span<const TemplateField> data, CallSite caller = CallSite::current());
+                             std::span<const TemplateField> data, const Condition& when = {},
+                             CallSite caller = CallSite::current());
 
 /// Writes `content` to `path` unless something is there (writeFileIfNotExists).
 Failure writeFileWhereMissing(Steps& steps, const std::string& path, std::string_view content,
@@ -107,6 +109,7 @@ bool editNow(Steps& steps, const std::string& path, std::string_view what);
 std::string planText(const std::vector<PlannedStep>& plan, std::string_view root);
 
 /// What a run of `plan` would replace that is there already: each file it
-/// replaces whole, and each folder that a tool lays down itself, relative
-/// to `root`, in the plan's order.
+/// replaces whole (unless only in what a tool has just made), and each
+/// folder that a tool lays down itself, relative to `root`, in the plan's
+/// order.
 std::vector<std::string> replacedByRun(const std::vector<PlannedStep>& plan, std::string_view root);
