@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -157,6 +158,15 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
        {},
        {"frontend/", "backend/tsconfig.json", "docker-compose.yml"}},
       {{"--kind", "c", "--name", "app"}, {".gitignore"}, {"MyReactNativeApp"}, {"MyReactNativeApp/"}},
+      // An empty frontend folder takes create-vite's app as a missing one does.
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "vite"},
+       {"Dockerfile", ".dockerignore", "backend/jest.config.js"},
+       {"frontend"},
+       {"frontend/", "Dockerfile"}},
+      {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "vite"},
+       {"docker-compose.yml", ".vscode/tasks.json"},
+       {},
+       {"docker-compose.yml"}},
   };
   for (const Case& c : cases) {
     for (bool withUserFiles : {false, true}) {
@@ -213,10 +223,22 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
         }
       }
       EXPECT_EQ(keysOf(filesBefore).size(), changed.size() + same.size()) << "the run removed a file";
+      // What a tool lays down in its own folder besides what the plan names
+      // there is the tool's (create-vite's manifest and .gitignore).
+      std::erase_if(made, [&](const std::string& path) {
+        return path.rfind("frontend/", 0) == 0 &&
+               std::none_of(plan.files.begin(), plan.files.end(), [&](const auto& files) {
+                 return files.second.count(path) != 0;
+               });
+      });
       // An edited file is one a tool made in the same run (the stand-in's
-      // frontend/package.json) or one that was there.
+      // frontend/package.json) or one that was there; so is a file replaced
+      // only where the tool made its app (create-vite's vite.config.ts).
       std::set<std::string> expectMade = planned("neu");
-      std::set<std::string> expectChanged = planned("ersetzt");
+      std::set<std::string> expectChanged;
+      for (const auto& path : planned("ersetzt")) {
+        (filesBefore.count(path) != 0 || plan.conditional.count(path) == 0 ? expectChanged : expectMade).insert(path);
+      }
       for (const auto& path : planned("bearbeitet")) {
         (filesBefore.count(path) != 0 ? expectChanged : expectMade).insert(path);
       }
@@ -229,11 +251,16 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
         EXPECT_EQ(foldersBefore.count(folder), 0u) << folder;
         EXPECT_EQ(foldersAfter.count(folder), 1u) << folder;
       }
-      // With the stand-ins, create-react-app makes the app, so each step
-      // that waits for it is taken: the command is among those logged
-      // above, the files are there.
-      EXPECT_EQ(plan.conditionalCommands,
-                c.args[1] == "b" ? std::vector<std::string>{"rm -rf ./frontend/.git"} : std::vector<std::string>{});
+      // With the stand-ins, create-react-app or create-vite makes the app,
+      // so each step that waits for it is taken: the command is among those
+      // logged above, the files are there.
+      const bool vite = std::find(c.args.begin(), c.args.end(), "vite") != c.args.end();
+      std::vector<std::string> waiting;
+      if (c.args[1] == "b") {
+        waiting.emplace_back(vite ? "npm install --prefix frontend --save-dev vite-plugin-pwa@2"
+                                  : "rm -rf ./frontend/.git");
+      }
+      EXPECT_EQ(plan.conditionalCommands, waiting);
       for (const auto& target : plan.conditional) {
         EXPECT_EQ(target.rfind("frontend/", 0), 0u) << target;
         EXPECT_EQ(filesAfter.count(target), 1u) << target;
