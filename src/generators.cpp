@@ -3,9 +3,9 @@
 #include <array>
 #include <filesystem>
 #include <span>
-#include <system_error>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "disk.h"
@@ -89,8 +89,7 @@ bool takesNewApp(const std::string& folder) {
   std::error_code error;
   if (isMissing(folder)) return true;
   if (!std::filesystem::is_directory(folder, error)) return false;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     if (entry->path().filename() != ".git") return false;
   }
   return !error;
@@ -194,10 +193,10 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   // folder that was there before, it makes nothing and says so, ending with
   // status 0, which --strict counts as the failure it is.
   const bool folderFree = takesNewApp("frontend");
-  const bool created =
-      runCommand(steps, {.Program = "npm",
-                         .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
-                         .ToolFolder = "frontend"});
+  const bool created = runCommand(
+      steps, {.Program = "npm",
+              .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
+              .ToolFolder = "frontend"});
   if (created && !folderFree && !steps.DryRun) steps.SomethingFailed = true;
   const Condition appMade{.Text = kViteAppMade, .Holds = folderFree && created && pathExists(manifest)};
   runCommand(steps,

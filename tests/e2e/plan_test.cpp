@@ -227,9 +227,8 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       // there is the tool's (create-vite's manifest and .gitignore).
       std::erase_if(made, [&](const std::string& path) {
         return path.rfind("frontend/", 0) == 0 &&
-               std::none_of(plan.files.begin(), plan.files.end(), [&](const auto& files) {
-                 return files.second.count(path) != 0;
-               });
+               std::none_of(plan.files.begin(), plan.files.end(),
+                            [&](const auto& files) { return files.second.count(path) != 0; });
       });
       // An edited file is one a tool made in the same run (the stand-in's
       // frontend/package.json) or one that was there; so is a file replaced

@@ -18,10 +18,10 @@ namespace {
 using Args = std::vector<std::string>;
 using Commands = std::vector<std::vector<std::string>>;
 
-const std::vector<std::string> kCreateVite = {"npm",      "create",     "vite@9",          "frontend",
-                                              "--",       "--template", "react-ts",        "--no-interactive"};
-const std::vector<std::string> kPwaInstall = {"npm",        "install",          "--prefix", "frontend",
-                                              "--save-dev", "vite-plugin-pwa@2"};
+const std::vector<std::string> kCreateVite = {"npm", "create",     "vite@9",   "frontend",
+                                              "--",  "--template", "react-ts", "--no-interactive"};
+const std::vector<std::string> kPwaInstall = {"npm",      "install",    "--prefix",
+                                              "frontend", "--save-dev", "vite-plugin-pwa@2"};
 const std::vector<std::string> kBackendInit = {"npm", "init", "-y"};
 const std::vector<std::string> kExpressInstall = {"npm",     "install", "--prefix",       "backend",
                                                   "express", "dotenv",  "@types/express", "@types/dotenv"};
@@ -70,25 +70,25 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
     EXPECT_EQ(loggedCommands(dir.path), c.commands);
     EXPECT_EQ(tail(result.out, kMediumDone.size()), kMediumDone);
     // Each file as its text renders for shop-app at 8800, 80 and 3000.
-    for (const auto& [path, text] : std::vector<std::pair<std::string, std::string>>{
-             {"frontend/vite.config.ts", "ViteConfigTemplate"},
-             {"Dockerfile", "MediumProjectViteDockerfileTemplate"},
-             {"docker-compose.yml", "MediumProjectDockerComposeTemplate"},
-             {"backend/tsconfig.json", "BackendTsConfigTemplate"},
-             {"backend/jest.config.js", "BackendJestConfigTemplate"},
-             {".vscode/tasks.json", "TasksJsonMediumVite"},
-             {".vscode/launch.json", "LaunchJsonMediumVite"},
-             {".dockerignore", "DockerignoreVite"},
-             {".gitignore", "Git_ignore"}}) {
+    for (const auto& [path, text] :
+         std::vector<std::pair<std::string, std::string>>{{"frontend/vite.config.ts", "ViteConfigTemplate"},
+                                                          {"Dockerfile", "MediumProjectViteDockerfileTemplate"},
+                                                          {"docker-compose.yml", "MediumProjectDockerComposeTemplate"},
+                                                          {"backend/tsconfig.json", "BackendTsConfigTemplate"},
+                                                          {"backend/jest.config.js", "BackendJestConfigTemplate"},
+                                                          {".vscode/tasks.json", "TasksJsonMediumVite"},
+                                                          {".vscode/launch.json", "LaunchJsonMediumVite"},
+                                                          {".dockerignore", "DockerignoreVite"},
+                                                          {".gitignore", "Git_ignore"}}) {
       EXPECT_EQ(readFile(dir.path + "/" + path), golden(text)) << path;
     }
-    const std::string index = c.server == std::string("express") ? "MediumProjectExpressIndexTemplate"
-                                                                   : "MediumProjectFastifyIndexTemplate";
+    const std::string index =
+        c.server == std::string("express") ? "MediumProjectExpressIndexTemplate" : "MediumProjectFastifyIndexTemplate";
     EXPECT_EQ(readFile(dir.path + "/backend/src/index.ts"), golden(index));
     // No edit that only create-react-app understands, none of its set-up files.
     EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), kCreateViteManifest);
-    for (const char* file : {"frontend/.env.development", "frontend/.env", "frontend/tsconfig.json",
-                             "frontend/src/react-app-env.d.ts"}) {
+    for (const char* file :
+         {"frontend/.env.development", "frontend/.env", "frontend/tsconfig.json", "frontend/src/react-app-env.d.ts"}) {
       EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
     }
   }
@@ -146,16 +146,18 @@ TEST(ViteFrontend, FitsTheMediumProjectAloneAndNamesItsTwoTools) {
   }
   // The value is read as the questions read a word: trimmed, lower-cased.
   TempDir dir;
-  RunResult result = run(dir.path, "", {.args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes",
-                                                 "--frontend", " VITE ", "--dry-run"}});
+  RunResult result = run(
+      dir.path, "",
+      {.args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes", "--frontend", " VITE ", "--dry-run"}});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_NE(result.out.find("npm create vite@9 frontend"), std::string::npos) << result.out;
 }
 
 TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
   TempDir dir;
-  RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "fastify",
-                                              "--frontend", "vite", "--frontend-port", "5174", "--yes"}});
+  RunResult dry = run(dir.path, "",
+                      {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "vite",
+                                "--frontend-port", "5174", "--yes"}});
   EXPECT_EQ(dry.exitStatus, 0) << dry.err;
   EXPECT_EQ(dry.out,
             "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n"
@@ -232,8 +234,7 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
   TempDir dir;
   Args args = viteOptions("fastify");
   args.emplace_back("--strict");
-  RunResult result =
-      run(dir.path, "", {.env = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npm", "1"}}, .args = args});
+  RunResult result = run(dir.path, "", {.env = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npm", "1"}}, .args = args});
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.rfind(kMediumStart, 0), 0u) << result.out;

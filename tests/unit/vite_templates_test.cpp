@@ -212,7 +212,8 @@ TEST(TemplateViteDockerfile, WritesTheNginxSiteLineByLine) {
   EXPECT_EQ(nginxSiteWrittenBy(rendered), kViteNginxSite);
   EXPECT_NE(rendered.find("\n\tEXPOSE 80\n"), std::string::npos);
   // The backend's part of the site is the create-react-app image's.
-  const auto other = nginxSiteWrittenBy(render(textbausteine::MediumProjectDockerfileTemplate, support::sampleConfig()));
+  const auto other =
+      nginxSiteWrittenBy(render(textbausteine::MediumProjectDockerfileTemplate, support::sampleConfig()));
   const auto api = std::find(other.begin(), other.end(), "    location /api {");
   ASSERT_NE(api, other.end());
   EXPECT_TRUE(std::equal(api, other.end(), kViteNginxSite.end() - (other.end() - api)));
@@ -286,8 +287,8 @@ TEST(TemplateViteEditorFiles, FrontendTasksAreReadyWhenTheDevelopmentServerAnswe
       {"11:39:13 AM [vite] (client) hmr update /src/App.tsx", false, false},
       {"11:43:26 AM [vite] (client) page reload src/main.tsx", false, false},
       {"11:39:14 AM [vite] vite.config.ts changed, restarting server...", true, false},  // no answer now
-      {"11:39:15 AM [vite] Internal server error: The server is being restarted or closed. Request is outdated",
-       false, false},
+      {"11:39:15 AM [vite] Internal server error: The server is being restarted or closed. Request is outdated", false,
+       false},
       {"      at throwClosedServerError (file:///p/frontend/node_modules/vite/dist/node/chunks/node.js:8355:30)", false,
        false},
       {"11:39:15 AM [vite] server restarted.", false, true},  // answers again
