@@ -95,6 +95,32 @@ bool takesNewApp(const std::string& folder) {
   return !error;
 }
 
+// The medium project after its frontend, whichever tool made that: the
+// backend's folder, its manifest and installs, its compiler configuration,
+// the Compose file, its source, the Dockerfile that builds that frontend,
+// and the Jest configuration where none is there.
+void mediumBackend(Steps& steps, const Config& config, std::string_view dockerfile) {
+  makeFoldersOrStop(steps, "backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
+  // npm init writes into its working directory whatever --prefix says.
+  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
+  if (isExpress(config)) {
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
+  } else {
+    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
+  }
+  runCommand(steps,
+             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
+  renderFile(steps, "backend/src/index.ts",
+             isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
+                               : textbausteine::MediumProjectFastifyIndexTemplate,
+             config);
+  renderFile(steps, "Dockerfile", dockerfile, config);
+  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
+                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+}
+
 }  // namespace
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
@@ -146,25 +172,7 @@ void initializeMediumProject(Steps& steps, Config config) {
           pathExists(manifest)};
   runCommand(steps, {.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
   runCommand(steps, {.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
-  makeFoldersOrStop(steps, "backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-  }
-  runCommand(steps,
-             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
-  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
-  renderFile(steps, "backend/src/index.ts",
-             isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
-                               : textbausteine::MediumProjectFastifyIndexTemplate,
-             config);
-  renderFile(steps, "Dockerfile", textbausteine::MediumProjectDockerfileTemplate, config);
-  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  mediumBackend(steps, config, textbausteine::MediumProjectDockerfileTemplate);
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
   reportIfFailed(
@@ -202,25 +210,7 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   runCommand(steps,
              {.Program = "npm", .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
              appMade);
-  makeFoldersOrStop(steps, "backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-  }
-  runCommand(steps,
-             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
-  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
-  renderFile(steps, "backend/src/index.ts",
-             isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
-                               : textbausteine::MediumProjectFastifyIndexTemplate,
-             config);
-  renderFile(steps, "Dockerfile", textbausteine::MediumProjectViteDockerfileTemplate, config);
-  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  mediumBackend(steps, config, textbausteine::MediumProjectViteDockerfileTemplate);
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api.
   renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, appMade);

@@ -139,7 +139,9 @@ TEST(ViteFrontend, FitsTheMediumProjectAloneAndNamesItsTwoTools) {
     TempDir dir;
     RunResult result = run(dir.path, c.input, {.args = c.args});
     EXPECT_EQ(result.exitStatus, 64);
-    if (!c.err.empty()) EXPECT_EQ(result.err, c.err + "Siehe projektstart --help.\n");
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.err, c.err + "Siehe projektstart --help.\n");
+    }
     EXPECT_NE(result.err.find("--frontend"), std::string::npos) << result.err;
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     EXPECT_TRUE(entriesIn(dir.path).empty());

@@ -142,4 +142,37 @@ inline std::vector<std::string> nginxSiteWrittenBy(const std::string& renderedDo
   return configuration;
 }
 
+/// A line that a development server or npm prints, as the editor's terminal
+/// shows it (without colours), and whether a frontend task's beginsPattern
+/// and endsPattern are to match it.
+struct PrintedLine {
+  const char* text;
+  bool begins, ends;
+};
+
+/// For each task of the rendered `tasksJson` whose command is `command`: it
+/// is busy from its start, and its background patterns, read as the editor
+/// reads them with JavaScript's RegExp (std::regex's ECMAScript grammar
+/// follows it), match exactly the lines marked. The number of such tasks.
+inline std::size_t checkFrontendTaskPatterns(const std::string& tasksJson, std::string_view command,
+                                             std::span<const PrintedLine> lines) {
+  const ordered_json tasks = parseStrictly(tasksJson);
+  std::size_t checked = 0;
+  for (const auto& task : tasks["tasks"]) {
+    if (task.value("command", "") != command) continue;
+    SCOPED_TRACE(task.at("label").get<std::string>());
+    ++checked;
+    EXPECT_EQ(task.at("options").at("cwd"), "${workspaceFolder}/frontend");
+    const auto& background = task.at("problemMatcher").at("background");
+    EXPECT_EQ(background.at("activeOnStart"), true) << "busy from the start until the server is ready";
+    const std::regex begins(background.at("beginsPattern").get<std::string>(), std::regex::ECMAScript);
+    const std::regex ends(background.at("endsPattern").get<std::string>(), std::regex::ECMAScript);
+    for (const PrintedLine& line : lines) {
+      EXPECT_EQ(std::regex_search(line.text, begins), line.begins) << line.text;
+      EXPECT_EQ(std::regex_search(line.text, ends), line.ends) << line.text;
+    }
+  }
+  return checked;
+}
+
 }  // namespace template_checks

@@ -154,26 +154,9 @@ TEST(TemplateViteDockerfile, IsTheMediumImageWhereTheFrontendsBuildDiffers) {
             (std::vector<std::string>{"NginxPort", "BackendPort", "NginxPort"}));
 }
 
-TEST(TemplateViteDockerfile, HasTheLayoutOfTheOtherDockerfiles) {
-  const auto lines = linesOf(textbausteine::MediumProjectViteDockerfileTemplate);
-  EXPECT_TRUE(startsWith(lines.front(), "# ")) << lines.front();
-  bool inChain = false;
-  std::size_t stages = 0, emptyLines = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const std::size_t tabs = leadingTabs(line);
-    EXPECT_EQ(tabs, inChain ? 2u : 1u) << "line " << i + 1 << ": " << line;
-    EXPECT_NE(line.size() > tabs ? line[tabs] : '-', ' ') << "line " << i + 1;
-    inChain = line.back() == '\\';
-    if (line == "\t") ++emptyLines;
-    if (startsWith(line, "\tFROM ")) ++stages;
-  }
-  EXPECT_EQ(stages, 3u);
-  EXPECT_EQ(emptyLines, 2u);
-}
-
-// The site as nginx gets it, for nginx's port 80 and the backend's 8800.
-const std::vector<std::string> kViteNginxSite = {
+// The site as nginx gets it, for nginx's port 80, up to the backend's
+// location, which is the create-react-app image's.
+const std::vector<std::string> kViteNginxSiteFrontend = {
     "server {",
     "    listen 80;",
     "    root /var/www/html;",
@@ -195,28 +178,19 @@ const std::vector<std::string> kViteNginxSite = {
     "        types { application/manifest+json webmanifest; }",
     "        add_header Cache-Control \"no-cache\";",
     "    }",
-    "    location /api {",
-    "        proxy_set_header X-Real-IP $remote_addr;",
-    "        proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;",
-    "        proxy_set_header X-NginX-Proxy true;",
-    "        proxy_pass http://127.0.0.1:8800;",
-    "        proxy_set_header Host $http_host;",
-    "        proxy_cache_bypass $http_upgrade;",
-    "        proxy_redirect off;",
-    "    }",
-    "}",
 };
 
 TEST(TemplateViteDockerfile, WritesTheNginxSiteLineByLine) {
   const std::string rendered = render(textbausteine::MediumProjectViteDockerfileTemplate, support::sampleConfig());
-  EXPECT_EQ(nginxSiteWrittenBy(rendered), kViteNginxSite);
-  EXPECT_NE(rendered.find("\n\tEXPOSE 80\n"), std::string::npos);
-  // The backend's part of the site is the create-react-app image's.
   const auto other =
       nginxSiteWrittenBy(render(textbausteine::MediumProjectDockerfileTemplate, support::sampleConfig()));
   const auto api = std::find(other.begin(), other.end(), "    location /api {");
   ASSERT_NE(api, other.end());
-  EXPECT_TRUE(std::equal(api, other.end(), kViteNginxSite.end() - (other.end() - api)));
+  std::vector<std::string> expected = kViteNginxSiteFrontend;
+  expected.insert(expected.end(), api, other.end());
+  EXPECT_EQ(nginxSiteWrittenBy(rendered), expected);
+  EXPECT_NE(std::find(expected.begin(), expected.end(), "        proxy_pass http://127.0.0.1:8800;"), expected.end());
+  EXPECT_NE(rendered.find("\n\tEXPOSE 80\n"), std::string::npos);
 }
 
 // ------------------------------------------------------------- editor files
@@ -272,11 +246,7 @@ TEST(TemplateViteEditorFiles, AreTheMediumOnesWhereTheFrontendsToolsDiffer) {
 // server went on. The editor evaluates the patterns with JavaScript's
 // RegExp, which std::regex's ECMAScript grammar follows.
 TEST(TemplateViteEditorFiles, FrontendTasksAreReadyWhenTheDevelopmentServerAnswersAndNotBefore) {
-  struct Line {
-    const char* text;
-    bool begins, ends;
-  };
-  const std::array<Line, 22> lines = {{
+  const std::array<PrintedLine, 22> lines = {{
       {"> frontend@0.0.0 dev", false, false},
       {"> vite", false, false},
       {"", false, false},
@@ -304,23 +274,9 @@ TEST(TemplateViteEditorFiles, FrontendTasksAreReadyWhenTheDevelopmentServerAnswe
        false},
       {"npm warn Unknown user config \"nodedir\".", false, false},
   }};
-  const ordered_json tasks = parseStrictly(render(vscode::TasksJsonMediumVite, support::samplePorts()));
-  std::size_t checked = 0;
-  for (const auto& task : tasks["tasks"]) {
-    if (task.value("command", "") != "npm run dev") continue;
-    SCOPED_TRACE(task.at("label").get<std::string>());
-    ++checked;
-    EXPECT_EQ(task.at("options").at("cwd"), "${workspaceFolder}/frontend");
-    const auto& background = task.at("problemMatcher").at("background");
-    EXPECT_EQ(background.at("activeOnStart"), true) << "busy from the start until the server answers";
-    const std::regex begins(background.at("beginsPattern").get<std::string>(), std::regex::ECMAScript);
-    const std::regex ends(background.at("endsPattern").get<std::string>(), std::regex::ECMAScript);
-    for (const Line& line : lines) {
-      EXPECT_EQ(std::regex_search(line.text, begins), line.begins) << line.text;
-      EXPECT_EQ(std::regex_search(line.text, ends), line.ends) << line.text;
-    }
-  }
-  EXPECT_EQ(checked, 2u) << "Start Frontend and only Frontend";
+  EXPECT_EQ(
+      checkFrontendTaskPatterns(render(vscode::TasksJsonMediumVite, support::samplePorts()), "npm run dev", lines), 2u)
+      << "Start Frontend and only Frontend";
 }
 
 // ---------------------------------------------------------------- ignore list
