@@ -57,11 +57,11 @@ void BM_ModifyPackageJSONPort(benchmark::State& state) {
   }
   // The first edit turns the file into the written form; every later edit
   // reads and writes that same form, as a second run of the program would.
-  modifyPackageJSONPort(dir, 3000);
+  modifyPackageJSONPort(path, 3000);
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
   std::int64_t port = 3000;
   for (auto _ : state) {
-    modifyPackageJSONPort(dir, ++port);
+    modifyPackageJSONPort(path, ++port);
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["file_bytes"] = static_cast<double>(bytes);

@@ -108,10 +108,10 @@ std::int64_t takePort(const std::uint8_t*& data, std::size_t& size) {
   return static_cast<std::int64_t>(bits);
 }
 
-void runEdits(const std::string& frontend, std::int64_t backendPort, std::int64_t frontendPort) {
-  modifyPackageJSONProxy(frontend, backendPort);
-  modifyPackageJSONStartScript(frontend);
-  modifyPackageJSONPort(frontend, frontendPort);
+void runEdits(const std::string& manifest, std::int64_t backendPort, std::int64_t frontendPort) {
+  modifyPackageJSONProxy(manifest, backendPort);
+  modifyPackageJSONStartScript(manifest);
+  modifyPackageJSONPort(manifest, frontendPort);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   const std::string path = frontend + "/package.json";
   writeWhole(path, manifest);
-  runEdits(frontend, backendPort, frontendPort);
+  runEdits(path, backendPort, frontendPort);
   const std::string once = support::readFile(path);
   json edited = decoded(once, "the edited manifest does not read back");
 
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   document["port"] = edited["port"];
   fuzz::check(sameDocument(document, edited), "the edits changed more than their three entries", once);
 
-  runEdits(frontend, backendPort, frontendPort);
+  runEdits(path, backendPort, frontendPort);
   fuzz::check(support::readFile(path) == once, "running the edits again changed the manifest", once);
   fuzz::check(std::distance(std::filesystem::directory_iterator(frontend), std::filesystem::directory_iterator()) == 1,
               "a temporary file was left beside the manifest");

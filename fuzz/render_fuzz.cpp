@@ -5,7 +5,7 @@
 // fails with the engine's text naming the template; the writer that
 // streams into a file leaves exactly what rendering in memory produced up
 // to the same point, and creates no file when the text does not parse; and
-// generateFileFromTemplate writes what rendering produced.
+// replaceFileFromTemplate writes what rendering produced.
 
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "config.h"
 #include "fuzz_support.h"
 #include "render.h"
+#include "writers.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Streamed into a file: the same bytes, and the same failure.
   const std::string streamed = fuzz::scratchDir() + "/streamed";
   ::unlink(streamed.c_str());
-  Failure streamFailure = writeTemplateFileIfNotExists(streamed, text, fields);
+  Failure streamFailure = writeTemplateFileWhereMissing(streamed, text, fields);
   fuzz::check(streamFailure == failure, "the streaming writer fails differently",
               streamFailure.value_or("none") + " / " + failure.value_or("none"));
   // The file appears whole or not at all.
@@ -82,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // program, which the death tests cover.
   if (!failure) {
     const std::string generated = fuzz::scratchDir() + "/generated";
-    generateFileFromTemplate(generated, text, fields);
-    fuzz::check(support::readFile(generated) == rendered, "generateFileFromTemplate wrote other bytes");
+    replaceFileFromTemplate(generated, text, fields);
+    fuzz::check(support::readFile(generated) == rendered, "replaceFileFromTemplate wrote other bytes");
   }
   return 0;
 }

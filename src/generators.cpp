@@ -10,7 +10,6 @@
 
 #include "disk.h"
 #include "fail.h"
-#include "manifest.h"
 #include "steps.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
@@ -65,29 +64,50 @@ std::vector<std::string> npmInstall(std::string_view folder, std::span<const std
   return words;
 }
 
-// The PWA plugin goes into the same install as the packages that
-// create-vite's manifest names, which it makes in one go with them.
-constexpr std::array<std::string_view, 1> kViteFrontendPackages = {"vite-plugin-pwa@2"};
-
 bool isExpress(const Config& config) { return config.ServerChoice == "express"; }
 
 void renderFile(Steps& steps, const std::string& path, std::string_view templateText, const Config& config,
-                const Condition& when = {}, CallSite caller = CallSite::current()) {
+                CallSite caller = CallSite::current(), const Condition& when = {}) {
   auto fields = templateFields(config);
-  replaceFileFromTemplate(steps, path, templateText, fields, when, caller);
+  steps.replaceFileFromTemplate(path, templateText, fields, when, caller);
+}
+
+// The backend's package and its TypeScript set-up, as both web kinds make
+// them: npm sets the package up and installs the server's packages, the
+// Fastify plugins the kind needs and the development tools, then the
+// compiler's configuration is written. A failure names `caller`.
+void setUpBackend(Steps& steps, const Config& config, std::span<const std::string_view> fastifyPlugins = {},
+                  CallSite caller = CallSite::current()) {
+  // npm init writes into its working directory whatever --prefix says.
+  steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
+  if (isExpress(config)) {
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
+  } else {
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
+    if (!fastifyPlugins.empty()) {
+      steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", fastifyPlugins)});
+    }
+  }
+  steps.runCommand(
+      {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config, caller);
 }
 
 // The frontend's set-up files are the run's to write only in an app that
 // create-react-app made.
 constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
+
+// The PWA plugin goes into the one install that also installs the packages
+// of create-vite's manifest.
+constexpr std::array<std::string_view, 1> kViteFrontendPackages = {"vite-plugin-pwa@2"};
 constexpr std::string_view kViteAppMade = "create-vite die App gemacht hat";
 
 // create-vite makes its app only in a folder that is missing or holds
 // nothing but a .git; any other it leaves alone, saying "Operation
 // cancelled", and ends with status 0 all the same.
 bool takesNewApp(const std::string& folder) {
-  std::error_code error;
   if (isMissing(folder)) return true;
+  std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return false;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     if (entry->path().filename() != ".git") return false;
@@ -95,59 +115,39 @@ bool takesNewApp(const std::string& folder) {
   return !error;
 }
 
-// The medium project after its frontend, whichever tool made that: the
-// backend's folder, its manifest and installs, its compiler configuration,
-// the Compose file, its source, the Dockerfile that builds that frontend,
-// and the Jest configuration where none is there.
-void mediumBackend(Steps& steps, const Config& config, std::string_view dockerfile) {
-  makeFoldersOrStop(steps, "backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-  }
-  runCommand(steps,
-             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+// How a set-up file that cannot be written is reported.
+constexpr std::string_view kJestConfigFailure = "Fehler beim Schreiben der Jest-Konfiguration: ";
+constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der Frontend-Konfiguration: ";
+
+// The medium project's files after its frontend, whichever tool made that:
+// the Compose file, the backend's source, the Dockerfile that builds that
+// frontend, and the Jest configuration where none is there.
+void mediumProjectFiles(Steps& steps, const Config& config, std::string_view dockerfile) {
   renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
   renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
                                : textbausteine::MediumProjectFastifyIndexTemplate,
              config);
   renderFile(steps, "Dockerfile", dockerfile, config);
-  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
 }
 
 }  // namespace
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeSmallWebProject(Steps& steps, Config config) {
-  announce(steps, "Initialisiere ein kleines Webprojekt...\n");
-  makeFoldersOrStop(steps, "backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
-  // npm init writes into its working directory whatever --prefix says.
-  runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-  if (isExpress(config)) {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
-  } else {
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
-    runCommand(steps, {.Program = "npm", .Arguments = npmInstall("backend", kFastifyStaticPackages)});
-  }
-  runCommand(steps,
-             {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config);
+  steps.announce("Initialisiere ein kleines Webprojekt...\n");
+  steps.makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
+  setUpBackend(steps, config, /*fastifyPlugins=*/kFastifyStaticPackages);
   renderFile(steps, "backend/src/index.ts",
              isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
                                : textbausteine::SmallWebProjectFastifyIndexTemplate,
              config);
   renderFile(steps, "Dockerfile", textbausteine::SmallWebProjectDockerfileTemplate, config);
   renderFile(steps, "docker-compose.yml", textbausteine::DockerComposeTemplate, config);
-  reportIfFailed("Fehler beim Schreiben der Jest-Konfiguration: ",
-                 writeFileWhereMissing(steps, "backend/jest.config.js", textbausteine::BackendJestConfigTemplate));
+  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  announce(steps, "Kleines Webprojekt erfolgreich initialisiert.\n");
+  steps.announce("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
@@ -156,9 +156,8 @@ void initializeMediumProject(Steps& steps, Config config) {
     initializeMediumViteProject(steps, config);
     return;
   }
-  const std::string frontendDir = "./frontend";
   const std::string manifest = "frontend/package.json";
-  announce(steps, "Initialisiere ein mittleres Projekt...\n");
+  steps.announce("Initialisiere ein mittleres Projekt...\n");
   // The frontend's own repository is dropped, and the set-up files below are
   // written, only where create-react-app made the app in this run: a folder
   // that was there before (an earlier run, a link to another project) makes
@@ -166,63 +165,64 @@ void initializeMediumProject(Steps& steps, Config config) {
   const Condition appMade{
       .Text = kAppMade,
       .Holds =
-          runCommand(steps, {.Program = "npx",
-                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
-                             .ToolFolder = "frontend"}) &&
+          steps.runCommand({.Program = "npx",
+                            .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
+                            .ToolFolder = "frontend"}) &&
           pathExists(manifest)};
-  runCommand(steps, {.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
-  runCommand(steps, {.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
-  mediumBackend(steps, config, textbausteine::MediumProjectDockerfileTemplate);
+  steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
+  steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
+  steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
+  setUpBackend(steps, config);
+  mediumProjectFiles(steps, config, textbausteine::MediumProjectDockerfileTemplate);
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
-  reportIfFailed(
-      "Fehler beim Schreiben der Frontend-Konfiguration: ",
-      writeFileWhereMissing(steps, "frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, appMade));
-  reportIfFailed("Fehler beim Schreiben der Frontend-Konfiguration: ",
-                 writeFileWhereMissing(steps, "frontend/src/react-app-env.d.ts",
-                                       textbausteine::FrontendReactAppEnvTemplate, appMade));
-  reportIfFailed(
-      "Fehler beim Schreiben der Frontend-Konfiguration: ",
-      writeTemplateFileWhereMissing(steps, "frontend/.env.development", textbausteine::FrontendEnvDevelopmentTemplate,
-                                    templateFields(config), appMade));
-  if (editNow(steps, manifest, "proxy")) modifyPackageJSONProxy(frontendDir, config.BackendPort);
-  if (editNow(steps, manifest, "scripts.start")) modifyPackageJSONStartScript(frontendDir);
-  if (editNow(steps, manifest, "port")) modifyPackageJSONPort(frontendDir, config.FrontendPort);
+  steps.writeFileWhereMissing("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, kFrontendConfigFailure,
+                              appMade);
+  steps.writeFileWhereMissing("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate,
+                              kFrontendConfigFailure, appMade);
+  steps.writeTemplateFileWhereMissing("frontend/.env.development", textbausteine::FrontendEnvDevelopmentTemplate,
+                                      templateFields(config), kFrontendConfigFailure, appMade);
+  steps.editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort});
+  steps.editManifest(manifest, {ManifestEntry::StartScript});
+  steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
+  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumViteProject(Steps& steps, Config config) {
-  const std::string manifest = "frontend/package.json";
-  announce(steps, "Initialisiere ein mittleres Projekt...\n");
-  // As with create-react-app, the PWA plugin's install and the frontend's
-  // set-up file come only where create-vite made the app in this run; in a
-  // folder that was there before, it makes nothing and says so, ending with
-  // status 0, which --strict counts as the failure it is.
+  steps.announce("Initialisiere ein mittleres Projekt...\n");
+  // As with create-react-app, the PWA plugin and the frontend's
+  // configuration come only where create-vite made the app in this run. In
+  // a folder that was there with files in it, it makes nothing and ends
+  // with status 0: said here, and a failure for --strict.
   const bool folderFree = takesNewApp("frontend");
-  const bool created = runCommand(
-      steps, {.Program = "npm",
-              .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
-              .ToolFolder = "frontend"});
-  if (created && !folderFree && !steps.DryRun) steps.SomethingFailed = true;
-  const Condition appMade{.Text = kViteAppMade, .Holds = folderFree && created && pathExists(manifest)};
-  runCommand(steps,
-             {.Program = "npm", .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
-             appMade);
-  mediumBackend(steps, config, textbausteine::MediumProjectViteDockerfileTemplate);
+  const bool created = steps.runCommand(
+      {.Program = "npm",
+       .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
+       .ToolFolder = "frontend"});
+  if (created && !folderFree) {
+    steps.reportFailure("Fehler beim Anlegen des Frontends: ",
+                        "frontend war nicht leer, create-vite hat nichts angelegt");
+  }
+  const Condition appMade{.Text = kViteAppMade, .Holds = folderFree && created && pathExists("frontend/package.json")};
+  steps.runCommand(
+      {.Program = "npm", .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
+      appMade);
+  steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
+  setUpBackend(steps, config);
+  mediumProjectFiles(steps, config, textbausteine::MediumProjectViteDockerfileTemplate);
   // create-vite's own configuration gives way to one with the PWA plugin,
-  // the frontend's port and the backend behind /api.
-  renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, appMade);
+  // the frontend's port and the backend behind /api; the frontend's
+  // manifest stays as create-vite wrote it.
+  renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, CallSite::current(), appMade);
   copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
-  announce(steps, "Mittleres Projekt erfolgreich initialisiert.\n");
+  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
-// cppcheck takes the designated initialiser below for no use of `steps`.
-// cppcheck-suppress constParameter
 void initializeReactNativeProject(Steps& steps) {
-  announce(steps, "Initialisiere ein neues React Native Projekt...\n");
-  runCommand(steps, {.Program = "npx",
-                     .Arguments = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"},
-                     .ToolFolder = "MyReactNativeApp"});
+  steps.announce("Initialisiere ein neues React Native Projekt...\n");
+  steps.runCommand({.Program = "npx",
+                    .Arguments = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"},
+                    .ToolFolder = "MyReactNativeApp"});
 }

@@ -5,8 +5,8 @@
 /// the web kinds the workspace defaults last. A failed command is reported
 /// and the generator goes on; a backend directory that cannot be made ends
 /// the program with status 1; a file that cannot be written ends it with a
-/// fatal failure (status 2). Every step goes through `steps` (steps.h), so
-/// a dry run of the same code gives the plan of a real one.
+/// fatal failure (status 2). Every step is taken through `steps` (steps.h),
+/// so planning with the same code gives the plan of the run.
 
 #include "config.h"
 #include "steps.h"

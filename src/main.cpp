@@ -1,7 +1,8 @@
 // projektstart: asks what kind of Node.js/TypeScript project to lay down in
 // the current directory, or takes the answers from the command line, then
-// runs the generator of that kind: first as a dry run that gives the plan,
-// then, unless the plan is all that was asked for, for real.
+// takes the steps of that kind's generator: first with the planner, which
+// gives the plan, then, unless the plan is all that was asked for, with the
+// doer.
 
 #include <unistd.h>
 
@@ -13,11 +14,13 @@
 
 #include "console.h"
 #include "dialogue.h"
+#include "doer.h"
 #include "exit_status.h"
 #include "fail.h"
 #include "generators.h"
 #include "guard.h"
 #include "options.h"
+#include "planner.h"
 #include "signals.h"
 #include "steps.h"
 #include "usage.h"
@@ -71,14 +74,14 @@ int main(int argc, char** argv) {
 
   // Every run plans first, with the same generator: the plan is what a dry
   // run shows and where the guard learns what would be replaced.
-  Steps plan{.DryRun = true};
-  initializeProject(plan, *choice);
+  const auto generator = [&choice](Steps& steps) { initializeProject(steps, *choice); };
+  const std::vector<PlannedStep> plan = planSteps(generator);
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
-  const std::vector<std::string> there = replacedByRun(plan.Plan, root);
+  const std::vector<std::string> there = replacedByRun(plan, root);
   if (options.DryRun) {
     writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
-    writeOut(planText(plan.Plan, root));
+    writeOut(planText(plan, root));
     if (!there.empty()) writeOut(thereAlready(there));
     return ExitSuccess;
   }
@@ -88,7 +91,6 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
-  Steps run;
-  initializeProject(run, *choice);
+  const RunOutcome run = doSteps(generator);
   return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
 }

@@ -29,14 +29,13 @@ const std::string* outOfMemoryReport = nullptr;
 
 void endOutOfMemory() { endWithFatalReport(*outOfMemoryReport); }
 
-// One edit: reads and decodes the manifest in `frontendDir`, lets `change`
+// One edit: reads and decodes the manifest at `path`, lets `change`
 // set its entry, encodes the document in the written form and replaces the
 // manifest with it; a failed write leaves the old manifest whole. Any failure
 // ends the program, and so does a manifest too large for the memory that the
 // program may use, before anything is written.
 template <typename Change>
-void editManifest(const std::string& frontendDir, std::string_view operation, CallSite caller, Change change) {
-  const std::string path = joinPath(frontendDir, "package.json");
+void rewriteManifest(const std::string& path, std::string_view operation, CallSite caller, Change change) {
   const std::string report = fatalReport(path + ": " + std::strerror(ENOMEM), operation, caller);
   outOfMemoryReport = &report;
   std::new_handler previous = std::set_new_handler(endOutOfMemory);
@@ -53,13 +52,13 @@ void editManifest(const std::string& frontendDir, std::string_view operation, Ca
 
 }  // namespace
 
-void modifyPackageJSONProxy(const std::string& frontendDir, std::int64_t backendPort, CallSite caller) {
-  editManifest(frontendDir, "modifyPackageJSONProxy", caller,
-               [&](json& document) { document["proxy"] = "http://localhost:" + std::to_string(backendPort); });
+void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller) {
+  rewriteManifest(path, "modifyPackageJSONProxy", caller,
+                  [&](json& document) { document["proxy"] = "http://localhost:" + std::to_string(backendPort); });
 }
 
-void modifyPackageJSONStartScript(const std::string& frontendDir, CallSite caller) {
-  editManifest(frontendDir, "modifyPackageJSONStartScript", caller, [&](json& document) {
+void modifyPackageJSONStartScript(const std::string& path, CallSite caller) {
+  rewriteManifest(path, "modifyPackageJSONStartScript", caller, [&](json& document) {
     auto scripts = document.find("scripts");
     if (scripts == document.end() || !scripts->is_object()) {
       fatalFailure("scripts not a valid object", "modifyPackageJSONStartScript", caller);
@@ -68,7 +67,7 @@ void modifyPackageJSONStartScript(const std::string& frontendDir, CallSite calle
   });
 }
 
-void modifyPackageJSONPort(const std::string& frontendDir, std::int64_t frontendPort, CallSite caller) {
+void modifyPackageJSONPort(const std::string& path, std::int64_t frontendPort, CallSite caller) {
   // An integer, so that every port is written with all its digits.
-  editManifest(frontendDir, "modifyPackageJSONPort", caller, [&](json& document) { document["port"] = frontendPort; });
+  rewriteManifest(path, "modifyPackageJSONPort", caller, [&](json& document) { document["port"] = frontendPort; });
 }

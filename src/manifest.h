@@ -1,8 +1,9 @@
 #pragma once
-/// The three edits of a frontend's package.json. Each reads the whole file,
-/// decodes it as one JSON object, sets one entry, encodes the whole document
-/// in the fixed written form and replaces the file whole. Any failure is
-/// fatal and leaves the file as the previous edit wrote it.
+/// The three edits of a frontend's package.json, each given the manifest's
+/// path. Each reads the whole file, decodes it as one JSON object, sets one
+/// entry, encodes the whole document in the fixed written form and replaces
+/// the file whole. Any failure is fatal and leaves the file as the previous
+/// edit wrote it; failure texts name the path as given.
 
 #include <cstdint>
 #include <string>
@@ -11,14 +12,12 @@
 #include "fail.h"
 
 /// Sets the top-level "proxy" to "http://localhost:<backendPort>".
-void modifyPackageJSONProxy(const std::string& frontendDir, std::int64_t backendPort,
-                            CallSite caller = CallSite::current());
+void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller = CallSite::current());
 
 /// Sets "start" in the top-level "scripts" object to
 /// "BROWSER=None react-scripts start"; fatal when "scripts" is missing or
 /// not an object.
-void modifyPackageJSONStartScript(const std::string& frontendDir, CallSite caller = CallSite::current());
+void modifyPackageJSONStartScript(const std::string& path, CallSite caller = CallSite::current());
 
 /// Sets the top-level "port" to the number `frontendPort`.
-void modifyPackageJSONPort(const std::string& frontendDir, std::int64_t frontendPort,
-                           CallSite caller = CallSite::current());
+void modifyPackageJSONPort(const std::string& path, std::int64_t frontendPort, CallSite caller = CallSite::current());

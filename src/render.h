@@ -1,46 +1,50 @@
 #pragma once
-/// The placeholder engine and the four writers that turn compiled-in texts
-/// into files.
+/// The placeholder engine that fills the compiled-in texts.
 ///
 /// A template is literal text with placeholders "{{.Field}}" that name a
 /// field of the data record exactly. The whole text is parsed before any
 /// output: an unclosed "{{" or a malformed placeholder is a parse failure,
 /// a field the record lacks a render failure; both name the template and
 /// the place. Integers print in decimal, texts unchanged; nothing is
-/// escaped and the output is never scanned again.
-///
-/// generateFileFromTemplate stops the program on any failure. The three
-/// guarded writers act only where nothing exists at their path (a status
-/// query that fails with "no such file or directory"; every other outcome
-/// counts as present and succeeds without doing anything) and hand their
-/// failures back.
+/// escaped and the output is never scanned again. What the engine makes
+/// reaches files through the writers (writers.h).
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config.h"
 #include "fail.h"
 
-/// Renders `templateContent` with `data` in memory and replaces the whole
-/// file at `outputPath` with the result (see replaceFileWhole). Any failure
-/// is fatal; the file at `outputPath` then stays as it was.
-void generateFileFromTemplate(const std::string& outputPath, std::string_view templateContent,
-                              std::span<const TemplateField> data, CallSite caller = CallSite::current());
+/// A template parsed whole: its literal runs and placeholders in order. The
+/// texts point into the template text and the name that were parsed.
+struct ParsedTemplate {
+  /// A literal run, or a placeholder whose `text` is the field name.
+  /// `line` and `column` (1-based, in bytes) place a placeholder's "{{" for
+  /// failure texts.
+  struct Piece {
+    bool isPlaceholder;
+    std::string_view text;
+    std::size_t line;
+    std::size_t column;
+  };
+  std::string_view name;
+  std::vector<Piece> pieces;
+};
 
-/// Creates `dir` with its missing parents, each 0755, unless the path exists.
-Failure createDirIfNotExists(const std::string& dir);
+/// Parses all of `text`; `name` appears in failure texts.
+Failure parseTemplate(std::string_view name, std::string_view text, ParsedTemplate& parsed);
 
-/// Writes `content` whole to a new file `filename` (0644) unless the path exists.
-Failure writeFileIfNotExists(const std::string& filename, std::string_view content);
+/// Renders `parsed` with `data` one piece at a time, handing what each piece
+/// prints to `out` as soon as it is made. Stops at the first failure, the
+/// engine's or the one `out` returns.
+Failure renderPieces(const ParsedTemplate& parsed, std::span<const TemplateField> data,
+                     const std::function<Failure(std::string_view)>& out);
 
-/// Unless the path exists: parses `tmplContent` (named "template"), creates
-/// `filename` read-write with 0666 and renders straight into it. After a
-/// render failure the file keeps what was written before the failure.
-Failure writeTemplateFileIfNotExists(const std::string& filename, std::string_view tmplContent,
-                                     std::span<const TemplateField> data);
-
-/// Renders `templateContent` into `out`; the building block of the writers,
-/// open for tests and benchmarks. `name` appears in failure texts.
+/// Parses and renders `templateContent` into `out` in memory. `name`
+/// appears in failure texts.
 Failure renderTemplate(std::string_view name, std::string_view templateContent, std::span<const TemplateField> data,
                        std::string& out);

@@ -1,18 +1,22 @@
 #pragma once
-/// The steps of a generator, and the plan that they make in a dry run.
+/// The steps a generator takes, as one interface with two implementations:
+/// the planner (planner.h) records what each step would do and touches
+/// nothing, the doer (doer.h) does it. Every run plans first and then, unless
+/// the plan is all that was asked for, does the same steps, so the plan is
+/// the very sequence a run goes through, taken by the same code. The
+/// generators and the workspace writer take every step through a Steps and
+/// never learn which one they have.
 ///
-/// Every step of a generator is one of the calls below, given the run's
-/// Steps record. In a real run each call does its step at once; in a dry
-/// run none of them touches anything, and each adds its PlannedStep to the
-/// plan instead. So the plan is the very sequence that a real run goes
-/// through, taken by the same code, and the replace guard reads from it
-/// what a run would replace. A step that follows only when something the
-/// run learns on the way holds (create-react-app made the app) carries that
-/// Condition: a real run takes it only then, the plan shows its text.
+/// A step that follows only when something the run learns on the way holds
+/// (create-react-app made the app) carries that Condition: the doer takes it
+/// only then, the plan shows its text.
 ///
-/// The record also learns whether a command failed or a file was reported
-/// as not written, which --strict turns into the exit status.
+/// Each failure has its grade fixed by the step: a command's or a file
+/// "where missing" is reported and the run goes on, a folder "or stop" ends
+/// the program with status 1, a replaced file or a manifest edit with a
+/// fatal failure (status 2).
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,34 +31,6 @@ struct Condition {
   bool Holds = true;
 };
 
-enum class StepAction {
-  RunCommand,   // a program runs in a folder
-  MakeFolder,   // a folder is made, with its missing parents
-  KeepFolder,   // the folder is there already and stays as it is
-  NewFile,      // a file is written where nothing is
-  ReplaceFile,  // a file that is there is replaced whole
-  KeepFile,     // a file written only where missing is there and stays
-  EditFile,     // a file that is there by then is edited
-};
-
-/// One step of a dry run, as the plan shows it.
-struct PlannedStep {
-  StepAction Action = StepAction::RunCommand;
-  std::string Path;                // the file or folder; for a command the folder it runs in
-  std::vector<std::string> Words;  // a command: the program and its arguments
-  std::string Detail;              // an edit: what it changes
-  std::string ToolFolder;          // a command: the folder that the tool lays down itself
-  bool ToolFolderThere = false;    // ... and it is there already
-  std::string Condition;           // empty, or when the step is taken
-};
-
-/// How a run takes its steps, and what it has learned.
-struct Steps {
-  bool DryRun = false;
-  std::vector<PlannedStep> Plan = {};  // a dry run's steps, in order
-  bool SomethingFailed = false;        // a command failed or a file was reported as not written
-};
-
 /// A program to run, found through PATH, each argument one word.
 struct Command {
   std::string_view Program;
@@ -63,53 +39,56 @@ struct Command {
   std::string ToolFolder = {};  // a folder that the tool lays down itself
 };
 
-/// A message of the generator; a dry run shows none.
-void announce(const Steps& steps, std::string_view message);
+/// The entry of a frontend's package.json that an edit sets (manifest.h).
+enum class ManifestEntry {
+  Proxy,        // "proxy": http://localhost:<Port>, the backend's port
+  StartScript,  // "scripts"."start": the development server without a browser
+  Port,         // "port": <Port>, the frontend's port
+};
 
-/// Runs `command` (see execCommand) and tells whether it succeeded; a dry
-/// run records it and answers true.
-bool runCommand(Steps& steps, const Command& command, const Condition& when = {});
+struct ManifestEdit {
+  ManifestEntry Entry = ManifestEntry::Proxy;
+  std::int64_t Port = 0;  // unused for the start script
+};
 
-/// Makes `path` with its missing parents; on failure writes `failureMessage`
-/// with the failure's text and ends the program with status 1.
-void makeFoldersOrStop(Steps& steps, const std::string& path, std::string_view failureMessage);
+class Steps {
+ public:
+  virtual ~Steps() = default;
 
-/// Makes the folder `path` unless something is there (createDirIfNotExists).
-Failure makeFolderWhereMissing(Steps& steps, const std::string& path);
+  /// A message of the generator to the user; a plan shows none.
+  virtual void announce(std::string_view message) = 0;
 
-/// Renders `templateText` into `path`, replacing a file that is there
-/// (generateFileFromTemplate: any failure is fatal). A conditional replace
-/// is of a file that the run's own tool has just made.
-void replaceFileFromTemplate(Steps& steps, const std::string& path, std::string_view templateText,
-                             std::span<const TemplateField> data, const Condition& when = {},
-                             CallSite caller = CallSite::current());
+  /// Runs `command` (exec.h) when `when` holds, and tells whether it ran and
+  /// succeeded; a failure is reported by the runner and the run goes on. A
+  /// plan cannot know and answers true.
+  virtual bool runCommand(const Command& command, const Condition& when = {}) = 0;
 
-/// Writes `content` to `path` unless something is there (writeFileIfNotExists).
-Failure writeFileWhereMissing(Steps& steps, const std::string& path, std::string_view content,
-                              const Condition& when = {});
+  /// Makes the folder `path` with its missing parents; when that fails,
+  /// writes `failureMessage` and the failure's text and ends the program
+  /// with status 1.
+  virtual void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) = 0;
 
-/// Renders `templateText` into `path` unless something is there
-/// (writeTemplateFileIfNotExists).
-Failure writeTemplateFileWhereMissing(Steps& steps, const std::string& path, std::string_view templateText,
-                                      std::span<const TemplateField> data, const Condition& when = {});
+  /// The four writes (writers.h). The three "where missing" report a failure
+  /// as `failureMessage` and the failure's text, and the run goes on.
+  virtual void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) = 0;
+  /// A conditional replace is of a file that the run's own tool has just
+  /// made in its folder (create-vite's vite.config.ts).
+  virtual void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
+                                       std::span<const TemplateField> data, const Condition& when = {},
+                                       CallSite caller = CallSite::current()) = 0;
+  virtual void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
+                                     const Condition& when = {}) = 0;
+  virtual void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
+                                             std::span<const TemplateField> data, std::string_view failureMessage,
+                                             const Condition& when = {}) = 0;
 
-/// An edit of the file at `path` that changes `what`: true when the caller
-/// is to make it now; a dry run records it and answers false.
-bool editNow(Steps& steps, const std::string& path, std::string_view what);
+  /// Sets one entry of the package.json at `path` (manifest.h); any failure
+  /// is fatal.
+  virtual void editManifest(const std::string& path, const ManifestEdit& edit,
+                            CallSite caller = CallSite::current()) = 0;
 
-/// The plan, one line per step, paths below `root` shown relative to it:
-///   "Befehl in <folder>: <program> <arguments>"
-///   "Ordner neu: <path>"            "Ordner bleibt, weil vorhanden: <path>"
-///   "Datei neu: <path>"             "Datei ersetzt: <path>"
-///   "Datei bleibt, weil vorhanden: <path>"
-///   "Datei bearbeitet: <path> (<what>)"
-/// A conditional step has " (nur wenn <condition>)" before the colon. A
-/// word of a command that is empty or holds a space or a quote is quoted
-/// as a shell would read it.
-std::string planText(const std::vector<PlannedStep>& plan, std::string_view root);
-
-/// What a run of `plan` would replace that is there already: each file it
-/// replaces whole (unless only in what a tool has just made), and each
-/// folder that a tool lays down itself, relative to `root`, in the plan's
-/// order.
-std::vector<std::string> replacedByRun(const std::vector<PlannedStep>& plan, std::string_view root);
+  /// A failure learned on the way that leaves the following steps untaken
+  /// (the working directory is gone): the doer reports it as `message` and
+  /// the failure's text and goes on; a plan leaves it to the run to say.
+  virtual void reportFailure(std::string_view message, const std::string& failure) = 0;
+};

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "config.h"
-#include "console.h"
 #include "disk.h"
 #include "steps.h"
 #include "utils/ignore_lists.h"
@@ -35,9 +34,7 @@ Failure currentDirectory(std::string& dir) {
 void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool) {
   std::string currentDir;
   if (auto failure = currentDirectory(currentDir)) {
-    // Said once, by the run that would have written the files.
-    if (!steps.DryRun) reportIfFailed("Error getting current directory: ", failure);
-    steps.SomethingFailed = true;
+    steps.reportFailure("Error getting current directory: ", *failure);
     return;
   }
   const std::string vscodeDst = joinPath(currentDir, ".vscode");
@@ -55,17 +52,14 @@ void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t ba
     launch = vscode::LaunchJsonSmall;
   }
 
-  reportIfFailed("Error creating .vscode directory: ", makeFolderWhereMissing(steps, vscodeDst));
-  reportIfFailed("Error writing .gitignore: ",
-                 writeFileWhereMissing(steps, joinPath(utilsDst, ".gitignore"), utils::Git_ignore));
-  reportIfFailed("Error writing .dockerignore: ",
-                 writeFileWhereMissing(steps, joinPath(utilsDst, ".dockerignore"),
-                                       vite ? utils::DockerignoreVite : utils::Dockkerignore));
+  steps.makeFolderWhereMissing(vscodeDst, "Error creating .vscode directory: ");
+  steps.writeFileWhereMissing(joinPath(utilsDst, ".gitignore"), utils::Git_ignore, "Error writing .gitignore: ");
+  steps.writeFileWhereMissing(joinPath(utilsDst, ".dockerignore"),
+                              vite ? utils::DockerignoreVite : utils::Dockkerignore, "Error writing .dockerignore: ");
 
   const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};
   const auto fields = templateFields(ports);
-  reportIfFailed("Error writing tasks.json: ",
-                 writeTemplateFileWhereMissing(steps, joinPath(vscodeDst, "tasks.json"), tasks, fields));
-  reportIfFailed("Error writing launch.json: ",
-                 writeTemplateFileWhereMissing(steps, joinPath(vscodeDst, "launch.json"), launch, fields));
+  steps.writeTemplateFileWhereMissing(joinPath(vscodeDst, "tasks.json"), tasks, fields, "Error writing tasks.json: ");
+  steps.writeTemplateFileWhereMissing(joinPath(vscodeDst, "launch.json"), launch, fields,
+                                      "Error writing launch.json: ");
 }

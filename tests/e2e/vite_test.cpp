@@ -208,6 +208,10 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
     RunResult result = run(dir.path, "", {.args = args});
     EXPECT_EQ(result.exitStatus, strict ? 3 : 0) << result.err;
     EXPECT_NE(result.out.find("Operation cancelled\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Fehler beim Anlegen des Frontends: frontend war nicht leer, create-vite hat nichts "
+                              "angelegt\n"),
+              std::string::npos)
+        << result.out;
     EXPECT_EQ(tail(result.out, kMediumDone.size()), kMediumDone);
     for (const auto& command : loggedCommands(dir.path)) {
       EXPECT_NE(command, kPwaInstall) << "nothing is installed into the user's frontend";

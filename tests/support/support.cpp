@@ -40,6 +40,15 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path, ignored);
 }
 
+WorkingFolder::WorkingFolder() : path(fs::canonical(dir.path).string()), previous(fs::current_path().string()) {
+  fs::current_path(path);
+}
+
+WorkingFolder::~WorkingFolder() {
+  std::error_code ignored;
+  fs::current_path(previous, ignored);
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -1,7 +1,8 @@
 #pragma once
 /// What every test suite, the fuzz targets and the benchmarks share: a
-/// scratch folder, small ways to read, write and look at files, a port held
-/// by a listening socket, and the stand-in npm, npx and rm.
+/// scratch folder (also as the working directory), small ways to read, write
+/// and look at files, a port held by a listening socket, and the stand-in
+/// npm, npx and rm.
 ///
 /// None of it needs GoogleTest: a helper that cannot do its work throws
 /// std::runtime_error, which the test framework or libFuzzer reports.
@@ -26,6 +27,18 @@ struct ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
   ScratchDir(ScratchDir&&) = delete;
   ScratchDir& operator=(ScratchDir&&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+/// A fresh scratch folder that is the working directory while it lives; the
+/// old working directory comes back at the end. `path` is the folder as the
+/// system names it (no symbolic link on the way), as getcwd reports it.
+struct WorkingFolder {
+  ScratchDir dir;
+  std::string path;
+  std::string previous;
+  WorkingFolder();
+  ~WorkingFolder();
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 

@@ -63,13 +63,13 @@ class ManifestTest : public testing::Test {
 
   // The three edits in the order the medium project makes them.
   void runAllEdits(std::int64_t backendPort = 8800, std::int64_t frontendPort = 3000) {
-    modifyPackageJSONProxy(frontend, backendPort);
-    modifyPackageJSONStartScript(frontend);
-    modifyPackageJSONPort(frontend, frontendPort);
+    modifyPackageJSONProxy(manifest, backendPort);
+    modifyPackageJSONStartScript(manifest);
+    modifyPackageJSONPort(manifest, frontendPort);
   }
 
-  // For death-test children: the generator passes "./frontend" relative to
-  // the project root, and failure texts name the path in that form.
+  // For death-test children: the generator passes "frontend/package.json"
+  // relative to the project root, and failure texts name the path in that form.
   void enterRoot() {
     if (::chdir(root.c_str()) != 0) std::abort();
   }
@@ -108,11 +108,11 @@ TEST_F(ManifestTest, AnyFormattingOfTheInputComesBackInTheWrittenForm) {
 
 TEST_F(ManifestTest, ManifestWithoutScriptsGetsTheProxyAndThenStops) {
   writeManifest(R"({"name":"x"})");
-  modifyPackageJSONProxy(frontend, 8800);
+  modifyPackageJSONProxy(manifest, 8800);
   const std::string afterProxy = "{\n  \"name\": \"x\",\n  \"proxy\": \"http://localhost:8800\"\n}";
   EXPECT_EQ(readManifest(), afterProxy);
 
-  EXPECT_EXIT(modifyPackageJSONStartScript(frontend), ExitedWithCode(2),
+  EXPECT_EXIT(modifyPackageJSONStartScript(manifest), ExitedWithCode(2),
               "^panic: scripts not a valid object\n.*modifyPackageJSONStartScript");
   EXPECT_EQ(readManifest(), afterProxy);
 }
@@ -122,7 +122,7 @@ TEST_F(ManifestTest, ScriptsThatIsNotAnObjectIsFatal) {
     SCOPED_TRACE(scripts);
     std::string content = std::string(R"({"name":"x","scripts":)") + scripts + "}";
     writeManifest(content);
-    EXPECT_EXIT(modifyPackageJSONStartScript(frontend), ExitedWithCode(2), "^panic: scripts not a valid object\n");
+    EXPECT_EXIT(modifyPackageJSONStartScript(manifest), ExitedWithCode(2), "^panic: scripts not a valid object\n");
     EXPECT_EQ(readManifest(), content);
   }
 }
@@ -238,7 +238,7 @@ TEST_F(ManifestTest, DecoderFailuresNameThePath) {
     EXPECT_EXIT(
         {
           enterRoot();
-          modifyPackageJSONProxy("./frontend", 8800);
+          modifyPackageJSONProxy("frontend/package.json", 8800);
         },
         ExitedWithCode(2),
         std::string("^panic: frontend/package\\.json: [^\n]*") + reason + ".*modifyPackageJSONProxy");
@@ -248,9 +248,9 @@ TEST_F(ManifestTest, DecoderFailuresNameThePath) {
 
 TEST_F(ManifestTest, MissingManifestIsFatalForEachEdit) {
   const std::vector<std::pair<const char*, std::function<void()>>> edits = {
-      {"modifyPackageJSONProxy", [] { modifyPackageJSONProxy("./frontend", 8800); }},
-      {"modifyPackageJSONStartScript", [] { modifyPackageJSONStartScript("./frontend"); }},
-      {"modifyPackageJSONPort", [] { modifyPackageJSONPort("./frontend", 3000); }},
+      {"modifyPackageJSONProxy", [] { modifyPackageJSONProxy("frontend/package.json", 8800); }},
+      {"modifyPackageJSONStartScript", [] { modifyPackageJSONStartScript("frontend/package.json"); }},
+      {"modifyPackageJSONPort", [] { modifyPackageJSONPort("frontend/package.json", 3000); }},
   };
   for (const auto& [operation, edit] : edits) {
     SCOPED_TRACE(operation);
@@ -291,7 +291,7 @@ TEST_F(ManifestTest, FailedWriteLeavesTheOldManifestWholeAndNoTemporaryFile) {
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 4096;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
-        modifyPackageJSONProxy("./frontend", 8800);
+        modifyPackageJSONProxy("frontend/package.json", 8800);
       },
       ExitedWithCode(2), "^panic: write frontend/package\\.json: [^\n]+\n.*modifyPackageJSONProxy");
   EXPECT_EQ(readManifest(), content);

@@ -1,5 +1,6 @@
-// The steps record: a dry run touches nothing and plans each step, a real
-// run does it; the plan's lines and what the guard reads from them.
+// The step interface's two implementations over one table of every kind of
+// step: the planner records each, in order, and touches nothing; the doer
+// does each, in a scratch folder, and learns of the failures it goes on after.
 
 #include "steps.h"
 
@@ -7,73 +8,216 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "doer.h"
+#include "planner.h"
+#include "sample.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using support::readFile;
-using support::ScratchDir;
+using support::WorkingFolder;
 using support::writeFile;
 
-TEST(Steps, ADryRunPlansEachStepAndTouchesNothing) {
-  ScratchDir dir;
-  const std::string there = dir / "there.txt";
-  writeFile(there, "mine");
-  fs::create_directory(dir / "tool");
-  Steps steps{.DryRun = true};
-  const Condition never{.Text = "es so kommt", .Holds = false};
-  const std::array<TemplateField, 0> none{};
-  EXPECT_TRUE(runCommand(steps, {.Program = "npm", .Arguments = {"init", "-y"}, .Directory = dir / "sub"}));
-  EXPECT_TRUE(runCommand(steps, {.Program = "npx", .Arguments = {"it's", "a b", ""}, .ToolFolder = dir / "tool"}));
-  EXPECT_TRUE(runCommand(steps, {.Program = "rm", .Arguments = {"-rf", "x"}}, never));
-  makeFoldersOrStop(steps, dir / "made/deep", "");
-  EXPECT_EQ(makeFolderWhereMissing(steps, dir.path), std::nullopt);
-  replaceFileFromTemplate(steps, there, "{{.Nothing}}", none);
-  replaceFileFromTemplate(steps, dir / "new.txt", "x", none);
-  EXPECT_EQ(writeFileWhereMissing(steps, there, "x"), std::nullopt);
-  EXPECT_EQ(writeTemplateFileWhereMissing(steps, dir / "later.txt", "x", none, never), std::nullopt);
-  EXPECT_FALSE(editNow(steps, there, "port"));
-  EXPECT_FALSE(steps.SomethingFailed);
+const Condition kNever{.Text = "es so kommt", .Holds = false};
+const Condition kHolds{.Text = "es so kommt", .Holds = true};
+const std::array<TemplateField, 0> kNoFields{};
+const Config kConfig = support::sampleConfig();
+const auto kFields = templateFields(kConfig);
+const std::string kManifest = R"({"name":"x","scripts":{}})";
 
-  EXPECT_EQ(planText(steps.Plan, dir.path),
-            "  Befehl in sub: npm init -y\n"
-            "  Befehl in .: npx 'it'\\''s' 'a b' ''\n"
-            "  Befehl in . (nur wenn es so kommt): rm -rf x\n"
-            "  Ordner neu: made/deep\n"
-            "  Ordner bleibt, weil vorhanden: " +
-                dir.path +
-                "\n"
-                "  Datei ersetzt: there.txt\n"
-                "  Datei neu: new.txt\n"
-                "  Datei bleibt, weil vorhanden: there.txt\n"
-                "  Datei neu (nur wenn es so kommt): later.txt\n"
-                "  Datei bearbeitet: there.txt (port)\n");
-  EXPECT_EQ(replacedByRun(steps.Plan, dir.path), (std::vector<std::string>{"tool/", "there.txt"}));
+// One kind of step, taken in the working folder.
+struct Kind {
+  std::string_view what;
+  std::function<void()> prepare;     // what is there before the step
+  std::function<bool(Steps&)> take;  // the step, and what it answers (true for all but commands)
+  std::string planned;               // its plan lines, "<root>" standing for the working folder
+  // What the doer did: `out` is what it wrote on standard output.
+  std::function<void(const std::string& out)> done;
+  bool answers = true;  // what the doer's step answers
+  bool failed = false;  // the doer learns of a failure it went on after
+};
 
-  EXPECT_EQ(readFile(there), "mine");
-  EXPECT_FALSE(fs::exists(dir / "made"));
-  EXPECT_FALSE(fs::exists(dir / "new.txt"));
+// A step that answers nothing, as all but commands.
+std::function<bool(Steps&)> noAnswer(std::function<void(Steps&)> step) {
+  return [step = std::move(step)](Steps& steps) {
+    step(steps);
+    return true;
+  };
 }
 
-TEST(Steps, ARealRunDoesThemAndLearnsOfFailures) {
-  ScratchDir dir;
-  Steps steps;
-  const std::array<TemplateField, 0> none{};
-  makeFoldersOrStop(steps, dir / "a/b", "");
-  EXPECT_TRUE(fs::is_directory(dir / "a/b"));
-  replaceFileFromTemplate(steps, dir / "a/file", "text", none);
-  EXPECT_TRUE(fs::exists(dir / "a/file"));
-  EXPECT_EQ(writeFileWhereMissing(steps, dir / "a/later", "x", {.Text = "nie", .Holds = false}), std::nullopt);
-  EXPECT_FALSE(fs::exists(dir / "a/later"));
-  EXPECT_TRUE(editNow(steps, dir / "a/file", "port"));
-  EXPECT_TRUE(steps.Plan.empty());
-  EXPECT_FALSE(steps.SomethingFailed);
-  // A link to a folder that is not there: the file cannot be written.
-  fs::create_symlink("gone/file", dir / "a/link");
-  EXPECT_NE(writeFileWhereMissing(steps, dir / "a/link", "x"), std::nullopt);
-  EXPECT_TRUE(steps.SomethingFailed);
+const std::vector<Kind>& kinds() {
+  static const std::vector<Kind> table = {
+      {"a message", [] {}, noAnswer([](Steps& s) { s.announce("Los geht's.\n"); }), "",
+       [](const std::string& out) { EXPECT_EQ(out, "Los geht's.\n"); }},
+      {"a command in a folder below the root", [] { fs::create_directory("sub"); },
+       [](Steps& s) {
+         return s.runCommand({.Program = "sh", .Arguments = {"-c", "pwd -P > where"}, .Directory = "sub"});
+       },
+       "  Befehl in sub: sh -c 'pwd -P > where'\n",
+       [](const std::string& out) {
+         EXPECT_EQ(out, "");
+         EXPECT_EQ(readFile("sub/where"), fs::current_path().string() + "/sub\n");
+       }},
+      {"a command whose words need quoting, laying down a folder that is there", [] { fs::create_directory("tool"); },
+       [](Steps& s) {
+         return s.runCommand({.Program = "sh",
+                              .Arguments = {"-c", R"(echo "$@" > tool/words)", "sh", "it's", "a b", ""},
+                              .ToolFolder = "tool"});
+       },
+       R"(  Befehl in .: sh -c 'echo "$@" > tool/words' sh 'it'\''s' 'a b' '')"
+       "\n",
+       [](const std::string& /*out*/) { EXPECT_EQ(readFile("tool/words"), "it's a b \n"); }},
+      {"a command whose condition does not hold", [] {},
+       [](Steps& s) {
+         return s.runCommand({.Program = "sh", .Arguments = {"-c", "echo > ran"}}, kNever);
+       },
+       "  Befehl in . (nur wenn es so kommt): sh -c 'echo > ran'\n",
+       [](const std::string& out) {
+         EXPECT_EQ(out, "");
+         EXPECT_FALSE(support::exists("ran"));
+       },
+       /*answers=*/false},
+      {"a command that fails", [] {},
+       [](Steps& s) {
+         return s.runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}});
+       },
+       "  Befehl in .: sh -c 'exit 3'\n",
+       [](const std::string& out) { EXPECT_EQ(out, "Fehler beim Ausführen des Befehls sh: exit status 3\n"); },
+       /*answers=*/false, /*failed=*/true},
+      {"folders made or the run stops", [] {}, noAnswer([](Steps& s) { s.makeFoldersOrStop("made/deep", "Fehler: "); }),
+       "  Ordner neu: made/deep\n", [](const std::string& /*out*/) { EXPECT_TRUE(fs::is_directory("made/deep")); }},
+      {"a folder where missing that is there", [] {},
+       noAnswer([](Steps& s) { s.makeFolderWhereMissing(fs::current_path().string(), "Fehler: "); }),
+       // The root itself is shown whole.
+       "  Ordner bleibt, weil vorhanden: <root>\n", [](const std::string& out) { EXPECT_EQ(out, ""); }},
+      {"a folder where missing", [] {}, noAnswer([](Steps& s) { s.makeFolderWhereMissing("folder", "Fehler: "); }),
+       "  Ordner neu: folder\n", [](const std::string& /*out*/) { EXPECT_TRUE(fs::is_directory("folder")); }},
+      {"a file replaced", [] { writeFile("there.txt", "mine"); },
+       noAnswer([](Steps& s) { s.replaceFileFromTemplate("there.txt", "name {{.DirName}}", kFields); }),
+       "  Datei ersetzt: there.txt\n",
+       [](const std::string& /*out*/) { EXPECT_EQ(readFile("there.txt"), "name shop-app"); }},
+      {"a file replaced where nothing is", [] {},
+       noAnswer([](Steps& s) { s.replaceFileFromTemplate("new.txt", "x", kNoFields); }), "  Datei neu: new.txt\n",
+       [](const std::string& /*out*/) { EXPECT_EQ(readFile("new.txt"), "x"); }},
+      {"a file where missing that is there", [] { writeFile("kept.txt", "mine"); },
+       noAnswer([](Steps& s) { s.writeFileWhereMissing("kept.txt", "x", "Fehler: "); }),
+       "  Datei bleibt, weil vorhanden: kept.txt\n",
+       [](const std::string& out) {
+         EXPECT_EQ(out, "");
+         EXPECT_EQ(readFile("kept.txt"), "mine");
+       }},
+      {"a file where missing", [] {},
+       noAnswer([](Steps& s) { s.writeFileWhereMissing("written.txt", "text\n", "Fehler: "); }),
+       "  Datei neu: written.txt\n", [](const std::string& /*out*/) { EXPECT_EQ(readFile("written.txt"), "text\n"); }},
+      // A link to a folder that is not there: the file cannot be written.
+      {"a file where missing that cannot be written", [] { fs::create_symlink("gone/file", "link"); },
+       noAnswer([](Steps& s) { s.writeFileWhereMissing("link", "x", "Fehler beim Schreiben: "); }),
+       "  Datei neu: link\n",
+       [](const std::string& out) { EXPECT_EQ(out, "Fehler beim Schreiben: open link: No such file or directory\n"); },
+       /*answers=*/true, /*failed=*/true},
+      {"a file where missing whose condition does not hold", [] {},
+       noAnswer([](Steps& s) { s.writeFileWhereMissing("never.txt", "x", "Fehler: ", kNever); }),
+       "  Datei neu (nur wenn es so kommt): never.txt\n",
+       [](const std::string& /*out*/) { EXPECT_FALSE(support::exists("never.txt")); }},
+      {"a template file where missing whose condition does not hold", [] {},
+       noAnswer([](Steps& s) { s.writeTemplateFileWhereMissing("later.txt", "x", kNoFields, "Fehler: ", kNever); }),
+       "  Datei neu (nur wenn es so kommt): later.txt\n",
+       [](const std::string& /*out*/) { EXPECT_FALSE(support::exists("later.txt")); }},
+      {"a template file where missing whose condition holds", [] {}, noAnswer([](Steps& s) {
+         s.writeTemplateFileWhereMissing("rendered.txt", "port {{.BackendPort}}", kFields, "Fehler: ", kHolds);
+       }),
+       "  Datei neu (nur wenn es so kommt): rendered.txt\n",
+       [](const std::string& /*out*/) { EXPECT_EQ(readFile("rendered.txt"), "port 8800"); }},
+      {"the manifest's proxy", [] { writeFile("package.json", kManifest); }, noAnswer([](Steps& s) {
+         s.editManifest("package.json", {ManifestEntry::Proxy, 8800});
+       }),
+       "  Datei bearbeitet: package.json (proxy)\n",
+       [](const std::string& /*out*/) {
+         EXPECT_EQ(readFile("package.json"),
+                   "{\n  \"name\": \"x\",\n  \"proxy\": \"http://localhost:8800\",\n  \"scripts\": {}\n}");
+       }},
+      {"the manifest's start script", [] { writeFile("package.json", kManifest); },
+       noAnswer([](Steps& s) { s.editManifest("package.json", {ManifestEntry::StartScript}); }),
+       "  Datei bearbeitet: package.json (scripts.start)\n",
+       [](const std::string& /*out*/) {
+         EXPECT_EQ(
+             readFile("package.json"),
+             "{\n  \"name\": \"x\",\n  \"scripts\": {\n    \"start\": \"BROWSER=None react-scripts start\"\n  }\n}");
+       }},
+      {"the manifest's port", [] { writeFile("package.json", kManifest); }, noAnswer([](Steps& s) {
+         s.editManifest("package.json", {ManifestEntry::Port, 3000});
+       }),
+       "  Datei bearbeitet: package.json (port)\n",
+       [](const std::string& /*out*/) {
+         EXPECT_EQ(readFile("package.json"), "{\n  \"name\": \"x\",\n  \"port\": 3000,\n  \"scripts\": {}\n}");
+       }},
+      {"a failure learned on the way", [] {},
+       noAnswer([](Steps& s) { s.reportFailure("Error getting current directory: ", "getcwd: gone"); }), "",
+       [](const std::string& out) { EXPECT_EQ(out, "Error getting current directory: getcwd: gone\n"); },
+       /*answers=*/true, /*failed=*/true},
+  };
+  return table;
+}
+
+// Every file below the working folder with its content, and every folder.
+std::map<std::string, std::string> tree() {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    entries[entry.path().string()] = entry.is_directory() ? "(folder)" : readFile(entry.path().string());
+  }
+  return entries;
+}
+
+TEST(Planner, RecordsEveryKindOfStepInOrderAndTouchesNothing) {
+  WorkingFolder folder;
+  std::string expected;
+  for (const Kind& kind : kinds()) {
+    kind.prepare();
+    expected += kind.planned;
+  }
+  expected.replace(expected.find("<root>"), 6, folder.path);
+  const auto before = tree();
+
+  ::testing::internal::CaptureStdout();
+  const std::vector<PlannedStep> plan = planSteps([](Steps& steps) {
+    for (const Kind& kind : kinds()) EXPECT_TRUE(kind.take(steps)) << kind.what;
+  });
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+  EXPECT_EQ(planText(plan, folder.path), expected);
+  EXPECT_EQ(replacedByRun(plan, folder.path), (std::vector<std::string>{"tool/", "there.txt"}));
+  EXPECT_EQ(tree(), before);
+}
+
+TEST(Doer, TakesEveryKindOfStepAndLearnsOfFailures) {
+  for (const Kind& kind : kinds()) {
+    SCOPED_TRACE(kind.what);
+    WorkingFolder folder;
+    kind.prepare();
+    bool answer = !kind.answers;
+    ::testing::internal::CaptureStdout();
+    const RunOutcome run = doSteps([&](Steps& steps) { answer = kind.take(steps); });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answer, kind.answers);
+    EXPECT_EQ(run.SomethingFailed, kind.failed);
+    kind.done(out);
+  }
+}
+
+TEST(Doer, AFolderItCannotMakeStopsTheRunWithStatus1) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  WorkingFolder folder;
+  writeFile("backend", "");
+  EXPECT_EXIT(doSteps([](Steps& steps) { steps.makeFoldersOrStop("backend/src", "Fehler: "); }),
+              ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(fs::is_regular_file("backend"));
 }
 
 }  // namespace

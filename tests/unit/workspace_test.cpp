@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "config.h"
+#include "doer.h"
+#include "planner.h"
 #include "render.h"
-#include "steps.h"
 #include "support.h"
 #include "utils/ignore_lists.h"
 #include "vscode/editor_files.h"
@@ -28,6 +29,7 @@ using support::entriesIn;
 using support::modeOf;
 using support::readFile;
 using support::ScratchDir;
+using support::WorkingFolder;
 using support::writeFile;
 
 namespace fs = std::filesystem;
@@ -40,24 +42,11 @@ std::string rendered(std::string_view text, const WorkspacePorts& ports) {
   return out;
 }
 
-// A fresh folder that is the working directory for one test; the old
-// working directory comes back at the end. `path` is the folder as the
-// system names it (no symbolic link on the way), as getcwd reports it.
-struct WorkingFolder {
-  ScratchDir dir;
-  std::string path = fs::canonical(dir.path).string();
-  std::string previous = fs::current_path().string();
-  WorkingFolder() { fs::current_path(path); }
-  ~WorkingFolder() { fs::current_path(previous); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
 // What copy_default_files prints when run with these ports, in the
 // current directory.
 std::string linesOf(std::int64_t frontendPort, std::int64_t backendPort) {
   ::testing::internal::CaptureStdout();
-  Steps steps;
-  copy_default_files(steps, frontendPort, backendPort);
+  doSteps([&](Steps& steps) { copy_default_files(steps, frontendPort, backendPort); });
   return ::testing::internal::GetCapturedStdout();
 }
 
@@ -158,8 +147,7 @@ TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
     }
     if (::chdir(locked.c_str()) != 0) ::_exit(5);
-    Steps steps;
-    copy_default_files(steps, 3000, 8800);
+    doSteps([](Steps& steps) { copy_default_files(steps, 3000, 8800); });
     ::_exit(0);
   }
   int status = 0;
@@ -199,11 +187,10 @@ TEST(WorkspaceDefaults, AVanishedWorkingDirectoryStopsBeforeAnyFile) {
 TEST(WorkspaceDefaults, ADryRunPlansTheFiveAndSaysNothing) {
   WorkingFolder folder;
   writeFile(folder / ".gitignore", "");
-  Steps steps{.DryRun = true};
   ::testing::internal::CaptureStdout();
-  copy_default_files(steps, 0, 8800);
+  const std::vector<PlannedStep> plan = planSteps([](Steps& steps) { copy_default_files(steps, 0, 8800); });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(planText(steps.Plan, folder.path),
+  EXPECT_EQ(planText(plan, folder.path),
             "  Ordner neu: .vscode\n"
             "  Datei bleibt, weil vorhanden: .gitignore\n"
             "  Datei neu: .dockerignore\n"
@@ -216,12 +203,11 @@ TEST(WorkspaceDefaults, ADryRunPlansTheFiveAndSaysNothing) {
   ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
   ASSERT_EQ(::chdir(gone.c_str()), 0);
   ASSERT_EQ(::rmdir(gone.c_str()), 0);
-  Steps vanished{.DryRun = true};
   ::testing::internal::CaptureStdout();
-  copy_default_files(vanished, 0, 8800);
+  const std::vector<PlannedStep> vanished = planSteps([](Steps& steps) { copy_default_files(steps, 0, 8800); });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   ASSERT_EQ(::chdir(folder.path.c_str()), 0);
-  EXPECT_TRUE(vanished.Plan.empty());
+  EXPECT_TRUE(vanished.empty());
 }
 
 }  // namespace

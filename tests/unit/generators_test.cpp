@@ -1,0 +1,249 @@
+// The generators as the steps they take, recorded by the fake of the step
+// interface: every step in order, with its path, text, failure message and
+// condition, and nothing done behind the interface's back.
+
+#include "generators.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "recording_steps.h"
+#include "sample.h"
+#include "support.h"
+
+namespace {
+
+using support::RecordingSteps;
+using support::WorkingFolder;
+using Lines = std::vector<std::string>;
+
+// The settings the dialogue gathers for each kind: the small project has no
+// frontend port.
+Config smallConfig(const std::string& server) {
+  Config config = support::sampleConfig(server);
+  config.FrontendPort = 0;
+  return config;
+}
+
+// A line that ends in "..." stands for every line that begins like it.
+void expectLines(const Lines& taken, const Lines& expected) {
+  ASSERT_EQ(taken.size(), expected.size()) << ::testing::PrintToString(taken);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const std::string& want = expected[i];
+    if (want.ends_with("...")) {
+      EXPECT_EQ(taken[i].substr(0, want.size() - 3), want.substr(0, want.size() - 3)) << "step " << i;
+    } else {
+      EXPECT_EQ(taken[i], want) << "step " << i;
+    }
+  }
+}
+
+const std::string kDevTools =
+    "runCommand: in .: npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 "
+    "@types/jest@30";
+const std::string kJestConfig =
+    "writeFileWhereMissing: backend/jest.config.js from BackendJestConfigTemplate else Fehler beim Schreiben der "
+    "Jest-Konfiguration: ";
+// The steps that wait for create-react-app, and what they say of it.
+const Lines kAppSteps = {
+    "runCommand: in .: rm -rf ./frontend/.git",
+    "writeFileWhereMissing: frontend/tsconfig.json from FrontendTsConfigTemplate else Fehler beim Schreiben der "
+    "Frontend-Konfiguration: ",
+    "writeFileWhereMissing: frontend/src/react-app-env.d.ts from FrontendReactAppEnvTemplate else Fehler beim "
+    "Schreiben der Frontend-Konfiguration: ",
+    "writeTemplateFileWhereMissing: frontend/.env.development from FrontendEnvDevelopmentTemplate else Fehler beim "
+    "Schreiben der Frontend-Konfiguration: ",
+};
+std::string appMade(std::string_view holds) {
+  return " (wenn create-react-app die App gemacht hat: " + std::string(holds) + ")";
+}
+
+std::string viteAppMade(std::string_view holds) {
+  return " (wenn create-vite die App gemacht hat: " + std::string(holds) + ")";
+}
+
+TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
+  struct Case {
+    std::string_view kind;
+    std::function<void(Steps&)> generator;
+    Lines steps;
+  };
+  const std::vector<Case> cases = {
+      {"small, fastify",
+       [](Steps& steps) { initializeSmallWebProject(steps, smallConfig("fastify")); },
+       {"announce: Initialisiere ein kleines Webprojekt...\n",
+        "makeFoldersOrStop: backend/src/static else Fehler beim Erstellen des statischen Verzeichnisses: ",
+        "runCommand: in backend: npm init -y",
+        "runCommand: in .: npm install --prefix backend fastify dotenv @types/dotenv",
+        "runCommand: in .: npm install --prefix backend @fastify/static @types/fastify-static", kDevTools,
+        "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
+        "replaceFileFromTemplate: backend/src/index.ts from SmallWebProjectFastifyIndexTemplate",
+        "replaceFileFromTemplate: Dockerfile from SmallWebProjectDockerfileTemplate",
+        "replaceFileFromTemplate: docker-compose.yml from DockerComposeTemplate", kJestConfig,
+        "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
+        "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
+        "writeFileWhereMissing: .dockerignore from Dockkerignore else Error writing .dockerignore: ",
+        "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonSmall else Error writing tasks.json: ",
+        "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonSmall else Error writing launch.json: ",
+        "announce: Kleines Webprojekt erfolgreich initialisiert.\n"}},
+      {"medium, express",
+       [](Steps& steps) { initializeMediumProject(steps, support::sampleConfig("express")); },
+       {"announce: Initialisiere ein mittleres Projekt...\n",
+        "runCommand: in .: npx create-react-app frontend --template cra-template-pwa-typescript [lays down frontend]",
+        kAppSteps[0] + appMade("nein"),
+        "runCommand: in .: npm install --prefix frontend react@18 react-dom@18 ...",
+        "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
+        "runCommand: in backend: npm init -y",
+        "runCommand: in .: npm install --prefix backend express dotenv @types/express @types/dotenv",
+        kDevTools,
+        "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
+        "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
+        "replaceFileFromTemplate: backend/src/index.ts from MediumProjectExpressIndexTemplate",
+        "replaceFileFromTemplate: Dockerfile from MediumProjectDockerfileTemplate",
+        kJestConfig,
+        kAppSteps[1] + appMade("nein"),
+        kAppSteps[2] + appMade("nein"),
+        kAppSteps[3] + appMade("nein"),
+        "editManifest: frontend/package.json proxy 8800",
+        "editManifest: frontend/package.json scripts.start",
+        "editManifest: frontend/package.json port 3000",
+        "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
+        "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
+        "writeFileWhereMissing: .dockerignore from Dockkerignore else Error writing .dockerignore: ",
+        "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMedium else Error writing tasks.json: ",
+        "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
+        "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+      {"medium with a Vite frontend, fastify",
+       [](Steps& steps) {
+         Config config = support::sampleConfig("fastify");
+         config.Frontend = "vite";
+         initializeMediumProject(steps, config);
+       },
+       {"announce: Initialisiere ein mittleres Projekt...\n",
+        "runCommand: in .: npm create vite@9 frontend -- --template react-ts --no-interactive [lays down frontend]",
+        "runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade("nein"),
+        "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
+        "runCommand: in backend: npm init -y",
+        "runCommand: in .: npm install --prefix backend fastify dotenv @types/dotenv", kDevTools,
+        "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
+        "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
+        "replaceFileFromTemplate: backend/src/index.ts from MediumProjectFastifyIndexTemplate",
+        "replaceFileFromTemplate: Dockerfile from MediumProjectViteDockerfileTemplate", kJestConfig,
+        "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade("nein"),
+        "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
+        "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
+        "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
+        "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
+        "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMediumVite else Error writing "
+        "launch.json: ",
+        "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+      {"react native",
+       [](Steps& steps) { initializeReactNativeProject(steps); },
+       {"announce: Initialisiere ein neues React Native Projekt...\n",
+        "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 "
+        "[lays down MyReactNativeApp]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    WorkingFolder folder;
+    RecordingSteps steps(folder.path);
+    ::testing::internal::CaptureStdout();
+    c.generator(steps);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    expectLines(steps.taken, c.steps);
+    EXPECT_TRUE(support::entriesIn(folder.path).empty());
+  }
+}
+
+// The frontend's repository is dropped, and its set-up files written, only
+// where create-react-app made the app: its command succeeded and the
+// manifest is there.
+TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
+  struct Case {
+    bool commandFails;
+    bool manifestThere;
+    std::string_view holds;
+  };
+  const std::vector<Case> cases = {{false, true, "ja"}, {false, false, "nein"}, {true, true, "nein"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fails " << c.commandFails << ", manifest " << c.manifestThere);
+    WorkingFolder folder;
+    if (c.manifestThere) {
+      std::filesystem::create_directory("frontend");
+      support::writeFile("frontend/package.json", "{}");
+    }
+    RecordingSteps steps(
+        folder.path, c.commandFails ? std::set<std::string, std::less<>>{"npx"} : std::set<std::string, std::less<>>{});
+    initializeMediumProject(steps, support::sampleConfig());
+    Lines conditional;
+    for (const std::string& line : steps.taken) {
+      if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
+    }
+    Lines expected;
+    for (const std::string& step : kAppSteps) expected.push_back(step + appMade(c.holds));
+    EXPECT_EQ(conditional, expected);
+  }
+}
+
+// create-vite makes its app where frontend is missing or holds nothing but
+// .git, and where it did (its command succeeded, its manifest is there) the
+// PWA plugin and the configuration follow; in a folder with files it makes
+// nothing and ends with 0, which is reported as a failure.
+TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> before;  // files in frontend before the run; "" for the folder alone
+    bool commandFails;
+    bool manifestAfter;
+    std::string_view holds;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"no folder, the app made", {}, false, true, "ja", false},
+      {"an empty folder", {""}, false, true, "ja", false},
+      {"a folder with a repository alone", {".git/HEAD"}, false, true, "ja", false},
+      {"a folder with a file", {"notes.txt"}, false, false, "nein", true},
+      {"create-vite failed", {}, true, false, "nein", false},
+      {"no manifest after it", {}, false, false, "nein", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingFolder folder;
+    for (const std::string& file : c.before) {
+      const std::filesystem::path path = std::filesystem::path("frontend") / file;
+      std::filesystem::create_directories(file.empty() ? path : path.parent_path());
+      if (!file.empty()) support::writeFile(path.string(), "x");
+    }
+    RecordingSteps steps(
+        folder.path, c.commandFails ? std::set<std::string, std::less<>>{"npm"} : std::set<std::string, std::less<>>{});
+    // What create-vite leaves: its manifest, unless the case says none.
+    steps.whenRun = [&](const Command& command) {
+      if (c.manifestAfter && command.Arguments.front() == "create") {
+        std::filesystem::create_directories("frontend");
+        support::writeFile("frontend/package.json", "{}");
+      }
+    };
+    Config config = support::sampleConfig();
+    config.Frontend = "vite";
+    initializeMediumProject(steps, config);
+    Lines conditional, reported;
+    for (const std::string& line : steps.taken) {
+      if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
+      if (line.starts_with("reportFailure: ")) reported.push_back(line);
+    }
+    EXPECT_EQ(
+        conditional,
+        (Lines{"runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade(c.holds),
+               "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds)}));
+    EXPECT_EQ(reported, c.refused ? Lines{"reportFailure: Fehler beim Anlegen des Frontends: frontend war nicht leer, "
+                                          "create-vite hat nichts angelegt"}
+                                  : Lines{});
+  }
+}
+
+}  // namespace
