@@ -63,6 +63,8 @@ std::string appMade(std::string_view holds) {
   return " (wenn create-react-app die App gemacht hat: " + std::string(holds) + ")";
 }
 
+const std::string kViteLaunch =
+    "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMediumVite else Error writing launch.json: ";
 std::string viteAppMade(std::string_view holds) {
   return " (wenn create-vite die App gemacht hat: " + std::string(holds) + ")";
 }
@@ -139,9 +141,7 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
         "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
-        "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMediumVite else Error writing "
-        "launch.json: ",
-        "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+        kViteLaunch, "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
        [](Steps& steps) { initializeReactNativeProject(steps); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
