@@ -64,6 +64,10 @@ class Doer final : public Steps {
     }
   }
 
+  bool ask(std::string_view /*question*/, const std::function<bool()>& answer, bool /*assumed*/) override {
+    return answer();
+  }
+
   void reportFailure(std::string_view message, const std::string& failure) override { reportAndGoOn(message, failure); }
 
  private:

@@ -2,12 +2,13 @@
 /// The replace guard: before its first command a run knows, from the dry
 /// run of its own steps, every file that is there and that it would replace
 /// whole, and every folder that a tool would lay down itself and that is
-/// there already. Where there is any:
-///  - asked on a terminal (standard input is one, no --yes), the list is
-///    shown and only "j" goes on;
-///  - with --yes, or with answers given as options while standard input is
-///    no terminal, the list goes to standard error and the run stops;
-///  - answers piped in without any answer option go on as they always did;
+/// there already. The guard is for runs with at least one answer option or
+/// --yes; a run without them replaces, as the dialogue always has, on a
+/// terminal too. Where there is any such file or folder:
+///  - with an answer option on a terminal (standard input is one) and no
+///    --yes, the list is shown and only "j" goes on;
+///  - with --yes, or with an answer option while standard input is no
+///    terminal, the list goes to standard error and the run stops;
 ///  - --overwrite goes on in every case.
 /// A run that does not go on has run and written nothing.
 

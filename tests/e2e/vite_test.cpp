@@ -46,8 +46,15 @@ Args viteOptions(const std::string& server) {
 
 std::string golden(const std::string& name) { return readFile(std::string(TEST_SOURCE_DIR) + "/unit/golden/" + name); }
 
-std::string tail(const std::string& text, std::size_t size) {
-  return text.size() < size ? text : text.substr(text.size() - size);
+// What a run with an answer option ends with: the success message, then
+// the next steps, the frontend's development server started with its own
+// script.
+void expectDoneWithNextSteps(const std::string& out, const std::string& frontendStart = "npm run dev") {
+  const auto done = out.find(kMediumDone);
+  ASSERT_NE(done, std::string::npos) << out;
+  const std::string after = out.substr(done + kMediumDone.size());
+  EXPECT_EQ(after.rfind("\nNächste Schritte im Projektordner:\n", 0), 0u) << after;
+  EXPECT_NE(after.find("  (cd frontend && " + frontendStart + ")"), std::string::npos) << after;
 }
 
 TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
@@ -68,7 +75,7 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(loggedCommands(dir.path), c.commands);
-    EXPECT_EQ(tail(result.out, kMediumDone.size()), kMediumDone);
+    expectDoneWithNextSteps(result.out);
     // Each file as its text renders for shop-app at 8800, 80 and 3000.
     for (const auto& [path, text] :
          std::vector<std::pair<std::string, std::string>>{{"frontend/vite.config.ts", "ViteConfigTemplate"},
@@ -129,7 +136,7 @@ TEST(ViteFrontend, FitsTheMediumProjectAloneAndNamesItsTwoTools) {
        "projektstart: --frontend passt nicht zur Projektart a: nur ein mittleres Projekt hat ein Frontend.\n"},
       {{"--kind", "b", "--frontend", "webpack"},
        "",
-       "projektstart: --frontend \"webpack\": Ungültige Frontend-Wahl. Bitte wähle 'cra' oder 'vite'.\n"},
+       "projektstart: --frontend \"webpack\": erlaubt sind cra oder vite.\n"},
       {{"--kind", "b", "--frontend"}, "", ""},
   };
   for (const Case& c : cases) {
@@ -212,7 +219,7 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
                               "angelegt\n"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(tail(result.out, kMediumDone.size()), kMediumDone);
+    expectDoneWithNextSteps(result.out);
     for (const auto& command : loggedCommands(dir.path)) {
       EXPECT_NE(command, kPwaInstall) << "nothing is installed into the user's frontend";
     }
@@ -245,21 +252,23 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.rfind(kMediumStart, 0), 0u) << result.out;
   EXPECT_NE(result.out.find("Fehler beim Ausführen des Befehls npm: exit status 1\n"), std::string::npos);
-  EXPECT_EQ(tail(result.out, kMediumDone.size()), kMediumDone);
+  expectDoneWithNextSteps(result.out);
   EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateVite, kBackendInit, kFastifyInstall, kDevTools}));
   EXPECT_FALSE(exists(dir.path + "/frontend"));
   EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
 }
 
 // --frontend cra is create-react-app's frontend, the run without the option:
-// the same transcript, commands and files.
+// the same transcript (but the next steps that every run with an answer
+// option ends with), commands and files.
 TEST(ViteFrontend, CraIsTheRunWithoutTheOption) {
   TempDir plain, cra;
   RunResult without = run(plain.path, answers('b', "fastify"));
   RunResult with = run(cra.path, answers('b', "fastify"), {.args = {"--frontend", "cra"}});
   ASSERT_EQ(without.exitStatus, 0);
   EXPECT_EQ(with.exitStatus, 0);
-  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(with.out.substr(0, without.out.size()), without.out);
+  expectDoneWithNextSteps(with.out, "npm start");
   EXPECT_EQ(with.err, without.err);
   EXPECT_EQ(loggedCommands(cra.path), loggedCommands(plain.path));
   for (const char* file : {"Dockerfile", ".vscode/tasks.json", ".vscode/launch.json", ".dockerignore",
