@@ -187,45 +187,11 @@ function watchTerminals(context) {
 		vscode.window.onDidCloseTerminal((terminal) => emit('terminal-close', {
 			terminal: terminal.name, exitCode: terminal.exitStatus ? terminal.exitStatus.code : null
 		})));
-	// What a command printed (its last 4000 characters), reported when it
-	// ends: a task that ends at once says why only in its terminal.
-	const printed = new Map();
-	if (typeof vscode.window.onDidStartTerminalShellExecution === 'function') {
-		context.subscriptions.push(vscode.window.onDidStartTerminalShellExecution((e) => {
-			const text = { value: '' };
-			printed.set(e.execution, text);
-			(async () => {
-				try {
-					for await (const data of e.execution.read()) text.value = (text.value + data).slice(-4000);
-				} catch (error) {
-					text.value += `\n(the output could not be read: ${error})`;
-				}
-			})();
-		}));
-	}
 	if (typeof vscode.window.onDidEndTerminalShellExecution === 'function') {
-		context.subscriptions.push(vscode.window.onDidEndTerminalShellExecution((e) => {
-			const text = printed.get(e.execution);
-			printed.delete(e.execution);
-			emit('terminal-execution-end', {
-				terminal: e.terminal.name, commandLine: e.execution.commandLine ? e.execution.commandLine.value : null,
-				exitCode: e.exitCode === undefined ? null : e.exitCode,
-				output: text ? text.value.replace(/\x1b\[[0-9;?]*[A-Za-z]/g, '') : null
-			});
-		}));
-	}
-}
-
-// The development servers and backends still running (in the editor's own
-// PID namespace): a task that was ended must leave none behind, even one
-// that no longer listens.
-function serversLeft() {
-	try {
-		const out = require('child_process').execFileSync('ps', ['-eo', 'pid,ppid,stat,args'], { encoding: 'utf8' });
-		return out.split('\n').filter((line) => /node_modules\/\.bin\/(vite|react-scripts)|react-scripts\/scripts\/start|ts-node src\/index\.ts/.test(line)
-			&& !/ Z /.test(line));
-	} catch (error) {
-		return [`ps failed: ${error}`];
+		context.subscriptions.push(vscode.window.onDidEndTerminalShellExecution((e) => emit('terminal-execution-end', {
+			terminal: e.terminal.name, commandLine: e.execution.commandLine ? e.execution.commandLine.value : null,
+			exitCode: e.exitCode === undefined ? null : e.exitCode
+		})));
 	}
 	// What a command in a terminal prints, as it prints it, so that the suite
 	// can read a run's own report (the debugger runs jest in a terminal). The
@@ -245,6 +211,19 @@ function serversLeft() {
 				emit('terminal-data', { terminal: e.terminal.name, commandLine, text: '', error: String(error) });
 			}
 		}));
+	}
+}
+
+// The development servers and backends still running (in the editor's own
+// PID namespace): a task that was ended must leave none behind, even one
+// that no longer listens.
+function serversLeft() {
+	try {
+		const out = require('child_process').execFileSync('ps', ['-eo', 'pid,ppid,stat,args'], { encoding: 'utf8' });
+		return out.split('\n').filter((line) => /node_modules\/\.bin\/(vite|react-scripts)|react-scripts\/scripts\/start|ts-node src\/index\.ts/.test(line)
+			&& !/ Z /.test(line));
+	} catch (error) {
+		return [`ps failed: ${error}`];
 	}
 }
 
