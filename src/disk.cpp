@@ -5,12 +5,18 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
+
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
 
+#include "path_seen.h"
 #include "signals.h"
 
 namespace {
@@ -194,11 +200,57 @@ namespace {
 // Why a finished new file did not replace the old one by rename.
 enum class Renamed { Yes, Refused };
 
+// Swaps the two names `from` and `to` in one step, where the system can:
+// 0, or -1 with errno (ENOSYS or EINVAL where it cannot).
+int exchangeNames(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(SYS_renameat2)
+  constexpr unsigned kRenameExchange = 1U << 1;  // RENAME_EXCHANGE, which older headers lack
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameExchange));
+#elif defined(__APPLE__) && defined(RENAME_SWAP)
+  return ::renamex_np(from.c_str(), to.c_str(), RENAME_SWAP);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+// What became of a finished new file given the name of a file seen.
+enum class OverSeen {
+  Renamed,   // it has the name; the file seen is gone
+  Refused,   // the name holds another file than the one seen, which stays; the new file is as before
+  Failed,    // the rename failed, errno says why; the new file is as before
+  Stranded,  // it had the name, another file was taken from it and cannot be given it back
+};
+
+// Gives the finished new file the name of the file `seen`, but only while
+// that name still holds that file. Where the system swaps two names in one
+// step, the file taken from the name is looked at after the swap and given
+// its name back when it is another; elsewhere the name is looked at just
+// before the rename.
+OverSeen renameOverSeen(const NewFile& file, const PathSeen& seen) {
+  if (exchangeNames(file.temporary, file.target) == 0) {
+    struct stat taken {};
+    if (::lstat(file.temporary.c_str(), &taken) == 0 && sameFileRenamed(seen, seenFrom(taken))) {
+      ::unlink(file.temporary.c_str());
+      return OverSeen::Renamed;
+    }
+    return exchangeNames(file.temporary, file.target) == 0 ? OverSeen::Refused : OverSeen::Stranded;
+  }
+  if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP) return OverSeen::Failed;
+  struct stat named {};
+  if (::lstat(file.target.c_str(), &named) != 0 || !sameFile(seen, seenFrom(named))) return OverSeen::Refused;
+  return ::rename(file.temporary.c_str(), file.target.c_str()) == 0 ? OverSeen::Renamed : OverSeen::Failed;
+}
+
 // Writes `content` into the new file and gives it its final name, over
-// whatever is there; on failure nothing is left behind. A final name that
-// cannot be renamed over (a mount point, another file system) is Refused,
-// with the new file removed and no failure.
-Failure writeAndRename(NewFile& file, std::string_view content, const std::string& path, Renamed& renamed) {
+// whatever is there, or, given `seen`, only over the file seen (else
+// `refused` is set and nothing is left behind); on failure nothing is left
+// behind. A final name that cannot be renamed over (a mount point, another
+// file system) is Refused, with the new file removed and no failure.
+Failure writeAndRename(NewFile& file, std::string_view content, const std::string& path, Renamed& renamed,
+                       const PathSeen* seen = nullptr, bool* refused = nullptr) {
   renamed = Renamed::Yes;
   Failure failure = writeAllBytes(file.fd, content, path);
   StopSignalsHeld held;
@@ -207,9 +259,32 @@ Failure writeAndRename(NewFile& file, std::string_view content, const std::strin
     file.fd = -1;
     if (::close(fd) != 0) failure = systemFailure("close", path, errno);
   }
-  if (!failure && (file.temporary == file.target || ::rename(file.temporary.c_str(), file.target.c_str()) == 0)) {
+  OverSeen overSeen = OverSeen::Failed;
+  if (!failure && seen != nullptr) {
+    overSeen = renameOverSeen(file, *seen);
+    if (overSeen == OverSeen::Refused) *refused = true;
+    if (overSeen == OverSeen::Stranded) {
+      // The other file is under the temporary name now: it is not the
+      // program's to remove.
+      const int error = errno;
+      forgetTemporaryFile();
+      std::string failed = systemFailure("rename", path, error);
+      failed += " (";
+      failed += lastElement(file.temporary);
+      failed += ')';
+      file = NewFile{};
+      return failed;
+    }
+  }
+  if (overSeen == OverSeen::Renamed ||
+      (!failure && seen == nullptr &&
+       (file.temporary == file.target || ::rename(file.temporary.c_str(), file.target.c_str()) == 0))) {
     forgetTemporaryFile();
     file = NewFile{};
+    return std::nullopt;
+  }
+  if (overSeen == OverSeen::Refused) {
+    abandonNewFile(file);
     return std::nullopt;
   }
   if (!failure && (errno == EBUSY || errno == EXDEV)) {
@@ -302,7 +377,7 @@ bool renameKeepsTheFile(int fd, const struct stat& opened, const std::string& pa
 // folder takes no new file, the new file gets another owner or group, or the
 // rename is refused.
 bool replaceByRename(const std::string& target, const struct stat& old, std::string_view content,
-                     const std::string& path, Failure& failure) {
+                     const std::string& path, Failure& failure, const PathSeen* seen, bool* refused) {
   NewFile file;
   if (openNewFile(target, 0644, file)) return false;
   struct stat made {};
@@ -317,19 +392,23 @@ bool replaceByRename(const std::string& target, const struct stat& old, std::str
     return true;
   }
   Renamed renamed = Renamed::Yes;
-  failure = writeAndRename(file, content, path, renamed);
+  failure = writeAndRename(file, content, path, renamed, seen, refused);
   return renamed == Renamed::Yes;
 }
 
-}  // namespace
-
-Failure replaceFileWhole(const std::string& path, std::string_view content) {
+// replaceFileWhole, and given `seen`, replaceSeenFileWhole.
+Failure replaceWhole(const std::string& path, std::string_view content, const PathSeen* seen, bool* refused) {
   // The ordinary open decides what is written: it follows only the links
   // that the system lets it follow, and a file the user may not write stays
   // untouched. It does not truncate: that is left to the way of writing.
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) return systemFailure("open", path, errno);
+    if (seen != nullptr) {
+      // The file seen is gone.
+      *refused = true;
+      return std::nullopt;
+    }
     // A new file: written whole beside its name, then renamed to it.
     NewFile file;
     if (auto failure = openNewFile(path, 0644, file)) return failure;
@@ -342,18 +421,35 @@ Failure replaceFileWhole(const std::string& path, std::string_view content) {
     ::close(fd);
     return systemFailure("open", path, error);
   }
+  if (seen != nullptr && !sameFile(*seen, seenFrom(opened))) {
+    ::close(fd);
+    *refused = true;
+    return std::nullopt;
+  }
   std::string target;
   if (renameKeepsTheFile(fd, opened, path, target)) {
     Failure failure;
-    if (replaceByRename(target, opened, content, path, failure)) {
+    if (replaceByRename(target, opened, content, path, failure, seen, refused)) {
       ::close(fd);
       return failure;
     }
   }
   // Another name links to the file, it carries attributes, it belongs to
   // someone else, its folder takes no new file, its name cannot be renamed
-  // over, or it is no regular file: update it in place.
+  // over, or it is no regular file: update it in place. That is the file
+  // opened, so given `seen`, still the file seen.
   return writeInPlace(fd, opened, content, path);
+}
+
+}  // namespace
+
+Failure replaceFileWhole(const std::string& path, std::string_view content) {
+  return replaceWhole(path, content, nullptr, nullptr);
+}
+
+Failure replaceSeenFileWhole(const std::string& path, std::string_view content, const PathSeen& seen, bool& refused) {
+  refused = false;
+  return replaceWhole(path, content, &seen, &refused);
 }
 
 Failure readWholeFile(const std::string& path, std::string& content) {

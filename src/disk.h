@@ -29,6 +29,17 @@ Failure makeDirectories(const std::string& path, unsigned mode = 0755);
 /// to is replaced and the link stays. Failures name `path`.
 Failure replaceFileWhole(const std::string& path, std::string_view content);
 
+struct PathSeen;
+
+/// As replaceFileWhole, but only while `path` is still the file `seen`
+/// (path_seen.h); when it is not, or it is gone, nothing is written, the file
+/// that is there stays, and `refused` is set. The file is looked at once it is
+/// open; where it is then renamed over, the file that the rename takes from
+/// the name is looked at again and given its name back if it is another (where
+/// the system can swap two names in one step; elsewhere the name is looked at
+/// just before the rename).
+Failure replaceSeenFileWhole(const std::string& path, std::string_view content, const PathSeen& seen, bool& refused);
+
 /// A file being written under a temporary name beside its final name
 /// `target` (symbolic links followed), so that the final name shows either
 /// nothing or the whole file. Where the temporary name would be too long,

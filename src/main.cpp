@@ -17,6 +17,7 @@
 #include "doer.h"
 #include "exit_status.h"
 #include "fail.h"
+#include "folder_lock.h"
 #include "generators.h"
 #include "guard.h"
 #include "options.h"
@@ -66,6 +67,16 @@ int main(int argc, char** argv) {
     return ExitSuccess;
   }
 
+  // One run at a time in a folder, from before the first question, so that
+  // a second run neither asks nor runs nor writes anything. The plan alone
+  // changes nothing and can disturb no run, so it takes no lock: it would
+  // only turn real runs away, as long as its questions wait for answers.
+  FolderLock lock;
+  if (!options.DryRun && lock.take() == FolderLock::Outcome::HeldByOther) {
+    writeError(kFolderBusy);
+    return ExitStopped;
+  }
+
   LineReader reader;
   Failure misuse;
   auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
@@ -78,7 +89,7 @@ int main(int argc, char** argv) {
   const std::vector<PlannedStep> plan = planSteps(generator);
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
-  const std::vector<std::string> there = replacedByRun(plan, root);
+  const AlreadyThere there = alreadyThere(plan, root);
   if (options.DryRun) {
     writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
     writeOut(planText(plan, root));
@@ -91,6 +102,11 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
-  const RunOutcome run = doSteps(generator);
+  // A run that the guard speaks for keeps the plan's word; a run without
+  // answer options writes as it always has.
+  const RunOutcome run = doSteps(generator, {.Plan = plan,
+                                             .Root = root,
+                                             .KeepToPlan = guard.Yes || guard.AnswersGiven,
+                                             .StopAtFirstFailure = options.Strict});
   return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
 }
