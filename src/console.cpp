@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "disk.h"
+#include "file_io.h"
 
 namespace {
 

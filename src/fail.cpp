@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console.h"
-#include "disk.h"
 #include "exit_status.h"
+#include "paths.h"
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";

@@ -1,19 +1,17 @@
 #pragma once
 /// How the program stops early, and how failures travel until it does.
 ///
-/// Most operations hand a failure back as a value; the caller decides.
-/// Where it reports and goes on, reportIfFailed writes the line. Two ways
-/// out end the process:
+/// Most operations hand a failure back as a value (failure.h); the caller
+/// decides. Where it reports and goes on, reportIfFailed writes the line.
+/// Two ways out end the process:
 ///  - fatalFailure: "panic: " and the failure's text on standard error, then
 ///    a short trace of where the program stopped; exit status 2.
 ///  - reportAndStop: a message on standard output; exit status 1.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-/// A failure's text, or nothing on success.
-using Failure = std::optional<std::string>;
+#include "failure.h"
 
 /// Where a call was made from; a default argument of `current()` records the
 /// caller's place. (std::source_location would do, but libc++ 14 lacks it.)

@@ -9,8 +9,11 @@
 ///                near the length limits
 ///   permissions  a project folder the user may not write
 ///   links        links that lead nowhere, links planted by others
-///   kinds        paths of the wrong kind, special files as the manifest
-///   signals      stop signals, a signal for the program
+///   kinds        paths of the wrong kind, special files (a FIFO, a device)
+///                as the manifest, the rendered files and the files written
+///                only where missing
+///   signals      stop signals, also amid an in-place write; a signal for
+///                the program
 ///   limits       a shell's file-size limit, a limit on memory
 ///   tools        tools that cannot run, the search path, a frontend that
 ///                was there

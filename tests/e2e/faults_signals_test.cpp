@@ -1,6 +1,7 @@
 // Signals while the program runs:
 //   StopSignals         an interrupt, a termination or a hang-up leaves no
-//                       temporary file and ends the program by the signal
+//                       temporary file and no torn file, and ends the
+//                       program by the signal
 //   SignalToTheProgram  a signal sent to the program alone is passed on to
 //                       the running child, whose end the program awaits
 // Shared fixtures are in faults.h.
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -103,6 +105,54 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
     }
   }
   EXPECT_GT(interrupted, 0);
+}
+
+// Whether strace is there and may trace the program's runs.
+bool straceCanTrace() { return std::system("/usr/bin/strace -qq -o /dev/null /bin/true >/dev/null 2>&1") == 0; }
+
+// A file with a second name is written in place, over its old bytes. The
+// signal comes at the very moment where the file is neither old nor new:
+// strace sends it as the write into that file returns (a shorter content's
+// old end is still behind it) or as the space for a longer content has been
+// reserved (the old content is padded with zeros). The program ends by the
+// signal once the file is whole, with its new content under both names.
+TEST(StopSignals, DuringAnInPlaceWriteComeWhenTheFileIsWhole) {
+  if (!straceCanTrace()) GTEST_SKIP() << "needs strace, allowed to trace the program";
+  std::string earlier;
+  while (earlier.size() < 5000) earlier += "# a line of the Dockerfile of an earlier run\n";
+  earlier.resize(5000);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string old;   // its content before the run
+    std::string call;  // the system call on the file that the signal follows
+    int signal;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"a 5000-byte Dockerfile, --overwrite", "Dockerfile", earlier, "write", SIGTERM, {"--overwrite"}},
+      {"a short Compose file, its space reserved", "docker-compose.yml", "services: {}\n", "fallocate", SIGHUP, {}},
+      {"a backend source longer than the new one", "backend/src/index.ts", earlier, "write", SIGINT, {}},
+  };
+  const auto reference = referenceFiles('a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.path + "/" + c.path;
+    const std::string kept = fs::path(dir.path).parent_path().string() + "/kept";
+    fs::create_directories(fs::path(path).parent_path());
+    writeFile(path, c.old);
+    fs::create_hard_link(path, kept);
+    const std::string strace =
+        concat("exec /usr/bin/strace -qq -o /dev/null -P ", fs::canonical(path).string(), " -e trace=", c.call,
+               " -e inject=", c.call, ":signal=", std::to_string(c.signal), R"( -- "$0" "$@")");
+    RunResult result =
+        run(dir.path, answers('a'), {.env = {{"PATH", noTools(dir)}}, .shellFirst = strace, .args = c.args});
+    EXPECT_EQ(result.endSignal, c.signal) << result.exitStatus << result.err;
+    EXPECT_TRUE(readFile(path) == reference.at(c.path)) << "torn: " << readFile(path).size() << " bytes";
+    EXPECT_TRUE(readFile(kept) == reference.at(c.path));
+    EXPECT_EQ(strayFilesUnder(dir.path), std::vector<std::string>{});
+  }
 }
 
 // -------------------------------------------------- a signal for the program
