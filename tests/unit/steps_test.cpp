@@ -71,7 +71,7 @@ const std::vector<Kind>& kinds() {
                               .Arguments = {"-c", R"(echo "$@" > tool/words)", "sh", "it's", "a b", ""},
                               .ToolFolder = "tool"});
        },
-       R"(  Befehl in .: sh -c 'echo "$@" > tool/words' sh 'it'\''s' 'a b' '')"
+       R"(  Befehl in . (tool/ ist schon da, das Werkzeug legt es nicht neu an): sh -c 'echo "$@" > tool/words' sh 'it'\''s' 'a b' '')"
        "\n",
        [](const std::string& /*out*/) { EXPECT_EQ(readFile("tool/words"), "it's a b \n"); }},
       {"a command whose condition does not hold", [] {},
