@@ -63,7 +63,7 @@ class Doer final : public Steps {
     if (outcome.Stopped) return;
     if (rules.KeepToPlan || rules.StopAtFirstFailure) {
       if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht angelegt", kNotPlanned);
-      const PathSeen now = lookAt(path);
+      const PathSeen now = decisive(step, path, /*folderStep=*/true);
       if (blocks(now, /*folderStep=*/true)) {
         return notTaken(step, path, "Nicht angelegt", cannotLayDown(now, /*folderStep=*/true));
       }
@@ -161,6 +161,14 @@ class Doer final : public Steps {
   }
 
 
+  // What decides whether a step "where missing" can lay anything down at
+  // `path`: what the plan saw, where the run keeps to a plan that said it
+  // cannot; else what is there now.
+  [[nodiscard]] PathSeen decisive(const PlannedStep* step, const std::string& path, bool folderStep) const {
+    if (rules.KeepToPlan && step != nullptr && blocks(step->Seen, folderStep)) return step->Seen;
+    return lookAt(path);
+  }
+
   // The three writes "where missing": as the steps always wrote them, unless
   // the run keeps to its plan or stops at the first failure; then what the
   // path holds now decides first, and a file the plan saw missing that is
@@ -170,7 +178,7 @@ class Doer final : public Steps {
                          Write write) {
     if (!rules.KeepToPlan && !rules.StopAtFirstFailure) return reportAndGoOn(step, path, failureMessage, write(nullptr));
     if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
-    const PathSeen now = lookAt(path);
+    const PathSeen now = decisive(step, path, /*folderStep=*/false);
     if (blocks(now, /*folderStep=*/false)) {
       return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now, /*folderStep=*/false));
     }

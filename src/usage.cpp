@@ -34,8 +34,8 @@ constexpr std::string_view kOptionsPart =
     "  -n, --dry-run             nur den Plan zeigen: jeder Befehl mit seinem Ordner,\n"
     "                            jede Datei; nichts wird ausgeführt oder geschrieben\n"
     "      --overwrite           vorhandene Dateien und Ordner ersetzen, ohne zu fragen\n"
-    "      --strict              Status 3, wenn ein Befehl fehlschlug oder eine Datei\n"
-    "                            nicht geschrieben wurde\n"
+    "      --strict              beim ersten fehlgeschlagenen Befehl oder der ersten\n"
+    "                            nicht geschriebenen Datei anhalten, mit Status 3\n"
     "  -h, --help                diese Hilfe zeigen\n"
     "  -V, --version             die Version zeigen\n"
     "Ohne Angabe sind --yes, --dry-run, --overwrite und --strict aus.\n"
@@ -49,12 +49,14 @@ std::string_view meaning(ExitStatus status) {
       return "der Lauf ist fertig (auch nach einem gemeldeten Fehler eines Befehls),\n"
              "oder Hilfe, Version oder Plan wurden gezeigt";
     case ExitStopped:
-      return "die Eingabe endete vor der letzten Antwort, vorhandene Dateien wurden\n"
-             "nicht ersetzt, oder der Backend-Ordner lässt sich nicht anlegen";
+      return "im Ordner läuft schon ein projektstart, die Eingabe endete vor der\n"
+             "letzten Antwort, vorhandene Dateien wurden nicht ersetzt, oder der\n"
+             "Backend-Ordner lässt sich nicht anlegen";
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
-      return "mit --strict: ein Befehl schlug fehl oder eine Datei wurde nicht geschrieben";
+      return "mit --strict: ein Befehl schlug fehl oder eine Datei wurde nicht\n"
+             "geschrieben, und der Lauf hielt dort an";
     case ExitUsage:
       break;
   }

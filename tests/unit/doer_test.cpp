@@ -128,6 +128,14 @@ TEST(Doer, HoldsEveryWriteToWhatThePlanSaw) {
        nothing, "Nicht angelegt: x ist eine Datei.\n", "mine", "mine"},
       {"a file where missing below a file", Step::WhereMissing, "file/x", [] { writeFile("file", "mine"); }, nothing,
        "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", ""},
+      // The plan said it cannot be written; the run keeps to that.
+      {"a file where missing below a file that became a folder since", Step::WhereMissing, "file/x",
+       [] { writeFile("file", "mine"); },
+       [] {
+         fs::remove("file");
+         fs::create_directory("file");
+       },
+       "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", kOurs},
       // A plain run would end in a fatal failure here.
       {"a replaced file below a file", Step::Replace, "file/x", [] { writeFile("file", "mine"); }, nothing,
        "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", "(fatal)"},
