@@ -25,8 +25,8 @@ std::string cannotLayDown(const PathSeen& now, bool folderStep) {
   return now.What == PathSeen::Kind::File ? "ist eine Datei" : "ist kein Ordner";
 }
 
-// Whether a where-missing file or folder step cannot lay anything down at a
-// path that holds `now`.
+// Whether a file or folder step cannot lay anything down at a path that
+// holds `now`: what the run can only fail at, or finds in the way.
 bool blocks(const PathSeen& now, bool folderStep) {
   if (now.What == PathSeen::Kind::Unknown) return true;
   return folderStep ? now.What == PathSeen::Kind::File || now.What == PathSeen::Kind::Other
@@ -142,7 +142,8 @@ class Doer final : public Steps {
   // The planned step of the step being taken: the next one of the plan at
   // `path` from where the walk stands, or none.
   const PlannedStep* planned(const std::string& path) {
-    return advanceTo([&](const PlannedStep& step) { return step.Action != StepAction::RunCommand && step.Path == path; });
+    return advanceTo(
+        [&](const PlannedStep& step) { return step.Action != StepAction::RunCommand && step.Path == path; });
   }
 
   const PlannedStep* plannedCommand(const Command& command) {
@@ -160,7 +161,6 @@ class Doer final : public Steps {
     return &*found;
   }
 
-
   // What decides whether a step "where missing" can lay anything down at
   // `path`: what the plan saw, where the run keeps to a plan that said it
   // cannot; else what is there now.
@@ -176,7 +176,8 @@ class Doer final : public Steps {
   template <typename Write>
   void writeWhereMissing(const PlannedStep* step, const std::string& path, std::string_view failureMessage,
                          Write write) {
-    if (!rules.KeepToPlan && !rules.StopAtFirstFailure) return reportAndGoOn(step, path, failureMessage, write(nullptr));
+    if (!rules.KeepToPlan && !rules.StopAtFirstFailure)
+      return reportAndGoOn(step, path, failureMessage, write(nullptr));
     if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
     const PathSeen now = decisive(step, path, /*folderStep=*/false);
     if (blocks(now, /*folderStep=*/false)) {

@@ -58,8 +58,13 @@ std::string npmManifest(const Command& command) {
 
 // Whether `path` is `folder` or lies below it.
 bool inFolder(std::string_view path, std::string_view folder) {
-  return path == folder || (path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
+}
+
+std::string currentFolder() {
+  std::error_code ignored;
+  return std::filesystem::current_path(ignored).string();
 }
 
 // Each step recorded with what is at its path now; nothing is run, made or
@@ -68,10 +73,7 @@ class Planner final : public Steps {
  public:
   std::vector<PlannedStep> planned;
 
-  Planner() {
-    std::error_code ignored;
-    root = std::filesystem::current_path(ignored).string();
-  }
+  Planner() : root(currentFolder()) {}
 
   void announce(std::string_view /*message*/) override {}
 
@@ -239,14 +241,15 @@ std::vector<std::string> laterChanges(const std::vector<PlannedStep>& plan, std:
     const std::string path = shownPath(cleanPath(step.Path), root);
     if (step.Action == StepAction::RunCommand) {
       bool touches = inFolder(path, folder) || (!step.Edits.empty() && inFolder(cleanPath(step.Edits), folder));
-      for (std::size_t w = 1; w < step.Words.size() && !touches; ++w) touches = inFolder(cleanPath(step.Words[w]), folder);
+      for (std::size_t w = 1; w < step.Words.size() && !touches; ++w)
+        touches = inFolder(cleanPath(step.Words[w]), folder);
       if (touches) add(commandInShort(step.Words, folder));
     } else if (inFolder(path, folder) && step.Action != StepAction::KeepFolder && step.Action != StepAction::KeepFile &&
                step.Action != StepAction::FileNotWritten && step.Action != StepAction::FolderNotMade) {
-      add(path + (step.Action == StepAction::EditFile  ? " (bearbeitet)"
-                  : step.Action == StepAction::NewFile ? " (neu)"
+      add(path + (step.Action == StepAction::EditFile     ? " (bearbeitet)"
+                  : step.Action == StepAction::NewFile    ? " (neu)"
                   : step.Action == StepAction::MakeFolder ? "/ (neu)"
-                                                           : " (ersetzt)"));
+                                                          : " (ersetzt)"));
     }
   }
   return changes;

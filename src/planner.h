@@ -78,9 +78,9 @@ struct ToolFolderThere {
 /// What a run of the plan would change of what is there, each relative to
 /// the root, in the plan's order.
 struct AlreadyThere {
-  std::vector<std::string> Replaced;      // files replaced whole
-  std::vector<std::string> Edited;        // files edited: by a manifest edit, or by npm
-  std::vector<ToolFolderThere> Folders;   // folders that a tool lays down
+  std::vector<std::string> Replaced;     // files replaced whole
+  std::vector<std::string> Edited;       // files edited: by a manifest edit, or by npm
+  std::vector<ToolFolderThere> Folders;  // folders that a tool lays down
   [[nodiscard]] bool empty() const { return Replaced.empty() && Edited.empty() && Folders.empty(); }
 };
 

@@ -105,11 +105,13 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
     std::string listed;
   };
   const std::vector<Case> cases = {
-      {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"}, "frontend",
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"},
+       "frontend",
        "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
        "    npm install --prefix frontend …\n"
        "    frontend/package.json (bearbeitet)\n"},
-      {{"--kind", "c", "--name", "app", "--yes"}, "MyReactNativeApp",
+      {{"--kind", "c", "--name", "app", "--yes"},
+       "MyReactNativeApp",
        "  MyReactNativeApp/ (npx @react-native-community/cli); kein späterer Schritt ändert, was dort ist\n"},
   };
   for (const Case& c : cases) {
@@ -135,13 +137,14 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
     std::vector<std::string> files;
     std::string err;
   };
-  const Args medium = {"--kind",         "b",    "--name",          "shop", "--server",        "express",
-                       "--backend-port", "8800", "--nginx-port",    "80",   "--frontend-port", "3000",
-                       "--yes"};
+  const Args medium = {"--kind",       "b",  "--name",          "shop", "--server", "express", "--backend-port", "8800",
+                       "--nginx-port", "80", "--frontend-port", "3000", "--yes"};
   const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "8800", "--yes"};
   const std::vector<Case> cases = {
       {"the backend's manifest", small, {"backend/package.json"}, edited + "  backend/package.json\n" + kRefused},
-      {"the frontend's manifest and the backend's", medium, {"frontend/package.json", "backend/package.json"},
+      {"the frontend's manifest and the backend's",
+       medium,
+       {"frontend/package.json", "backend/package.json"},
        edited + "  frontend/package.json\n  backend/package.json\n" +
            "Schon vorhanden, das Werkzeug legt es nicht neu an:\n"
            "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"

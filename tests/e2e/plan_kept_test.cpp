@@ -42,20 +42,35 @@ struct Planted {
 
 TEST(PlannedFiles, WhatChangedSinceThePlanStaysAsItIsAndTheRunSaysSo) {
   const std::vector<Planted> cases = {
-      {"a new file that appeared", {}, "echo planted > Dockerfile",
-       "Nicht geschrieben: Dockerfile ist seit dem Plan entstanden und bleibt, wie es ist.\n", "Dockerfile",
+      {"a new file that appeared",
+       {},
+       "echo planted > Dockerfile",
+       "Nicht geschrieben: Dockerfile ist seit dem Plan entstanden und bleibt, wie es ist.\n",
+       "Dockerfile",
        "planted\n"},
-      {"a file to replace that changed", {"Dockerfile"}, "echo planted > Dockerfile",
-       "Nicht ersetzt: Dockerfile hat sich seit dem Plan geändert und bleibt, wie es ist.\n", "Dockerfile",
+      {"a file to replace that changed",
+       {"Dockerfile"},
+       "echo planted > Dockerfile",
+       "Nicht ersetzt: Dockerfile hat sich seit dem Plan geändert und bleibt, wie es ist.\n",
+       "Dockerfile",
        "planted\n"},
-      {"a file to replace that was renamed over", {"docker-compose.yml"},
+      {"a file to replace that was renamed over",
+       {"docker-compose.yml"},
        "echo planted > new.yml && /bin/mv new.yml docker-compose.yml",
        "Nicht ersetzt: docker-compose.yml hat sich seit dem Plan geändert und bleibt, wie es ist.\n",
-       "docker-compose.yml", "planted\n"},
-      {"a file to replace that went", {"backend/src/index.ts"}, "/bin/rm backend/src/index.ts",
-       "Nicht ersetzt: backend/src/index.ts ist seit dem Plan verschwunden.\n", "backend/src/index.ts", ""},
-      {"a file written where missing that appeared", {}, "echo planted > .gitignore",
-       "Nicht geschrieben: .gitignore ist seit dem Plan entstanden und bleibt, wie es ist.\n", ".gitignore",
+       "docker-compose.yml",
+       "planted\n"},
+      {"a file to replace that went",
+       {"backend/src/index.ts"},
+       "/bin/rm backend/src/index.ts",
+       "Nicht ersetzt: backend/src/index.ts ist seit dem Plan verschwunden.\n",
+       "backend/src/index.ts",
+       ""},
+      {"a file written where missing that appeared",
+       {},
+       "echo planted > .gitignore",
+       "Nicht geschrieben: .gitignore ist seit dem Plan entstanden und bleibt, wie es ist.\n",
+       ".gitignore",
        "planted\n"},
   };
   for (const Planted& c : cases) {
@@ -68,7 +83,7 @@ TEST(PlannedFiles, WhatChangedSinceThePlanStaysAsItIsAndTheRunSaysSo) {
     RunResult result = run(dir.path, "", {.env = whileInstalling(c.script), .args = kSmall});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, kSmallStart + c.line + kSmallDone);
+    EXPECT_EQ(result.out, support::concat(kSmallStart, c.line, kSmallDone));
     EXPECT_EQ(exists(dir.path + "/" + c.path) ? readFile(dir.path + "/" + c.path) : "", c.holds);
     // The other files are written as planned.
     EXPECT_TRUE(exists(dir.path + "/.vscode/tasks.json"));
@@ -120,7 +135,7 @@ TEST(OneRunAtATime, ASecondRunInTheSameFolderStopsBeforeItAsksRunsOrWrites) {
   const std::vector<Second> cases = {
       {"with answer options", "\"$SECOND\" --kind a --name two --server fastify --yes --overwrite </dev/null", 1,
        kFolderBusy},
-      {"without arguments", "printf 'a\\ntwo\\nfastify\\n\\n' | \"$SECOND\"", 1, kFolderBusy},
+      {"without arguments", R"(printf 'a\ntwo\nfastify\n\n' | "$SECOND")", 1, kFolderBusy},
       // The plan changes nothing and takes no lock.
       {"as a dry run", "\"$SECOND\" -n --yes --kind a --name two --server fastify </dev/null", 0,
        "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n"},
@@ -128,7 +143,8 @@ TEST(OneRunAtATime, ASecondRunInTheSameFolderStopsBeforeItAsksRunsOrWrites) {
   for (const Second& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    auto env = whileInstalling("STANDIN_SCRIPT_npm= " + c.command + " >\"$STANDIN_LOG.second\" 2>&1; echo $? >\"$STANDIN_LOG.status\"");
+    auto env = whileInstalling(support::concat("STANDIN_SCRIPT_npm= ", c.command,
+                                               R"( >"$STANDIN_LOG.second" 2>&1; echo $? >"$STANDIN_LOG.status")"));
     env["SECOND"] = program;
     RunResult first = run(dir.path, "", {.env = env, .args = kSmall});
     EXPECT_EQ(first.exitStatus, 0);
@@ -137,7 +153,9 @@ TEST(OneRunAtATime, ASecondRunInTheSameFolderStopsBeforeItAsksRunsOrWrites) {
     EXPECT_EQ(readFile(log + ".status"), std::to_string(c.status) + "\n");
     const std::string said = readFile(log + ".second");
     EXPECT_EQ(said.substr(0, c.says.size()), c.says);
-    if (c.status != 0) EXPECT_EQ(said, c.says);
+    if (c.status != 0) {
+      EXPECT_EQ(said, c.says);
+    }
     // The first run's three commands, none of the second's.
     std::vector<std::string> commands;
     for (const auto& command : loggedCommands(dir.path)) commands.push_back(command.at(1));
@@ -179,9 +197,10 @@ TEST(PlannedFiles, AVscodeThatIsAFileIsShownAsWhatItIs) {
   dry.emplace_back("-n");
   RunResult plan = run(dir.path, "", {.args = dry});
   EXPECT_EQ(plan.exitStatus, 0);
-  for (const std::string line : {"  Ordner nicht angelegt: .vscode (dort ist eine Datei)\n",
-                                 "  Datei nicht geschrieben: .vscode/tasks.json (Abfrage scheitert: Not a directory)\n",
-                                 "  Datei nicht geschrieben: .vscode/launch.json (Abfrage scheitert: Not a directory)\n"}) {
+  for (const std::string line :
+       {"  Ordner nicht angelegt: .vscode (dort ist eine Datei)\n",
+        "  Datei nicht geschrieben: .vscode/tasks.json (Abfrage scheitert: Not a directory)\n",
+        "  Datei nicht geschrieben: .vscode/launch.json (Abfrage scheitert: Not a directory)\n"}) {
     EXPECT_NE(plan.out.find(line), std::string::npos) << line << plan.out;
   }
   EXPECT_EQ(plan.out.find("bleibt, weil vorhanden"), std::string::npos) << plan.out;

@@ -65,7 +65,7 @@ Plan readPlan(const std::string& out) {
     if (line + "\n" == kThereHeading || line + "\n" == kEditedHeading || line + "\n" == kToolFolderHeading) {
       there = line + "\n" == kThereHeading    ? &plan.there.replaced
               : line + "\n" == kEditedHeading ? &plan.there.edited
-                                               : &plan.there.toolFolders;
+                                              : &plan.there.toolFolders;
       continue;
     }
     EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
@@ -89,7 +89,8 @@ Plan readPlan(const std::string& out) {
       auto at = head.find(aside);
       if (at == std::string::npos) continue;
       EXPECT_EQ(head.rfind("Befehl in ", 0), 0u) << line;
-      if (aside == " (bearbeitet ") plan.editedByCommands.insert(head.substr(at + aside.size(), head.find(')', at) - at - aside.size()));
+      if (aside == " (bearbeitet ")
+        plan.editedByCommands.insert(head.substr(at + aside.size(), head.find(')', at) - at - aside.size()));
       head.erase(at, head.find(')', at) + 1 - at);
     }
     auto condition = head.find(" (nur wenn ");
@@ -211,8 +212,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       EXPECT_EQ(foldersIn(dir.path), foldersBefore);
       const Plan plan = readPlan(dry.out);
       EXPECT_EQ(plan.there, withUserFiles ? c.there : There{});
-      EXPECT_EQ(plan.editedByCommands,
-                std::set<std::string>(plan.there.edited.begin(), plan.there.edited.end()));
+      EXPECT_EQ(plan.editedByCommands, std::set<std::string>(plan.there.edited.begin(), plan.there.edited.end()));
 
       Args realArgs = c.args;
       realArgs.insert(realArgs.end(), {"--yes", "--overwrite"});

@@ -45,7 +45,10 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
   const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"};
   auto nothing = [](const std::string& /*dir*/) {};
   const std::vector<Case> cases = {
-      {"the first command fails", small, {{"STANDIN_EXIT_npm", "1"}}, nothing,
+      {"the first command fails",
+       small,
+       {{"STANDIN_EXIT_npm", "1"}},
+       nothing,
        "Fehler beim Ausführen des Befehls npm: exit status 1\n"
        "Abbruch (--strict) bei „Befehl in backend: npm init -y“: fehlgeschlagen" +
            kNothingMore,
@@ -148,8 +151,8 @@ TEST(Strict, StopsAtTheFirstFailureWithPipedAnswers) {
 
 TEST(Strict, ARunWithoutFailureEndsAsAlways) {
   TempDir dir;
-  RunResult result = run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes",
-                                                 "--strict"}});
+  RunResult result =
+      run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--strict"}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, kSmallStart + kSmallDone);
 }

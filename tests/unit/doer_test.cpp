@@ -35,14 +35,13 @@ struct Taken {
 
 // Plans `steps`, lets `meanwhile` change the folder, then does `steps`.
 Taken planThenDo(const std::function<void(Steps&)>& steps, const std::function<void()>& meanwhile, bool keepToPlan,
-               bool strict = false) {
+                 bool strict = false) {
   const std::vector<PlannedStep> plan = planSteps(steps);
   meanwhile();
   ::testing::internal::CaptureStdout();
-  const RunOutcome outcome = doSteps(steps, {.Plan = plan,
-                                             .Root = fs::current_path().string(),
-                                             .KeepToPlan = keepToPlan,
-                                             .StopAtFirstFailure = strict});
+  const RunOutcome outcome = doSteps(
+      steps,
+      {.Plan = plan, .Root = fs::current_path().string(), .KeepToPlan = keepToPlan, .StopAtFirstFailure = strict});
   return {::testing::internal::GetCapturedStdout(), outcome};
 }
 
@@ -124,8 +123,8 @@ TEST(Doer, HoldsEveryWriteToWhatThePlanSaw) {
        "", kOurs, kOurs},
       {"a file where missing where a folder is", Step::WhereMissing, "x", [] { fs::create_directory("x"); }, nothing,
        "Nicht geschrieben: x ist ein Ordner.\n", "(folder)", "(folder)"},
-      {"a folder where missing where a file is", Step::FolderWhereMissing, "x", [] { writeFile("x", "mine"); },
-       nothing, "Nicht angelegt: x ist eine Datei.\n", "mine", "mine"},
+      {"a folder where missing where a file is", Step::FolderWhereMissing, "x", [] { writeFile("x", "mine"); }, nothing,
+       "Nicht angelegt: x ist eine Datei.\n", "mine", "mine"},
       {"a file where missing below a file", Step::WhereMissing, "file/x", [] { writeFile("file", "mine"); }, nothing,
        "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", ""},
       // The plan said it cannot be written; the run keeps to that.
@@ -209,8 +208,10 @@ TEST(Doer, WithStrictStopsAtTheFirstFailure) {
   const std::string tail = "; nichts Weiteres wird ausgeführt oder geschrieben.\n";
   const std::vector<StrictCase> cases = {
       {"a failed command", nothing,
-       [](Steps& s) { s.runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}, .Directory = "sub"}); }, nothing,
-       false,
+       [](Steps& s) {
+         s.runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}, .Directory = "sub"});
+       },
+       nothing, false,
        "Fehler beim Ausführen des Befehls sh: exit status 3\n"
        "Abbruch (--strict) bei „Befehl in sub: sh -c 'exit 3'“: fehlgeschlagen" +
            tail},

@@ -53,8 +53,7 @@ TEST(FolderLock, TheRecordLockHoldsTheFolderAgainstOtherProcessesAndGoesWithItsF
   auto first = std::make_unique<FolderLock>();
   ASSERT_EQ(first->takeByRecordLock(), Outcome::Held);
   EXPECT_EQ(entriesIn(folder.path), std::set<std::string>{std::string(kLockFileName)});
-  EXPECT_EQ(inAChild([](FolderLock& lock) { return lock.takeByRecordLock(); }),
-            static_cast<int>(Outcome::HeldByOther));
+  EXPECT_EQ(inAChild([](FolderLock& lock) { return lock.takeByRecordLock(); }), static_cast<int>(Outcome::HeldByOther));
   first.reset();
   EXPECT_TRUE(entriesIn(folder.path).empty());
   EXPECT_EQ(inAChild([](FolderLock& lock) { return lock.takeByRecordLock(); }), static_cast<int>(Outcome::Held));

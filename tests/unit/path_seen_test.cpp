@@ -47,8 +47,8 @@ TEST(PathSeen, TellsWhatIsAtAPath) {
     const PathSeen seen = lookAt(c.path);
     EXPECT_EQ(seen.What, c.kind);
     EXPECT_EQ(seen.Failure, c.failure);
-    EXPECT_EQ(seen.there(), c.kind == PathSeen::Kind::File || c.kind == PathSeen::Kind::Folder ||
-                                c.kind == PathSeen::Kind::Other);
+    EXPECT_EQ(seen.there(),
+              c.kind == PathSeen::Kind::File || c.kind == PathSeen::Kind::Folder || c.kind == PathSeen::Kind::Other);
   }
   EXPECT_EQ(lookAt(dir / "file").Size, 4);
 }

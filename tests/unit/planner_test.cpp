@@ -47,7 +47,7 @@ std::string preparePath(At at) {
       writeFile("file", "mine");
       return "file/x";
     case At::TooLong:
-      return std::string(300, 'x');
+      return {std::string(300, 'x')};
   }
   return "x";
 }
@@ -63,10 +63,12 @@ TEST(Planner, SaysWhatEachWriteDoesAtWhatIsThere) {
   const std::string longName(300, 'x');
   const std::vector<PathCase> cases = {
       {At::Nothing, "Datei neu: x", "Datei neu: x", "Ordner neu: x"},
-      {At::File, "Datei ersetzt: x", "Datei bleibt, weil vorhanden: x", "Ordner nicht angelegt: x (dort ist eine Datei)"},
-      {At::Folder, "Datei nicht geschrieben: x (dort ist ein Ordner)", "Datei nicht geschrieben: x (dort ist ein Ordner)",
-       "Ordner bleibt, weil vorhanden: x"},
-      {At::Fifo, "Datei ersetzt: x", "Datei bleibt, weil vorhanden: x", "Ordner nicht angelegt: x (dort ist kein Ordner)"},
+      {At::File, "Datei ersetzt: x", "Datei bleibt, weil vorhanden: x",
+       "Ordner nicht angelegt: x (dort ist eine Datei)"},
+      {At::Folder, "Datei nicht geschrieben: x (dort ist ein Ordner)",
+       "Datei nicht geschrieben: x (dort ist ein Ordner)", "Ordner bleibt, weil vorhanden: x"},
+      {At::Fifo, "Datei ersetzt: x", "Datei bleibt, weil vorhanden: x",
+       "Ordner nicht angelegt: x (dort ist kein Ordner)"},
       {At::BelowAFile, "Datei nicht geschrieben: file/x (Abfrage scheitert: Not a directory)",
        "Datei nicht geschrieben: file/x (Abfrage scheitert: Not a directory)",
        "Ordner nicht angelegt: file/x (Abfrage scheitert: Not a directory)"},
@@ -91,8 +93,8 @@ TEST(Planner, SaysWhatEachWriteDoesAtWhatIsThere) {
     EXPECT_EQ(stepLine(plan[3], folder.path), c.folder);
     // Only what is there and would be replaced is listed.
     const AlreadyThere there = alreadyThere(plan, folder.path);
-    EXPECT_EQ(there.Replaced, c.replaced.starts_with("Datei ersetzt") ? std::vector<std::string>{"x"}
-                                                                      : std::vector<std::string>{});
+    EXPECT_EQ(there.Replaced,
+              c.replaced.starts_with("Datei ersetzt") ? std::vector<std::string>{"x"} : std::vector<std::string>{});
     EXPECT_TRUE(there.Edited.empty());
     EXPECT_TRUE(there.Folders.empty());
   }
@@ -137,10 +139,12 @@ TEST(Planner, NamesThePackageJsonThatNpmEditsWhereItIsThere) {
        "Befehl in backend (bearbeitet backend/package.json): npm init -y"},
       {{.Program = "npm", .Arguments = {"install", "--prefix", "backend", "express"}},
        "Befehl in . (bearbeitet backend/package.json): npm install --prefix backend express"},
-      {{.Program = "npm", .Arguments = {"install", "left-pad"}}, "Befehl in . (bearbeitet package.json): npm install left-pad"},
+      {{.Program = "npm", .Arguments = {"install", "left-pad"}},
+       "Befehl in . (bearbeitet package.json): npm install left-pad"},
       {{.Program = "npm", .Arguments = {"run", "build", "--prefix", "backend"}},
        "Befehl in .: npm run build --prefix backend"},
-      {{.Program = "npx", .Arguments = {"install", "--prefix", "backend"}}, "Befehl in .: npx install --prefix backend"},
+      {{.Program = "npx", .Arguments = {"install", "--prefix", "backend"}},
+       "Befehl in .: npx install --prefix backend"},
       {{.Program = "npm", .Arguments = {"install", "--prefix", "frontend"}},
        "Befehl in .: npm install --prefix frontend"},
   };
@@ -173,9 +177,8 @@ TEST(Planner, AToolFolderThatIsThereIsNotReplacedAndTheLaterChangesAreNamed) {
   writeFile("frontend/package.json", R"({"scripts":{}})");
   const Condition made{.Text = "es gemacht ist", .Holds = true};
   const auto plan = planSteps([&](Steps& steps) {
-    steps.runCommand({.Program = "npx",
-                      .Arguments = {"create-react-app", "frontend", "--template", "t"},
-                      .ToolFolder = "frontend"});
+    steps.runCommand(
+        {.Program = "npx", .Arguments = {"create-react-app", "frontend", "--template", "t"}, .ToolFolder = "frontend"});
     steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, made);
     steps.runCommand({.Program = "npm", .Arguments = {"install", "--prefix", "frontend", "react@18", "typescript"}});
     steps.makeFoldersOrStop("backend/src", "Fehler: ");

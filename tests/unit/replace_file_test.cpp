@@ -287,13 +287,13 @@ TEST(ReplaceSeenFileWhole, ReplacesOnlyTheFileSeen) {
   auto remove = [](const std::string& path) { std::filesystem::remove(path); };
   auto nothing = [](const std::string& /*path*/) {};
   const std::vector<Case> cases = {
-      {"nothing changed", nothing, false, "new"},
-      {"renamed over before", renameOver, false, "them"},
-      {"written into before", writeInto, false, "theirs"},
-      {"removed before", remove, false, ""},
+    {"nothing changed", nothing, false, "new"},
+    {"renamed over before", renameOver, false, "them"},
+    {"written into before", writeInto, false, "theirs"},
+    {"removed before", remove, false, ""},
 #if defined(PROJEKTSTART_WRAPPED_CALLS)
-      {"renamed over during the write", renameOver, true, "them"},
-      {"written into during the write", writeInto, true, "theirs"},
+    {"renamed over during the write", renameOver, true, "them"},
+    {"written into during the write", writeInto, true, "theirs"},
 #endif
   };
   for (const Case& c : cases) {

@@ -338,10 +338,10 @@ TEST(WritersWhereMissing, TellWhetherTheyKeptWhatIsThere) {
     bool duringTheWrite;
   };
   const std::vector<Case> cases = {
-      {"nothing there", false, false},
-      {"a file there before", true, false},
+    {"nothing there", false, false},
+    {"a file there before", true, false},
 #if defined(PROJEKTSTART_WRAPPED_CALLS)
-      {"a file planted during the write", false, true},
+    {"a file planted during the write", false, true},
 #endif
   };
   const std::array<TemplateField, 0> noFields{};
