@@ -1,14 +1,16 @@
 // The command line over any arguments (the input split at NUL bytes), then
 // the dialogue's check of the given answers together: the reading ends, a
 // failure is German lines that each begin with the program's name, and what
-// both accept passes its question's rules again and fits the kind of
-// project; with --yes it holds every answer that has no default.
+// both accept passes its question's rules again (a given port lies in 1 to
+// 65535), fits the kind of project and gives no port to two services; with
+// --yes it holds every answer that has no default.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "dialogue.h"
 #include "fuzz_support.h"
 #include "options.h"
@@ -55,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(*given.ServerChoice == "express" || *given.ServerChoice == "fastify", "an invalid server was taken");
   }
   for (const auto* port : {&given.BackendPort, &given.NginxPort, &given.FrontendPort}) {
-    if (*port) fuzz::check(acceptPortAnswer(**port, 0).has_value(), "an invalid port was taken", **port);
+    if (!*port) continue;
+    const auto number = acceptPortAnswer(**port, 1);
+    fuzz::check(number.has_value() && *number >= 1 && *number <= 65535, "an invalid port was taken", **port);
   }
   if (options.Help || options.Version) return 0;
   // The dialogue checks the answers together before it asks anything.
@@ -63,10 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkFailureText(*failure);
     return 0;
   }
-  if (given.Kind) fuzz::check(!misfitForKind(given, *given.Kind), "an answer the kind does not ask for was taken");
+  if (given.Kind) {
+    fuzz::check(!misfitForKind(given, *given.Kind), "an answer the kind does not ask for was taken");
+  }
+  if (given.Kind == ProjectKind::Medium) {
+    // Of the medium project's three services, no two were given one port.
+    std::vector<std::int64_t> ports;
+    for (const auto* port : {&given.BackendPort, &given.NginxPort, &given.FrontendPort}) {
+      if (*port && !trimSpace(**port).empty()) ports.push_back(*acceptPortAnswer(**port, 1));
+    }
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) fuzz::check(ports[i] != ports[j], "one port for two services was taken");
+    }
+  }
   if (options.Yes) {
-    fuzz::check(given.Kind && given.ProjectName, "--yes without --kind or --name was taken");
-    if (*given.Kind != ProjectKind::ReactNative) fuzz::check(given.ServerChoice.has_value(), "--yes without --server");
+    fuzz::check(given.Kind.has_value(), "--yes without --kind was taken");
+    if (*given.Kind != ProjectKind::ReactNative) {
+      fuzz::check(given.ProjectName.has_value(), "--yes without --name was taken");
+      fuzz::check(given.ServerChoice.has_value(), "--yes without --server");
+    }
     fuzz::check(!asksAnyQuestion(given, *given.Kind, true), "--yes still asks a question");
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "ports.h"
 
@@ -102,7 +103,8 @@ struct Question {
   // What the dialogue shows to ask it; for a port the service name in the
   // port prompt. A question without one is never asked: its default answers.
   std::string_view prompt = {};
-  std::string_view rejected = {};     // the message for an answer that the rule rejects
+  std::string_view rejected = {};     // the dialogue's message for an answer that the rule rejects
+  std::string_view accepted = {};     // what the rule accepts, as the command line says it
   std::string_view defaultWord = {};  // Rule::Word: the answer when none is given or asked
   std::int64_t defaultPort = 0;       // Rule::Port: the answer when it is empty, or none under --yes
   Kinds withoutDefault = kNoKind;     // the kinds that have no default for it: --yes needs its option
@@ -123,9 +125,16 @@ constexpr Question portQuestion(std::string_view option, std::optional<std::stri
           .rule = Rule::Port,
           .prompt = serviceName,
           .rejected = kPortRejected,
+          .accepted = "die Ports 1 bis 65535, leer für den Standard",
           .defaultPort = defaultPort,
           .port = setting};
 }
+
+// The ports a service can listen on. Only a port given as an option is held
+// to them; a typed one keeps the port question's own rules (no range, the
+// probe decides).
+constexpr std::int64_t kLowestPort = 1;
+constexpr std::int64_t kHighestPort = 65535;
 
 constexpr std::array<std::string_view, 2> kServers = {"express", "fastify"};
 
@@ -138,21 +147,25 @@ constexpr std::array kQuestions = {
              .rule = Rule::ProjectName,
              .prompt = "Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): ",
              .rejected = kNameRejected,
-             .withoutDefault = kEveryKind,
+             .accepted = "Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche",
+             // The React Native app's folder is always MyReactNativeApp: its
+             // name is asked as for every kind, but --yes needs none.
+             .withoutDefault = kWebKinds,
              .noDefault = "der Projektname hat keinen Standardwert.",
              .text = &Config::DirName},
     Question{.option = "--server",
              .given = &Answers::ServerChoice,
              .kinds = kWebKinds,
-             .misfit = "ein React-Native-Projekt hat keinen Server.",
+             .misfit = "ein React Native Projekt hat keinen Server.",
              .rule = Rule::Word,
              .words = kServers,
              .prompt = "Wähle den Server für das Backend (express/fastify): ",
              .rejected = kServerRejected,
+             .accepted = "express oder fastify",
              .withoutDefault = kWebKinds,
              .noDefault = "der Server hat keinen Standardwert.",
              .text = &Config::ServerChoice},
-    portQuestion("--backend-port", &Answers::BackendPort, kWebKinds, "ein React-Native-Projekt fragt keine Ports.",
+    portQuestion("--backend-port", &Answers::BackendPort, kWebKinds, "ein React Native Projekt fragt keine Ports.",
                  "Backend", 8800, &Config::BackendPort),
     portQuestion("--nginx-port", &Answers::NginxPort, kMediumOnly, "nur ein mittleres Projekt hat nginx.", "nginx", 80,
                  &Config::NginxPort),
@@ -202,6 +215,26 @@ std::optional<std::string> accept(const Question& question, std::string_view ans
   return std::nullopt;
 }
 
+// What `question` accepts, after "erlaubt sind ".
+std::string acceptedBy(const Question& question) {
+  std::string text(question.accepted);
+  if (question.rule == Rule::Port) {
+    text += ' ';
+    text += std::to_string(question.defaultPort);
+  }
+  return text;
+}
+
+// The rule of `question` on a value given as an option: that of a typed
+// answer, and a port must be one a service can listen on.
+std::optional<std::string> acceptGiven(const Question& question, std::string_view value) {
+  auto answer = accept(question, value);
+  if (!answer || question.rule != Rule::Port || trimSpace(*answer).empty()) return answer;
+  const std::int64_t port = *acceptPortAnswer(*answer, question.defaultPort);
+  if (port < kLowestPort || port > kHighestPort) return std::nullopt;
+  return answer;
+}
+
 // Asks a question whose answer is a text until its rule accepts one.
 std::optional<std::string> ask(LineReader& reader, const Question& question) {
   for (;;) {
@@ -245,6 +278,10 @@ bool answerQuestion(LineReader& reader, const Question& question, const std::opt
   return true;
 }
 
+// What --kind accepts: the menu's letters, with the menu's words.
+constexpr std::string_view kKindAccepted =
+    "a (kleines Webprojekt), b (mittleres Projekt) oder c (React Native Projekt)";
+
 // A line of a misuse, written as the command line's are.
 std::string line(std::string_view text) { return "projektstart: " + std::string(text) + "\n"; }
 
@@ -267,22 +304,48 @@ Failure missingForYes(const Answers& given) {
   return missing;
 }
 
+// A port that the command line fixes for a service: given as an option, or
+// the default that an empty value or --yes takes.
+struct FixedPort {
+  const Question* question;
+  std::int64_t port;
+  bool byDefault;
+};
+
+// How a line names where a fixed port comes from.
+std::string origin(const FixedPort& fixed) {
+  if (!fixed.byDefault) return std::string(fixed.question->option);
+  return "den Standardport von " + std::string(fixed.question->prompt) + " (" + std::string(fixed.question->option) +
+         ")";
+}
+
 }  // namespace
 
 bool answersQuestion(std::string_view option) { return option == kKindOption || questionFor(option) != nullptr; }
 
-std::optional<std::string_view> giveAnswer(Answers& given, std::string_view option, std::string_view value) {
+std::vector<std::string_view> answerOptions() {
+  std::vector<std::string_view> options = {kKindOption};
+  for (const Question& question : kQuestions) options.push_back(question.option);
+  return options;
+}
+
+std::string acceptedValues(std::string_view option) {
+  if (option == kKindOption) return std::string(kKindAccepted);
+  const Question* question = questionFor(option);
+  if (question == nullptr) return {};
+  return acceptedBy(*question);
+}
+
+bool giveAnswer(Answers& given, std::string_view option, std::string_view value) {
   if (option == kKindOption) {
     given.Kind = acceptMenuOption(value);
-    if (!given.Kind) return kMenuRejected;
-    return std::nullopt;
+    return given.Kind.has_value();
   }
   const Question* question = questionFor(option);
-  if (question == nullptr) return std::nullopt;
+  if (question == nullptr) return false;
   auto& answer = given.*question->given;
-  answer = accept(*question, value);
-  if (!answer) return question->rejected;
-  return std::nullopt;
+  answer = acceptGiven(*question, value);
+  return answer.has_value();
 }
 
 bool anyAnswerGiven(const Answers& given) {
@@ -304,6 +367,37 @@ Failure misfitForKind(const Answers& given, ProjectKind kind) {
   return misfits;
 }
 
+Failure portClashes(const Answers& given, ProjectKind kind, bool takeDefaults) {
+  std::vector<FixedPort> fixed;
+  for (const Question& question : kQuestions) {
+    if (question.rule != Rule::Port || !takes(question, kind)) continue;
+    if (const auto& value = givenAnswer(given, question)) {
+      fixed.push_back({&question, acceptPortAnswer(*value, question.defaultPort).value_or(question.defaultPort),
+                       trimSpace(*value).empty()});
+    } else if (takeDefaults) {
+      fixed.push_back({&question, question.defaultPort, true});
+    }
+  }
+  // One line for each port that an earlier service has already; the
+  // defaults differ, so at least one of the two was given.
+  std::string clashes;
+  for (std::size_t later = 0; later < fixed.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      if (fixed[earlier].port != fixed[later].port) continue;
+      const FixedPort& named = fixed[earlier].byDefault ? fixed[later] : fixed[earlier];
+      const FixedPort& other = fixed[earlier].byDefault ? fixed[earlier] : fixed[later];
+      const std::string port = std::to_string(named.port);
+      clashes += line(other.byDefault ? origin(named) + " nennt Port " + port + ", " + origin(other) +
+                                            "; jeder Dienst braucht einen eigenen Port."
+                                      : origin(named) + " und " + origin(other) + " nennen beide Port " + port +
+                                            "; jeder Dienst braucht einen eigenen Port.");
+      break;
+    }
+  }
+  if (clashes.empty()) return std::nullopt;
+  return clashes;
+}
+
 bool asksAnyQuestion(const Answers& given, ProjectKind kind, bool takeDefaults) {
   for (const Question& question : kQuestions) {
     if (!takes(question, kind) || givenAnswer(given, question)) continue;
@@ -312,11 +406,16 @@ bool asksAnyQuestion(const Answers& given, ProjectKind kind, bool takeDefaults) 
   return false;
 }
 
+Failure misuseForKind(const Answers& given, ProjectKind kind, bool takeDefaults) {
+  if (auto misfits = misfitForKind(given, kind)) return misfits;
+  return portClashes(given, kind, takeDefaults);
+}
+
 Failure checkGivenAnswers(const Answers& given, bool takeDefaults) {
   if (takeDefaults) {
     if (auto missing = missingForYes(given)) return missing;
   }
-  if (given.Kind) return misfitForKind(given, *given.Kind);
+  if (given.Kind) return misuseForKind(given, *given.Kind, takeDefaults);
   return std::nullopt;
 }
 
@@ -333,7 +432,7 @@ std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool
   auto kind = given.Kind ? given.Kind : askMenuOption(reader);
   if (!kind) return std::nullopt;
   choice.Kind = *kind;
-  misuse = misfitForKind(given, choice.Kind);
+  misuse = misuseForKind(given, choice.Kind, takeDefaults);
   if (misuse) return std::nullopt;
   // A taken port given as an option is confirmed only in a run that asks
   // anyway; one whose answers all came as options reads no input.

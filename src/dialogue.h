@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config.h"
 #include "console.h"
@@ -28,8 +29,8 @@
 /// The line written when the dialogue gives up because the input ended.
 inline constexpr std::string_view kNoMoreInput = "Keine weitere Eingabe. Abbruch.\n";
 
-/// The messages of the questions that reject an answer; the command line
-/// gives the same for a rejected option value.
+/// The messages of the questions that reject an answer. The command line
+/// says instead what its option accepts (acceptedValues).
 inline constexpr std::string_view kMenuRejected = "Ungültige Eingabe. Bitte wähle eine gültige Option.\n";
 inline constexpr std::string_view kNameRejected = "Ungültiger Projektname. Bitte gib einen gültigen Namen ein.\n";
 inline constexpr std::string_view kServerRejected = "Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n";
@@ -85,10 +86,19 @@ inline constexpr std::string_view kKindOption = "--kind";
 /// option takes a value.
 bool answersQuestion(std::string_view option);
 
+/// Every option that answers a question, in the dialogue's order.
+std::vector<std::string_view> answerOptions();
+
+/// What `option` accepts, in German after "erlaubt sind ": for --kind the
+/// menu's letters with its words, for --name the name rule in a few words,
+/// for --server its two words, for a port the range and the default.
+std::string acceptedValues(std::string_view option);
+
 /// Keeps `value` as the answer that `option` gives, once the rule of its
-/// question has accepted it; a later value replaces an earlier one. The
-/// question's rejected message when the rule rejects it.
-std::optional<std::string_view> giveAnswer(Answers& given, std::string_view option, std::string_view value);
+/// question has accepted it; a later value replaces an earlier one. False
+/// when the rule rejects it. A port given so must lie in 1 to 65535 (or be
+/// empty for the default), although a typed one need not.
+bool giveAnswer(Answers& given, std::string_view option, std::string_view value);
 
 /// True when at least one answer came as an option.
 bool anyAnswerGiven(const Answers& given);
@@ -97,10 +107,19 @@ bool anyAnswerGiven(const Answers& given);
 /// the ports with c, --nginx-port and --frontend-port with a.
 Failure misfitForKind(const Answers& given, ProjectKind kind);
 
+/// The failure of one port fixed by the command line for two services of
+/// `kind`: given twice, or given once and the default of another service
+/// where that default is taken without asking (an empty value, or --yes,
+/// `takeDefaults`). A port that the dialogue asks for keeps its rules, so a
+/// typed or defaulted answer there may repeat a given port.
+Failure portClashes(const Answers& given, ProjectKind kind, bool takeDefaults);
+
 /// The failure of the answers that options gave, taken together, before
 /// anything is asked: with `takeDefaults` (--yes), one line for each answer
 /// that has no default and was not given (those of every kind while the
-/// kind is not given); then, with a given kind, its misfits.
+/// kind is not given; the name has a default for c alone, whose folder name
+/// is fixed); then, with a given kind, its misfits, or else its port
+/// clashes.
 Failure checkGivenAnswers(const Answers& given, bool takeDefaults);
 
 /// True when `kind` still has a question that no option answered; with
@@ -121,5 +140,5 @@ std::optional<Choice> runDialogue(LineReader& reader);
 /// that asks other questions too, and otherwise the port is kept with a
 /// warning on standard error. Nothing, with `misuse` set, when the given
 /// answers fail checkGivenAnswers, or do not fit the kind chosen in the
-/// menu (right after it).
+/// menu or clash in its ports (right after it).
 std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool takeDefaults, Failure& misuse);

@@ -48,7 +48,7 @@ class Doer final : public Steps {
     if (outcome.Stopped || !when.Holds) return false;
     // The runner has said why by the time it returns.
     const bool succeeded = execCommand(command.Program, command.Arguments, command.Directory);
-    if (!succeeded) noteFailure(step, "Befehl " + std::string(command.Program));
+    if (!succeeded) noteFailure(quoted(step, "Befehl " + std::string(command.Program)) + " ist fehlgeschlagen");
     return succeeded;
   }
 
@@ -130,12 +130,19 @@ class Doer final : public Steps {
     }
   }
 
+  // A question the run asks on its way runs a command of its own: after a
+  // stop, nothing runs, and the steps that follow take the plan's answer.
+  bool ask(std::string_view /*question*/, const std::function<bool()>& answer, bool assumed) override {
+    if (outcome.Stopped) return assumed;
+    return answer();
+  }
+
   void reportFailure(std::string_view message, const std::string& failure) override {
     if (outcome.Stopped) return;
     reportIfFailed(message, failure);
     std::string_view what = message;
     while (!what.empty() && (what.back() == ' ' || what.back() == ':')) what.remove_suffix(1);
-    noteFailure(nullptr, std::string(what));
+    noteFailure(quoted(nullptr, what));
   }
 
  private:
@@ -196,7 +203,7 @@ class Doer final : public Steps {
                      const Failure& failure) {
     if (!failure) return;
     reportIfFailed(message, failure);
-    noteFailure(step, shownPath(path, rules.Root));
+    noteFailure(quoted(step, shownPath(path, rules.Root)) + " ist fehlgeschlagen");
   }
 
   // A step the run does not take, and why: one line, or with --strict the
@@ -206,22 +213,26 @@ class Doer final : public Steps {
     reason += ' ';
     reason += why;
     if (!rules.StopAtFirstFailure) writeOut(std::string(verb) + ": " + reason + ".\n");
-    noteFailure(step, shownPath(path, rules.Root), reason);
+    noteFailure(quoted(step, shownPath(path, rules.Root)) + ": " + reason);
   }
 
-  // Every failure that the run goes on after comes here, once it is said
-  // (with `reason`, where it is not). With --strict it is the last thing the
-  // run does: `fallback` names the step where the plan has none.
-  void noteFailure(const PlannedStep* step, const std::string& fallback, const std::string& reason = "") {
+  // The step as the plan shows it, or where the plan has none, `otherwise`,
+  // in quotation marks.
+  [[nodiscard]] std::string quoted(const PlannedStep* step, std::string_view otherwise) const {
+    std::string text = "„";
+    text += step != nullptr ? stepLine(*step, rules.Root) : std::string(otherwise);
+    text += "“";
+    return text;
+  }
+
+  // Every failure that the run goes on after comes here, once it is said.
+  // With --strict it is the last thing the run does, and `what` (the step
+  // and how it failed) is its last line.
+  void noteFailure(const std::string& what) {
     outcome.SomethingFailed = true;
     if (!rules.StopAtFirstFailure) return;
     outcome.Stopped = true;
-    std::string line = "Abbruch (--strict) bei „";
-    line += step != nullptr ? stepLine(*step, rules.Root) : fallback;
-    line += "“: ";
-    line += reason.empty() ? "fehlgeschlagen" : reason;
-    line += "; nichts Weiteres wird ausgeführt oder geschrieben.\n";
-    writeOut(line);
+    writeOut(what + "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n");
   }
 
   const RunRules& rules;

@@ -72,7 +72,7 @@ Failure waitForEnd(pid_t child, const StopSignalsHeld& held, int& status) {
 
 // Runs the child and gives the failure text of its end, if it failed.
 Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg,
-                     const std::string& directory) {
+                     const std::string& directory, bool quiet) {
   std::vector<std::string> words;
   words.reserve(arg.size() + 1);
   words.emplace_back(name);
@@ -87,6 +87,10 @@ Failure spawnAndWait(const std::string& path, std::string_view name, const std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   // What the program ignores for itself the child gets at its defaults, and
@@ -141,11 +145,25 @@ Failure lookPath(std::string_view name, std::string_view searchPath, std::string
   return "exec: " + quoted(name) + ": executable file not found in $PATH";
 }
 
-bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
+namespace {
+
+Failure lookUpAndRun(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
+                     bool quiet) {
   const char* searchPath = std::getenv("PATH");
   std::string path;
   Failure failure = lookPath(name, searchPath == nullptr ? "" : searchPath, path);
-  if (!failure) failure = spawnAndWait(path, name, arg, directory);
+  if (!failure) failure = spawnAndWait(path, name, arg, directory, quiet);
+  return failure;
+}
+
+}  // namespace
+
+Failure askCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
+  return lookUpAndRun(name, arg, directory, /*quiet=*/true);
+}
+
+bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
+  Failure failure = lookUpAndRun(name, arg, directory, /*quiet=*/false);
   if (failure) {
     std::string line = "Fehler beim Ausführen des Befehls ";
     line += name;

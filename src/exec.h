@@ -24,6 +24,12 @@
 
 bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
 
+/// Runs a program as execCommand does, but for a question whose answer is
+/// its exit status alone: its standard output and standard error go to the
+/// null device, and nothing is printed. The failure text (as execCommand
+/// would print it), or nothing when it ended with status 0.
+Failure askCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
+
 /// The search-path lookup on its own: the path of the program to start, or
 /// the failure text. `searchPath` is the value of PATH.
 Failure lookPath(std::string_view name, std::string_view searchPath, std::string& path);

@@ -24,15 +24,21 @@ enum ExitStatus : int {
   /// it stopped went to standard error; no later step ran.
   ExitFatal = 2,
 
-  /// With --strict: a command failed or a file was not written, and the run
+  /// With --strict: a command failed, a file was not written, or --git made
+  /// no commit (git missing, no identity, a git command failed), and the run
   /// stopped there, having run and written nothing further.
   ExitStrictFailure = 3,
 
   /// sysexits' EX_USAGE: the command line is misused. The failure went to
   /// standard error before anything was asked, run or written.
   ExitUsage = 64,
+
+  /// sysexits' EX_IOERR: what was asked for (the usage, the version or the
+  /// plan) could not be written to standard output, which is full or
+  /// closed; a German line on standard error says so.
+  ExitOutputFailed = 74,
 };
 
 /// Every exit status, in the order in which --help lists them.
-inline constexpr std::array<ExitStatus, 5> kExitStatuses = {ExitSuccess, ExitStopped, ExitFatal, ExitStrictFailure,
-                                                            ExitUsage};
+inline constexpr std::array<ExitStatus, 6> kExitStatuses = {ExitSuccess,       ExitStopped, ExitFatal,
+                                                            ExitStrictFailure, ExitUsage,   ExitOutputFailed};

@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "file_io.h"
 #include "paths.h"
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
@@ -34,6 +35,13 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
 void reportAndStop(std::string_view message) {
   writeOut(message);
   std::_Exit(ExitStopped);
+}
+
+void showOrStop(std::string_view text) {
+  if (auto failure = writeAllBytes(1, text, "standard output")) {
+    writeError("projektstart: die Ausgabe ließ sich nicht schreiben: " + *failure + "\n");
+    std::_Exit(ExitOutputFailed);
+  }
 }
 
 void reportIfFailed(std::string_view message, const Failure& failure) {

@@ -7,6 +7,7 @@
 ///  - fatalFailure: "panic: " and the failure's text on standard error, then
 ///    a short trace of where the program stopped; exit status 2.
 ///  - reportAndStop: a message on standard output; exit status 1.
+///  - showOrStop: output that could not be shown; exit status 74.
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
 
 /// Writes `message` to standard output and ends the process with status 1.
 [[noreturn]] void reportAndStop(std::string_view message);
+
+/// Writes `text`, which the user asked to see (the usage, the version, the
+/// plan), to standard output. Unlike a prompt, it must arrive: when it
+/// cannot be written, a German line on standard error says why and the
+/// process ends with ExitOutputFailed.
+void showOrStop(std::string_view text);
 
 /// For a step whose failure is reported and the run goes on: writes
 /// `message`, the failure's text and a line feed to standard output when

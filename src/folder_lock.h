@@ -50,4 +50,4 @@ class FolderLock {
 
 /// The line with which a second run stops.
 inline constexpr std::string_view kFolderBusy =
-    "projektstart: In diesem Ordner läuft schon ein projektstart; Abbruch, nichts wurde geändert.\n";
+    "projektstart: in diesem Ordner läuft schon ein projektstart; nichts wurde geändert. Abbruch.\n";

@@ -1,6 +1,7 @@
 #include "generators.h"
 
 #include <array>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,6 +94,18 @@ void setUpBackend(Steps& steps, const Config& config, std::span<const std::strin
 // The frontend's set-up files are the run's to write only in an app that
 // create-react-app made.
 constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
+// The frontend's repository is the run's to remove only where
+// create-react-app made it too: one that was there before the run (a
+// frontend folder that held only the user's own repository, which
+// create-react-app accepts) stays.
+constexpr std::string_view kAppAndRepositoryMade =
+    "create-react-app die App gemacht hat und frontend/.git vorher fehlte";
+
+// Whether anything is at `path`, a link that leads nowhere too.
+bool anythingAt(const std::string& path) {
+  std::error_code failure;
+  return std::filesystem::symlink_status(path, failure).type() != std::filesystem::file_type::not_found;
+}
 
 // How a set-up file that cannot be written is reported.
 constexpr std::string_view kJestConfigFailure = "Fehler beim Schreiben der Jest-Konfiguration: ";
@@ -119,6 +132,7 @@ void initializeSmallWebProject(Steps& steps, Config config) {
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumProject(Steps& steps, Config config) {
   const std::string manifest = "frontend/package.json";
+  const bool repositoryBefore = anythingAt("frontend/.git");
   steps.announce("Initialisiere ein mittleres Projekt...\n");
   // The frontend's own repository is dropped, and the set-up files below are
   // written, only where create-react-app made the app in this run: a folder
@@ -131,7 +145,8 @@ void initializeMediumProject(Steps& steps, Config config) {
                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
                             .ToolFolder = "frontend"}) &&
           pathExists(manifest)};
-  steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, appMade);
+  steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}},
+                   {.Text = kAppAndRepositoryMade, .Holds = appMade.Holds && !repositoryBefore});
   steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
@@ -157,9 +172,11 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
-void initializeReactNativeProject(Steps& steps) {
+void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
   steps.announce("Initialisiere ein neues React Native Projekt...\n");
-  steps.runCommand({.Program = "npx",
-                    .Arguments = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"},
-                    .ToolFolder = "MyReactNativeApp"});
+  std::vector<std::string> words = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"};
+  // The tool's own repository would be a second one, and without a Git
+  // identity it leaves its files staged without a word.
+  if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
+  steps.runCommand({.Program = "npx", .Arguments = words, .ToolFolder = "MyReactNativeApp"});
 }

@@ -21,5 +21,6 @@ void initializeSmallWebProject(Steps& steps, Config config);
 void initializeMediumProject(Steps& steps, Config config);
 
 /// Option c: a new React Native app "MyReactNativeApp", made by the React
-/// Native command-line tool.
-void initializeReactNativeProject(Steps& steps);
+/// Native command-line tool. Where the program makes the app's repository
+/// itself (`repositoryOfOurOwn`, --git), the tool is told to make none.
+void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn);

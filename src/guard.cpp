@@ -38,22 +38,19 @@ std::string thereAlready(const AlreadyThere& there) {
   return text;
 }
 
-bool mayReplace(LineReader& reader, const AlreadyThere& planned, const GuardSetting& setting) {
-  // A run without answer options asks about no more than it always did.
-  AlreadyThere there = planned;
-  if (!setting.Yes && !setting.AnswersGiven) there.Edited.clear();
+bool mayReplace(LineReader& reader, const AlreadyThere& there, const GuardSetting& setting) {
   if (there.empty() || setting.Overwrite) return true;
+  // A run without answer options is the dialogue as it always was, which
+  // replaces these files on purpose, on a terminal as through a pipe.
+  if (!setting.Yes && !setting.AnswersGiven) return true;
   if (setting.Terminal && !setting.Yes) {
     writeOut(thereAlready(there));
     writeOut("Fortfahren und ersetzen? (j/N): ");
     if (lowerTrim(readLine(reader)) == "j") return true;
-    writeOut("Abbruch: nichts wurde geändert.\n");
+    writeOut("Nichts wurde geändert. Abbruch.\n");
     return false;
   }
-  // Scripts that pipe their answers in, as they always could, get what
-  // they always got.
-  if (!setting.Yes && !setting.AnswersGiven) return true;
   writeError(thereAlready(there));
-  writeError("projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n");
+  writeError("projektstart: ersetzt wird nur mit --overwrite; nichts wurde geändert. Abbruch.\n");
   return false;
 }

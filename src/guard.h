@@ -5,12 +5,13 @@
 /// edit (a manifest edit, npm's changes to a package.json), and each folder
 /// that a tool would lay down itself, which the tool then does not lay down
 /// anew, with the later steps that change what is in it. Only paths that are
-/// there are listed. Where there is any:
-///  - asked on a terminal (standard input is one, no --yes), the list is
-///    shown and only "j" goes on;
-///  - with --yes, or with answers given as options while standard input is
-///    no terminal, the list goes to standard error and the run stops;
-///  - answers piped in without any answer option go on as they always did;
+/// there are listed. The guard is for runs with at least one answer option or
+/// --yes; a run without them replaces, as the dialogue always has, on a
+/// terminal too. Where there is any such file or folder:
+///  - with an answer option on a terminal (standard input is one) and no
+///    --yes, the list is shown and only "j" goes on;
+///  - with --yes, or with an answer option while standard input is no
+///    terminal, the list goes to standard error and the run stops;
 ///  - --overwrite goes on in every case.
 /// A run that does not go on has run and written nothing.
 
@@ -29,6 +30,6 @@ struct GuardSetting {
 /// The list of what is there, a heading above each part that has any.
 std::string thereAlready(const AlreadyThere& there);
 
-/// True when the run may change what `planned` lists. Reads the answer from `reader`
+/// True when the run may change what `there` lists. Reads the answer from `reader`
 /// when it asks; writes why it stops when it does not go on.
-bool mayReplace(LineReader& reader, const AlreadyThere& planned, const GuardSetting& setting);
+bool mayReplace(LineReader& reader, const AlreadyThere& there, const GuardSetting& setting);

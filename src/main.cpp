@@ -19,7 +19,9 @@
 #include "fail.h"
 #include "folder_lock.h"
 #include "generators.h"
+#include "git.h"
 #include "guard.h"
+#include "next_steps.h"
 #include "options.h"
 #include "planner.h"
 #include "signals.h"
@@ -34,7 +36,7 @@ namespace {
   std::_Exit(ExitUsage);
 }
 
-void initializeProject(Steps& steps, const Choice& choice) {
+void initializeProject(Steps& steps, const Choice& choice, bool git) {
   switch (choice.Kind) {
     case ProjectKind::SmallWeb:
       initializeSmallWebProject(steps, choice.Settings);
@@ -43,7 +45,7 @@ void initializeProject(Steps& steps, const Choice& choice) {
       initializeMediumProject(steps, choice.Settings);
       break;
     case ProjectKind::ReactNative:
-      initializeReactNativeProject(steps);
+      initializeReactNativeProject(steps, git);
       break;
   }
 }
@@ -59,11 +61,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (auto failure = parseOptions(arguments, options)) stopForUsage(*failure);
   if (options.Help) {
-    writeOut(helpText());
+    showOrStop(helpText());
     return ExitSuccess;
   }
   if (options.Version) {
-    writeOut(versionText());
+    showOrStop(versionText());
     return ExitSuccess;
   }
 
@@ -84,16 +86,23 @@ int main(int argc, char** argv) {
   if (!choice) reportAndStop(kNoMoreInput);
 
   // Every run plans first, with the same generator: the plan is what a dry
-  // run shows and where the guard learns what would be replaced.
-  const auto generator = [&choice](Steps& steps) { initializeProject(steps, *choice); };
-  const std::vector<PlannedStep> plan = planSteps(generator);
+  // run shows and where the guard learns what would be replaced. With --git
+  // the repository's steps follow, for what the project's own plan lays
+  // down.
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
+  const auto project = [&choice, &options](Steps& steps) { initializeProject(steps, *choice, options.Git); };
+  const Repository repository = options.Git ? repositoryFor(planSteps(project), root) : Repository{};
+  const auto generator = [&project, &options, &repository](Steps& steps) {
+    project(steps);
+    if (options.Git) makeRepository(steps, repository, programVersion());
+  };
+  const std::vector<PlannedStep> plan = planSteps(generator);
   const AlreadyThere there = alreadyThere(plan, root);
   if (options.DryRun) {
-    writeOut("Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n");
-    writeOut(planText(plan, root));
-    if (!there.empty()) writeOut(thereAlready(there));
+    std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n" + planText(plan, root);
+    if (!there.empty()) shown += thereAlready(there);
+    showOrStop(shown);
     return ExitSuccess;
   }
   const GuardSetting guard{.Terminal = ::isatty(0) == 1,
@@ -108,5 +117,8 @@ int main(int argc, char** argv) {
                                              .Root = root,
                                              .KeepToPlan = guard.Yes || guard.AnswersGiven,
                                              .StopAtFirstFailure = options.Strict});
+  // A run without answer options says what it always said; one that --strict
+  // stopped says nothing after the line that names the step.
+  if (anyAnswerGiven(options.Given) && !run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings));
   return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
 }

@@ -1,14 +1,17 @@
 #include "options.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
+#include "console.h"
 #include "dialogue.h"
 
 namespace {
 
 // The switches: options that take no value. The options that answer a
 // question come from the dialogue.
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite };
+enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git };
 
 struct Spec {
   Name name;
@@ -16,13 +19,14 @@ struct Spec {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Spec, 6> kSpecs = {{
+constexpr std::array<Spec, 7> kSpecs = {{
     {Name::Help, "help", 'h'},
     {Name::Version, "version", 'V'},
     {Name::Yes, "yes", 'y'},
     {Name::DryRun, "dry-run", 'n'},
     {Name::Strict, "strict", 0},
     {Name::Overwrite, "overwrite", 0},
+    {Name::Git, "git", 0},
 }};
 
 const Spec* findLong(std::string_view longName) {
@@ -69,16 +73,74 @@ std::string line(std::string_view text) {
   return out;
 }
 
-// The question's own message for a value it rejects, after the option and
-// the value.
-std::string rejected(std::string_view option, std::string_view value, std::string_view message) {
-  std::string out = "projektstart: ";
-  out += option;
-  out += ' ';
-  out += quoted(value);
-  out += ": ";
-  out += message;
-  return out;
+// What an option that answers a question takes, as its failures say it.
+std::string accepted(std::string_view option) { return "erlaubt sind " + acceptedValues(option) + "."; }
+
+// A value that the option's question rejects, with what it accepts.
+std::string rejected(std::string_view option, std::string_view value) {
+  return line(std::string(option) + " " + quoted(value) + ": " + accepted(option));
+}
+
+// The edit distance of `a` and `b` with adjacent transpositions (optimal
+// string alignment): "sevrer" is one step from "server".
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// Every long option without its "--", in the order of --help.
+std::vector<std::string_view> longNames() {
+  std::vector<std::string_view> names;
+  for (std::string_view option : answerOptions()) names.push_back(option.substr(2));
+  for (const Spec& spec : kSpecs) names.push_back(spec.longName);
+  return names;
+}
+
+// The known long option nearest to `typed` (without "--"), when it is near
+// enough to be a slip: a few letters off, in another case, or the start of
+// exactly one option. Nothing for an option that is merely unknown.
+std::optional<std::string_view> nearestOption(std::string_view typed) {
+  const std::string lower = lowerCase(typed);
+  if (lower.size() < 2) return std::nullopt;
+  const std::vector<std::string_view> names = longNames();
+  std::optional<std::string_view> nearest;
+  std::size_t best = 0;
+  for (std::string_view name : names) {
+    const std::size_t distance = editDistance(lower, name);
+    // One slip in a short name, one in three letters in a longer one.
+    const std::size_t allowed = std::max<std::size_t>(1, name.size() / 3);
+    if (distance <= allowed && (!nearest || distance < best)) {
+      nearest = name;
+      best = distance;
+    }
+  }
+  if (nearest) return nearest;
+  std::size_t starts = 0;
+  for (std::string_view name : names) {
+    if (name.substr(0, lower.size()) == lower) {
+      nearest = name;
+      ++starts;
+    }
+  }
+  if (starts == 1) return nearest;
+  return std::nullopt;
+}
+
+// An unknown option, and the known one it was probably meant to be.
+std::string unknownOption(std::string_view shown, std::string_view typed) {
+  std::string text = "unbekannte Option " + quoted(shown) + ".";
+  if (auto meant = nearestOption(typed)) text += " Meintest du --" + std::string(*meant) + "?";
+  return line(text);
 }
 
 void setFlag(Options& options, Name name) {
@@ -101,6 +163,9 @@ void setFlag(Options& options, Name name) {
     case Name::Overwrite:
       options.Overwrite = true;
       break;
+    case Name::Git:
+      options.Git = true;
+      break;
   }
 }
 
@@ -111,7 +176,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-      return line("unerwartetes Argument " + quoted(argument) + ".");
+      return line("unerwartetes Argument " + quoted(argument) + ": projektstart nimmt nur Optionen.");
     }
     if (argument == "--") {
       optionsEnded = true;
@@ -121,7 +186,8 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
       // One or more short switches together.
       for (char shortName : std::string_view(argument).substr(1)) {
         const Spec* spec = findShort(shortName);
-        if (spec == nullptr) return line("unbekannte Option " + quoted("-" + std::string(1, shortName)) + ".");
+        // "-kind" is most likely --kind with one hyphen lost.
+        if (spec == nullptr) return unknownOption(std::string{'-', shortName}, argument.substr(1));
         setFlag(options, spec->name);
       }
       continue;
@@ -130,7 +196,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     const auto equals = body.find('=');
     const std::string option = "--" + std::string(body.substr(0, equals));
     const Spec* spec = findLong(body.substr(0, equals));
-    if (spec == nullptr && !answersQuestion(option)) return line("unbekannte Option " + quoted(option) + ".");
+    if (spec == nullptr && !answersQuestion(option)) return unknownOption(option, body.substr(0, equals));
     if (spec != nullptr) {
       if (equals != std::string_view::npos) return line(option + " nimmt keinen Wert.");
       setFlag(options, spec->name);
@@ -142,10 +208,10 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
-      return line(option + " braucht einen Wert.");
+      return line(option + " braucht einen Wert; " + accepted(option));
     }
     // A later option of the same name replaces an earlier one.
-    if (auto message = giveAnswer(options.Given, option, value)) return rejected(option, value, *message);
+    if (!giveAnswer(options.Given, option, value)) return rejected(option, value);
   }
   return std::nullopt;
 }

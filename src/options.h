@@ -9,10 +9,12 @@
 /// (dialogue.h), as it checks the answers against each other and against
 /// the kind. Every misuse of the command line itself is a failure whose
 /// text, German as everything the program says, names the option: an
-/// unknown option, a missing value, a value for a switch, a stray argument,
-/// a value that the question rejects. The caller writes it with kSeeHelp
-/// to standard error and ends with ExitUsage (exit_status.h), before it has
-/// run or written anything.
+/// unknown option (with the known one it is near, if any: a slip of a few
+/// letters, another case, the start of one option), a missing value, a
+/// value for a switch, a stray argument, a value that the question rejects;
+/// a missing or rejected value with what the option accepts. The caller
+/// writes it with kSeeHelp to standard error and ends with ExitUsage
+/// (exit_status.h), before it has run or written anything.
 
 #include <span>
 #include <string>
@@ -28,6 +30,7 @@ struct Options {
   bool DryRun = false;     // -n, --dry-run: show the plan, change nothing
   bool Strict = false;     // --strict: a failed command or unwritten file ends with status 3
   bool Overwrite = false;  // --overwrite: replace the user's files without asking
+  bool Git = false;        // --git: the finished project a Git repository with its first commit
   Answers Given;
 };
 

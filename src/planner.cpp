@@ -128,6 +128,10 @@ class Planner final : public Steps {
     record(StepAction::EditFile, path).Detail = editedEntry(edit.Entry);
   }
 
+  bool ask(std::string_view /*question*/, const std::function<bool()>& /*answer*/, bool assumed) override {
+    return assumed;
+  }
+
   // The run meets the same failure and says it; the plan only lacks the
   // steps that it leaves untaken.
   void reportFailure(std::string_view /*message*/, const std::string& /*failure*/) override {}

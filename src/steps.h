@@ -17,6 +17,7 @@
 /// fatal failure (status 2).
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,12 @@ class Steps {
   /// is fatal.
   virtual void editManifest(const std::string& path, const ManifestEdit& edit,
                             CallSite caller = CallSite::current()) = 0;
+
+  /// A question that only the run can answer on its way (is git there, is
+  /// the folder inside a Git work tree), `question` saying what it asks: the
+  /// doer calls `answer`, which must change nothing; a plan takes `assumed`,
+  /// the answer under which the steps that follow are taken.
+  virtual bool ask(std::string_view question, const std::function<bool()>& answer, bool assumed) = 0;
 
   /// A failure learned on the way that leaves the following steps untaken
   /// (the working directory is gone): the doer reports it as `message` and

@@ -17,29 +17,52 @@ constexpr std::string_view kOptionsPart =
     "Aufruf: projektstart [OPTION]...\n"
     "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an. Was keine Option\n"
     "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
+    "Mit mindestens einer Antwort als Option endet ein fertiger Lauf mit den Befehlen,\n"
+    "die das Angelegte starten.\n"
     "\n"
     "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
-    "      --kind a|b|c          Projektart: a kleines Webprojekt, b mittleres Projekt\n"
-    "                            mit React-Frontend und nginx, c React-Native-Projekt\n"
-    "      --name NAME           Projektname: Kleinbuchstaben, Ziffern, Bindestriche\n"
+    "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
+    "                            b mittleres Projekt, c React Native Projekt\n"
+    "      --name NAME           Projektname: Kleinbuchstaben a-z, Ziffern und\n"
+    "                            Bindestriche, nicht nur Bindestriche\n"
     "      --server express|fastify\n"
     "                            Server des Backends (a und b)\n"
     "      --backend-port N      Port des Backends (a und b; Standard 8800)\n"
     "      --nginx-port N        Port von nginx (b; Standard 80)\n"
     "      --frontend-port N     Port des Frontends (b; Standard 3000)\n"
+    "Ein Port als Option liegt zwischen 1 und 65535 (leer: sein Standard). Jeder\n"
+    "Dienst braucht einen eigenen Port, auch gegenüber dem Standard, den --yes oder\n"
+    "ein leerer Wert einem anderen Dienst gibt.\n"
     "\n"
     "Ablauf:\n"
     "  -y, --yes                 nichts fragen: Ports ohne Option nehmen ihren\n"
-    "                            Standard; --kind, --name und (a, b) --server nötig\n"
+    "                            Standard; nötig sind --kind und, für a und b,\n"
+    "                            --name und --server\n"
     "  -n, --dry-run             nur den Plan zeigen: jeder Befehl mit seinem Ordner,\n"
     "                            jede Datei; nichts wird ausgeführt oder geschrieben\n"
     "      --overwrite           vorhandene Dateien und Ordner ersetzen, ohne zu fragen\n"
-    "      --strict              beim ersten fehlgeschlagenen Befehl oder der ersten\n"
-    "                            nicht geschriebenen Datei anhalten, mit Status 3\n"
+    "      --strict              beim ersten fehlgeschlagenen Befehl oder Git-Schritt\n"
+    "                            oder der ersten nicht geschriebenen Datei anhalten,\n"
+    "                            mit Status 3\n"
+    "      --git                 nach dem Lauf ein Git-Repository mit einem ersten\n"
+    "                            Commit dessen, was der Lauf angelegt hat (nicht in\n"
+    "                            einem vorhandenen Git-Arbeitsbaum)\n"
     "  -h, --help                diese Hilfe zeigen\n"
     "  -V, --version             die Version zeigen\n"
-    "Ohne Angabe sind --yes, --dry-run, --overwrite und --strict aus.\n"
+    "Ohne Angabe sind --yes, --dry-run, --overwrite, --strict und --git aus.\n"
     "\n";
+
+// Where the manual is, in German and in English, for each way of
+// installing.
+constexpr std::string_view kManuals =
+    "Handbuch auf Deutsch (englisch: man projektstart, im Archiv projektstart.1):\n"
+    "  Debian-Paket       LANG=de_DE.UTF-8 man projektstart\n"
+    "                     oder, ohne deutsche Locale: man -L de projektstart\n"
+    "  aus den Quellen    ebenso; sucht man nicht unter dem Präfix, davor\n"
+    "                     MANPATH=PRÄFIX/share/man: setzen\n"
+    "  npm install -g     man projektstart.de\n"
+    "  npx, npm create    nicht installiert: erst npm install -g projektstart\n"
+    "  Archiv (.tar.gz)   man -l projektstart.de.1 im entpackten Ordner\n";
 
 // What `status` means, as the usage says it; a line feed starts each line
 // after the first, which the list indents under it.
@@ -55,13 +78,17 @@ std::string_view meaning(ExitStatus status) {
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
-      return "mit --strict: ein Befehl schlug fehl oder eine Datei wurde nicht\n"
-             "geschrieben, und der Lauf hielt dort an";
+      return "mit --strict: ein Befehl oder ein Git-Schritt schlug fehl, oder eine Datei\n"
+             "wurde nicht geschrieben, und der Lauf hielt dort an";
     case ExitUsage:
+      return "falscher Aufruf: unbekannte Option, fehlender oder abgelehnter Wert,\n"
+             "überzähliges Argument, Antwort passt nicht zur Projektart, ein Port\n"
+             "für zwei Dienste";
+    case ExitOutputFailed:
       break;
   }
-  return "falscher Aufruf: unbekannte Option, fehlender oder abgelehnter Wert,\n"
-         "überzähliges Argument, Antwort passt nicht zur Projektart";
+  return "Hilfe, Version oder Plan ließen sich nicht ausgeben (Standardausgabe\n"
+         "voll oder geschlossen)";
 }
 
 // The usage's list of exit statuses: each number in a column of its own,
@@ -84,8 +111,10 @@ std::string exitStatusList() {
 }  // namespace
 
 std::string_view helpText() {
-  static const std::string text = std::string(kOptionsPart) + exitStatusList() + "\nMehr dazu: man projektstart\n";
+  static const std::string text = std::string(kOptionsPart) + exitStatusList() + "\n" + std::string(kManuals);
   return text;
 }
 
 std::string_view versionText() { return "projektstart " PROJEKTSTART_VERSION "\n"; }
+
+std::string_view programVersion() { return PROJEKTSTART_VERSION; }

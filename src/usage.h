@@ -11,3 +11,6 @@ std::string_view helpText();
 
 /// "projektstart <version>" and a line feed.
 std::string_view versionText();
+
+/// The version alone, as --version prints it.
+std::string_view programVersion();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs and prepares what the real-project tests (tests/real) need on
 # Debian: the tools they drive (nginx, docker-compose, podman-compose, curl,
-# podman with runc, chromium, xvfb, psmisc, debootstrap, python3-yaml, Node.js
-# 20 or later with npm), the suite's own
+# podman with runc and catatonit for --init, chromium, xvfb, psmisc,
+# debootstrap, python3-yaml, Node.js 20 or later with npm), the suite's own
 # podman configuration and store, and in it two stand-in base images made from
 # Debian trixie: docker.io/library/node:latest and docker.io/library/nginx:latest;
 # and the editor the projects are opened in, code-server, in the suite's store
@@ -38,7 +38,7 @@ installed() {
 
 wanted=(curl docker-compose podman podman-compose runc debootstrap python3 python3-yaml
         iproute2 util-linux tar ca-certificates debian-archive-keyring chromium git
-        xvfb psmisc build-essential libkrb5-dev)
+        xvfb psmisc build-essential libkrb5-dev catatonit)
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")

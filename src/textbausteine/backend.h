@@ -9,9 +9,10 @@
 ///
 /// Every backend writes the failure to listen (a taken port) to standard error
 /// and ends with status 1, so that neither the editor's task nor the user take
-/// it for a running server. The small backends end on SIGTERM: their image runs
-/// them as the container's process 1, where Node.js ignores the signal unless
-/// the program handles it.
+/// it for a running server. Every backend ends on SIGTERM, and the medium
+/// ones on SIGQUIT too, the stop signal of the nginx image theirs is built on:
+/// their images run them as the container's process 1, where Node.js ignores
+/// a signal unless the program handles it.
 
 #include <string_view>
 
@@ -127,6 +128,11 @@ inline constexpr std::string_view MediumProjectExpressIndexTemplate = R"tmpl(imp
 	
 	// Hier können weitere API-Endpunkte hinzugefügt werden
 	
+	// Beim Stoppsignal beenden: als Prozess 1 des Containers ignoriert Node.js es sonst
+	process.on('SIGTERM', () => process.exit(0));
+	// Das nginx-Image stoppt seine Container mit SIGQUIT
+	process.on('SIGQUIT', () => process.exit(0));
+	
 	app.listen(Port, (err) => {
 	if (err) {
 	console.error(err);
@@ -151,6 +157,11 @@ inline constexpr std::string_view MediumProjectFastifyIndexTemplate = R"tmpl(imp
 	});
 	
 	// Hier können weitere API-Endpunkte hinzugefügt werden
+	
+	// Beim Stoppsignal beenden: als Prozess 1 des Containers ignoriert Node.js es sonst
+	process.on('SIGTERM', () => process.exit(0));
+	// Das nginx-Image stoppt seine Container mit SIGQUIT
+	process.on('SIGQUIT', () => process.exit(0));
 	
 	app.listen({
 	port: Port

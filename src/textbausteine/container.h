@@ -36,10 +36,15 @@ inline constexpr std::string_view SmallWebProjectDockerfileTemplate = R"tmpl(# B
 	CMD ["node", "dist/index.js"])tmpl";
 
 /// Dockerfile of a medium project: nginx on {{.NginxPort}} serves the built
-/// frontend and proxies /api to the backend on {{.BackendPort}}. nginx is the
-/// container's process 1 (exec form, exec'd by the shell), so the stop signal
-/// (SIGQUIT, from the nginx image) reaches it and the container ends at once;
-/// the backend, started beside it, ends with the container.
+/// frontend and proxies /api to the backend on {{.BackendPort}}. The shell
+/// starts nginx in the background and replaces itself with the backend, so
+/// the container lives exactly as long as the backend: a backend that ends
+/// ends the container, which its restart policy then starts again. The
+/// backend is process 1 and gets the stop signal (SIGQUIT, from the nginx
+/// image), on which it ends at once. The exec form keeps a second shell
+/// from staying process 1: the shell form's /bin/sh (dash in the nginx
+/// image) forks for its last command instead of replacing itself, and as
+/// process 1 it would ignore the stop signal.
 inline constexpr std::string_view MediumProjectDockerfileTemplate = R"tmpl(# Build-Phase des Frontends
 	FROM node:latest AS frontend-build
 	WORKDIR /app
@@ -100,7 +105,7 @@ inline constexpr std::string_view MediumProjectDockerfileTemplate = R"tmpl(# Bui
 		&& echo "}" >> /etc/nginx/conf.d/default.conf
 	EXPOSE {{.NginxPort}}
 	# Startbefehl
-	CMD ["sh", "-c", "node backend/dist/index.js & exec nginx -g 'daemon off;'"])tmpl";
+	CMD ["sh", "-c", "nginx -g 'daemon off;' & exec node backend/dist/index.js"])tmpl";
 
 /// docker-compose.yml of a small project; Traefik sends requests to
 /// {{.BackendPort}}. Ends without a line end.

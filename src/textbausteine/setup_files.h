@@ -58,15 +58,14 @@ inline constexpr std::string_view FrontendEnvDevelopmentTemplate = R"tmpl(PORT={
 
 /// backend/jest.config.js of both web projects: Jest runs the TypeScript
 /// tests below src through ts-jest, so the "Debug Jest Tests" launch
-/// configuration has something to run, and passes while there is no test
-/// yet (a fresh project has none); written only where none exists. No
-/// placeholder.
+/// configuration has something to run; written only where none exists. No
+/// placeholder. A fresh project has no test yet, and Jest says so with
+/// status 1: a test placed where Jest does not look must not pass unseen.
 inline constexpr std::string_view BackendJestConfigTemplate = R"tmpl(/** @type {import('ts-jest').JestConfigWithTsJest} */
 module.exports = {
 	preset: 'ts-jest',
 	testEnvironment: 'node',
 	roots: ['<rootDir>/src'],
-	passWithNoTests: true,
 };
 )tmpl";
 // clang-format on

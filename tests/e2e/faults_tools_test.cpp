@@ -113,8 +113,10 @@ TEST(SearchPath, EmptyAndRelativeEntries) {
 // ------------------------------------------------- a frontend that was there
 
 // create-react-app refuses a folder that holds files already, and may end
-// well without making an app. The frontend's repository is removed, and the
-// set-up files written, only where it made the app in this run.
+// well without making an app. The set-up files are written only where it
+// made the app in this run, and the frontend's repository is removed only
+// where it made that too: a frontend that held only the user's own
+// repository is accepted by create-react-app, and the repository stays.
 TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
   struct Case {
     const char* what;
@@ -122,12 +124,14 @@ TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
     bool manifest;         // the frontend there holds one
     std::map<std::string, std::string> env;
     bool appMade;
+    bool onlyARepository = false;  // the frontend there holds only its .git
   };
   const std::vector<Case> cases = {
       {"an earlier run's frontend, refused", false, true, {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}}, false},
       {"a link to another project, refused", true, true, {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}}, false},
       {"the tool ends well but leaves no manifest", false, false, {{"STANDIN_NO_APP", "1"}}, false},
       {"the tool made the app", false, false, {}, true},
+      {"the tool made the app beside the user's repository", false, false, {}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,14 +147,19 @@ TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
         ASSERT_EQ(::symlink(other.c_str(), (dir.path + "/frontend").c_str()), 0);
       }
     }
+    if (c.onlyARepository) {
+      fs::create_directories(frontend + "/.git");
+      writeFile(frontend + "/.git/HEAD", "ref: refs/heads/main\n");
+    }
+    const bool usersRepository = !c.appMade || c.onlyARepository;
     auto env = c.env;
     env["STANDIN_SCRIPT_rm"] = "/bin/rm \"$@\"";  // removes for real
     RunResult result = run(dir.path, answers('b'), {.env = env});
     bool removed = false;
     for (const auto& command : loggedCommands(dir.path)) removed = removed || command.front() == "rm";
-    EXPECT_EQ(removed, c.appMade);
-    EXPECT_EQ(exists(frontend + "/.git"), !c.appMade);
-    if (!c.appMade) {
+    EXPECT_EQ(removed, !usersRepository);
+    EXPECT_EQ(exists(frontend + "/.git"), usersRepository);
+    if (usersRepository) {
       EXPECT_EQ(readFile(frontend + "/.git/HEAD"), "ref: refs/heads/main\n");
     }
     if (c.appMade) {

@@ -1,7 +1,8 @@
-// No silent replace: a run that would replace or edit the user's files, or
-// find the folder that a tool makes, asks on a terminal and stops elsewhere
-// when options or --yes drove it, unless --overwrite; piped answers alone
-// keep the old behaviour.
+// No silent replace where options drive a run: a run with an answer option
+// or --yes that would replace or edit the user's files, or find the folder
+// that a tool makes, asks on a terminal and stops elsewhere, unless
+// --overwrite. A run without them replaces as the dialogue always has, typed
+// on a terminal or piped.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,8 +20,8 @@ using Args = std::vector<std::string>;
 
 const std::string kMine = "the user's own\n";
 const std::string kQuestion = "Fortfahren und ersetzen? (j/N): ";
-const std::string kNothingChanged = "Abbruch: nichts wurde geändert.\n";
-const std::string kRefused = "projektstart: Abbruch, nichts wurde geändert; mit --overwrite wird ersetzt.\n";
+const std::string kNothingChanged = "Nichts wurde geändert. Abbruch.\n";
+const std::string kRefused = "projektstart: ersetzt wird nur mit --overwrite; nichts wurde geändert. Abbruch.\n";
 
 std::string there(const std::vector<std::string>& paths) {
   std::string text = kThereHeading;
@@ -50,8 +51,11 @@ void expectUntouched(const TempDir& dir) {
   EXPECT_EQ(entries, 2u) << "nothing but the user's files";
 }
 
-TEST(Guard, OnATerminalOnlyJReplaces) {
-  const std::string dialogue = kMenu + kNamePrompt + kServerPrompt + portPrompt("Backend", 8800);
+TEST(Guard, OnATerminalWithAnAnswerOptionOnlyJReplaces) {
+  // One answer option, the other questions typed.
+  const Args server = {"--server", "express"};
+  const std::string port = std::to_string(freePort());
+  const std::string dialogue = kMenu + kNamePrompt + portPrompt("Backend", 8800);
   const std::string list = there({"Dockerfile", "docker-compose.yml"});
   struct Case {
     Args args;
@@ -60,19 +64,19 @@ TEST(Guard, OnATerminalOnlyJReplaces) {
     bool replaced;
   };
   const std::vector<Case> cases = {
-      {{}, "a\nshop\nexpress\n\nj\n", dialogue, true},
-      {{}, "a\nshop\nexpress\n\n J\n", dialogue, true},
-      {{}, "a\nshop\nexpress\n\nn\n", dialogue, false},
-      {{}, "a\nshop\nexpress\n\n\n", dialogue, false},
-      {{}, "a\nshop\nexpress\n\nja\n", dialogue, false},
-      {{}, "a\nshop\nexpress\n\n\x04", dialogue, false},
+      {server, "a\nshop\n\nj\n", dialogue, true},
+      {server, "a\nshop\n\n J\n", dialogue, true},
+      {server, "a\nshop\n\nn\n", dialogue, false},
+      {server, "a\nshop\n\n\n", dialogue, false},
+      {server, "a\nshop\n\nja\n", dialogue, false},
+      {server, "a\nshop\n\n\x04", dialogue, false},
       // with options, the questions left and then the guard's
       {{"--kind", "a", "--name", "shop"},
        "express\n\nj\n",
        std::string(kServerPrompt) + portPrompt("Backend", 8800),
        true},
-      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "J\n", "", true},
-      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "\x04", "", false},
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port}, "J\n", "", true},
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port}, "\x04", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.typed));
@@ -183,6 +187,7 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
 }
 
 TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
+  const std::string port = std::to_string(freePort());
   const std::string list = there({"Dockerfile", "docker-compose.yml"});
   struct Case {
     Args args;
@@ -201,7 +206,11 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
       // --overwrite: replaced without a word
       {{"--kind", "a", "--name", "shop", "--server", "express", "--overwrite"}, "\n", false, 0, ""},
       {{"-y", "--overwrite", "--kind", "a", "--name", "shop", "--server", "express"}, "", true, 0, ""},
-      {{"--overwrite", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"}, "", true, 0, ""},
+      {{"--overwrite", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port},
+       "",
+       true,
+       0,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + (c.terminal ? " on a terminal" : ""));
@@ -213,10 +222,44 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
     EXPECT_EQ(result.out.find(kQuestion), std::string::npos);
     if (c.status == 0) {
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
-      EXPECT_EQ(result.out.substr(result.out.size() - kSmallDone.size()), kSmallDone);
+      const std::string done = beforeNextSteps(result.out);
+      EXPECT_EQ(done.substr(done.size() - kSmallDone.size()), kSmallDone);
+      EXPECT_NE(done.size(), result.out.size()) << "no next steps after a run with answer options";
     } else {
       EXPECT_EQ(result.out.find(kSmallStart), std::string::npos);
       expectUntouched(dir);
+    }
+  }
+}
+
+// Without arguments the run is the dialogue as specified, which replaces
+// these four files on purpose: typed on a terminal it asks nothing more and
+// does what the same answers piped in do, byte for byte. The "n" typed after
+// the answers would refuse a question, were one asked.
+TEST(Guard, WithoutArgumentsATerminalRunReplacesTheFourFilesAsPipedAnswersDo) {
+  const std::vector<std::string> four = {"Dockerfile", "docker-compose.yml", "backend/tsconfig.json",
+                                         "backend/src/index.ts"};
+  for (const std::string answers : {"a\nshop\nexpress\n\n", "b\nshop\nfastify\n\n\n\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(answers));
+    std::array<TempDir, 2> dirs;
+    std::array<RunResult, 2> runs;
+    for (std::size_t i = 0; i < 2; ++i) {
+      fs::create_directories(dirs[i].path + "/backend/src");
+      for (const std::string& path : four) writeFile(dirs[i].path + "/" + path, kMine);
+    }
+    runs[0] = onTerminal(dirs[0].path, {}, answers + "n\n");
+    runs[1] = run(dirs[1].path, answers + "n\n");
+    EXPECT_EQ(runs[0].exitStatus, 0);
+    EXPECT_EQ(runs[0].err, "");
+    EXPECT_EQ(runs[0].out, runs[1].out);
+    EXPECT_EQ(runs[0].out.find(kQuestion), std::string::npos);
+    EXPECT_EQ(runs[0].out.find("Schon vorhanden"), std::string::npos);
+    EXPECT_EQ(runs[1].exitStatus, 0);
+    EXPECT_EQ(loggedCommands(dirs[0].path), loggedCommands(dirs[1].path));
+    for (const std::string& path : four) {
+      const std::string written = readFile(dirs[0].path + "/" + path);
+      EXPECT_NE(written, kMine) << path;
+      EXPECT_EQ(written, readFile(dirs[1].path + "/" + path)) << path;
     }
   }
 }
@@ -232,10 +275,11 @@ TEST(Guard, PipedAnswersWithoutOptionsReplaceAsTheyAlwaysDid) {
 }
 
 TEST(Guard, ADryRunOnlyShowsWhatIsThere) {
+  const std::string port = std::to_string(freePort());
   for (bool terminal : {false, true}) {
     TempDir dir;
     layDownUserFiles(dir.path);
-    Args args = {"-n", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "0"};
+    Args args = {"-n", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", port};
     RunResult result = terminal ? onTerminal(dir.path, args, "j\n") : run(dir.path, "", {.args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");

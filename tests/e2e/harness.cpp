@@ -30,6 +30,20 @@ std::string answers(char option, const std::string& server) {
   return input;
 }
 
+std::string beforeNextSteps(const std::string& out) {
+  const std::size_t at = out.find(kNextStepsHeading);
+  if (at == std::string::npos) return out;
+  // Nothing but indented lines may follow the heading.
+  std::size_t line = at + kNextStepsHeading.size();
+  while (line < out.size()) {
+    if (out.compare(line, 2, "  ") != 0) throw std::runtime_error("the block of next steps is not the end: " + out);
+    line = out.find('\n', line);
+    if (line == std::string::npos) throw std::runtime_error("the block of next steps ends without a line end");
+    ++line;
+  }
+  return out.substr(0, at);
+}
+
 TempDir::TempDir() : path(root.path + "/project") { std::filesystem::create_directory(path); }
 
 const std::string& standInDir() {

@@ -1,7 +1,9 @@
 // The command line as a user types it: every answer as an option, checked
 // by the rules of its question; each misuse ending with status 64 before
-// anything is asked, run or written; --yes; a taken port given as an
-// option; --help and --version.
+// anything is asked, run or written, with a line that says what the option
+// accepts or which option was meant; ports given as options; --yes; a
+// taken port given as an option; --help, --version and the plan, also when
+// standard output cannot take them.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,12 @@ std::string joined(const Args& args) {
   return text;
 }
 
+// `first` followed by `more`.
+Args plus(Args first, const Args& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
 // Every regular file below `dir` with its content, by relative path.
 std::map<std::string, std::string> filesIn(const std::string& dir) {
   std::map<std::string, std::string> files;
@@ -43,25 +51,58 @@ std::string exposedPort(const std::string& dir) {
   return dockerfile.substr(at + 7, dockerfile.find('\n', at) - at - 7);
 }
 
+// What the failure of each answer option says that it accepts.
+const std::string kKindAccepted =
+    "erlaubt sind a (kleines Webprojekt), b (mittleres Projekt) oder c (React Native Projekt).\n";
+const std::string kNameAccepted =
+    "erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche.\n";
+const std::string kServerAccepted = "erlaubt sind express oder fastify.\n";
+std::string portsAccepted(int defaultPort) {
+  return "erlaubt sind die Ports 1 bis 65535, leer für den Standard " + std::to_string(defaultPort) + ".\n";
+}
+const std::string kOutputFailed = "projektstart: die Ausgabe ließ sich nicht schreiben: write standard output: ";
+
+// Runs the program with `args` and a failing standard output: full
+// ("/dev/full") or closed ("&-"), as the shell's redirection says.
+RunResult withStandardOutput(const std::string& dir, const std::string& redirection, const Args& args) {
+  return run(dir, "", {.shellFirst = "exec >" + redirection, .args = args});
+}
+
+// A misused command line: the run stops with status 64 and `err` before
+// "Siehe projektstart --help.", having shown `out` (the menu, when it
+// chose the kind) and run and written nothing.
+struct Misuse {
+  Args args;
+  std::string input;  // answers for questions that the options leave
+  std::string out;    // what is shown before the stop
+  std::string err;    // before "Siehe projektstart --help."
+};
+
+void expectStopsForUsage(const std::vector<Misuse>& cases) {
+  for (const Misuse& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    TempDir dir;
+    RunResult result = run(dir.path, c.input, {.args = c.args});
+    EXPECT_EQ(result.exitStatus, 64);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err + kSeeHelp);
+    EXPECT_TRUE(loggedCommands(dir.path).empty());
+    EXPECT_TRUE(fs::is_empty(dir.path));
+  }
+}
+
 TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
-  const std::string kindRejected = ": " + kMenuRejected;
-  const std::string nameRejected = ": " + kNameRejected;
-  const std::string serverRejected = ": " + kServerRejected;
-  const std::string portRejected = ": " + kPortRejected;
-  const std::string noServer = "ein React-Native-Projekt hat keinen Server.\n";
-  const std::string noPorts = "ein React-Native-Projekt fragt keine Ports.\n";
+  const std::string kindRejected = ": " + kKindAccepted;
+  const std::string nameRejected = ": " + kNameAccepted;
+  const std::string serverRejected = ": " + kServerAccepted;
+  const std::string noServer = "ein React Native Projekt hat keinen Server.\n";
+  const std::string noPorts = "ein React Native Projekt fragt keine Ports.\n";
   const std::string noNginx = "nur ein mittleres Projekt hat nginx.\n";
   const std::string noFrontend = "nur ein mittleres Projekt hat ein Frontend.\n";
   const std::string yesKind = "projektstart: --yes braucht --kind: die Projektart hat keinen Standardwert.\n";
   const std::string yesName = "projektstart: --yes braucht --name: der Projektname hat keinen Standardwert.\n";
   const std::string yesServer = "projektstart: --yes braucht --server: der Server hat keinen Standardwert.\n";
-  struct Case {
-    Args args;
-    std::string input;  // answers for questions that the options leave
-    std::string out;    // what is shown before the stop
-    std::string err;    // before "Siehe projektstart --help."
-  };
-  const std::vector<Case> cases = {
+  expectStopsForUsage({
       // values that their question rejects
       {{"--kind", "x"}, "", "", "projektstart: --kind \"x\"" + kindRejected},
       {{"--kind="}, "", "", "projektstart: --kind \"\"" + kindRejected},
@@ -80,34 +121,32 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
       {{"--server", "koa"}, "", "", "projektstart: --server \"koa\"" + serverRejected},
       {{"--server=express.js"}, "", "", "projektstart: --server \"express.js\"" + serverRejected},
       {{"--server", ""}, "", "", "projektstart: --server \"\"" + serverRejected},
-      {{"--backend-port", "80a"}, "", "", "projektstart: --backend-port \"80a\"" + portRejected},
-      {{"--nginx-port=8 800"}, "", "", "projektstart: --nginx-port \"8 800\"" + portRejected},
-      {{"--frontend-port", "0x50"}, "", "", "projektstart: --frontend-port \"0x50\"" + portRejected},
-      {{"--frontend-port", "8800.0"}, "", "", "projektstart: --frontend-port \"8800.0\"" + portRejected},
-      {{"--backend-port", "+"}, "", "", "projektstart: --backend-port \"+\"" + portRejected},
+      {{"--backend-port", "80a"}, "", "", "projektstart: --backend-port \"80a\": " + portsAccepted(8800)},
+      {{"--nginx-port=8 800"}, "", "", "projektstart: --nginx-port \"8 800\": " + portsAccepted(80)},
+      {{"--frontend-port", "0x50"}, "", "", "projektstart: --frontend-port \"0x50\": " + portsAccepted(3000)},
+      {{"--frontend-port", "8800.0"}, "", "", "projektstart: --frontend-port \"8800.0\": " + portsAccepted(3000)},
+      {{"--backend-port", "+"}, "", "", "projektstart: --backend-port \"+\": " + portsAccepted(8800)},
       {{"--backend-port", "12345678901234567890"},
        "",
        "",
-       "projektstart: --backend-port \"12345678901234567890\"" + portRejected},
+       "projektstart: --backend-port \"12345678901234567890\": " + portsAccepted(8800)},
       // the first misuse is the one named
       {{"--kind", "d", "--colour"}, "", "", "projektstart: --kind \"d\"" + kindRejected},
-      // unknown options
+      // unknown options, far from every known one (those near one: below)
       {{"--colour"}, "", "", "projektstart: unbekannte Option \"--colour\".\n"},
-      {{"--Kind", "a"}, "", "", "projektstart: unbekannte Option \"--Kind\".\n"},
-      {{"--dry"}, "", "", "projektstart: unbekannte Option \"--dry\".\n"},
       {{"-x"}, "", "", "projektstart: unbekannte Option \"-x\".\n"},
       {{"-yq"}, "", "", "projektstart: unbekannte Option \"-q\".\n"},
-      // a missing value, a value for a switch
-      {{"--kind"}, "", "", "projektstart: --kind braucht einen Wert.\n"},
-      {{"--kind", "a", "--name"}, "", "", "projektstart: --name braucht einen Wert.\n"},
-      {{"--frontend-port"}, "", "", "projektstart: --frontend-port braucht einen Wert.\n"},
+      // a missing value, with what it may be; a value for a switch
+      {{"--kind"}, "", "", "projektstart: --kind braucht einen Wert; " + kKindAccepted},
+      {{"--kind", "a", "--name"}, "", "", "projektstart: --name braucht einen Wert; " + kNameAccepted},
+      {{"--frontend-port"}, "", "", "projektstart: --frontend-port braucht einen Wert; " + portsAccepted(3000)},
       {{"--yes=no"}, "", "", "projektstart: --yes nimmt keinen Wert.\n"},
       {{"--strict="}, "", "", "projektstart: --strict nimmt keinen Wert.\n"},
       // stray arguments
-      {{"shop"}, "", "", "projektstart: unerwartetes Argument \"shop\".\n"},
-      {{"--kind", "a", "-"}, "", "", "projektstart: unerwartetes Argument \"-\".\n"},
-      {{"--", "--yes"}, "", "", "projektstart: unerwartetes Argument \"--yes\".\n"},
-      {{""}, "", "", "projektstart: unerwartetes Argument \"\".\n"},
+      {{"shop"}, "", "", "projektstart: unerwartetes Argument \"shop\": projektstart nimmt nur Optionen.\n"},
+      {{"--kind", "a", "-"}, "", "", "projektstart: unerwartetes Argument \"-\": projektstart nimmt nur Optionen.\n"},
+      {{"--", "--yes"}, "", "", "projektstart: unerwartetes Argument \"--yes\": projektstart nimmt nur Optionen.\n"},
+      {{""}, "", "", "projektstart: unerwartetes Argument \"\": projektstart nimmt nur Optionen.\n"},
       // answers that the kind does not ask for
       {{"--kind", "c", "--server", "express"},
        "",
@@ -141,20 +180,13 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
        "projektstart: --server passt nicht zur Projektart c: " + noServer},
       // --yes without an answer that has no default
       {{"--yes", "--kind", "a", "--name", "shop"}, "express\n", "", yesServer},
-      {{"-y"}, "a\nshop\nexpress\n", "", yesKind + yesName},
-      {{"-y", "--kind", "c"}, "shop\n", "", yesName},
+      // (the name has a default for c alone, so before the kind only --kind
+      // is named)
+      {{"-y"}, "a\nshop\nexpress\n", "", yesKind},
       {{"-yn", "--name", "shop"}, "a\n", "", yesKind},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.args));
-    TempDir dir;
-    RunResult result = run(dir.path, c.input, {.args = c.args});
-    EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err + kSeeHelp);
-    EXPECT_TRUE(loggedCommands(dir.path).empty());
-    EXPECT_TRUE(fs::is_empty(dir.path));
-  }
+      {{"-y", "--kind", "a", "--server", "fastify"}, "shop\n", "", yesName},
+      {{"-y", "--kind", "b"}, "shop\nexpress\n", "", yesName + yesServer},
+  });
 }
 
 TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
@@ -164,6 +196,16 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
   const std::string backend = portPrompt("Backend", 8800);
   const std::string nginx = portPrompt("nginx", 80);
   const std::string frontend = portPrompt("Frontend", 3000);
+  // Two ports that the probe finds free, held together for a moment so that
+  // they differ, then given in the forms a port may take.
+  std::string port;
+  std::string other;
+  {
+    HeldPort first;
+    HeldPort second;
+    port = std::to_string(first.port);
+    other = std::to_string(second.port);
+  }
   struct Case {
     Args args;
     std::string input;    // answers for the questions that are left
@@ -183,20 +225,22 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
        "b\nshop-app\nfastify\n\n\n\n",
        menu + name + server + backend + nginx + frontend},
       {{"--name=--a--b--", "--kind", "c"}, "", "", "c\n--a--b--\n", menu + name},
-      {{"--kind", "a", "--name", "x", "--server", "Express", "--backend-port", "+0"},
+      // --yes with c needs no name: the app's folder name is fixed
+      {{"--yes", "--kind", "c"}, "", "", "c\nshop\n", menu + name},
+      {{"--kind", "a", "--name", "x", "--server", "Express", "--backend-port", "+" + port},
        "",
        "",
-       "a\nx\nexpress\n+0\n",
+       "a\nx\nexpress\n+" + port + "\n",
        menu + name + server + backend},
-      {{"--nginx-port=", "--frontend-port", "00", "--kind", "b"},
+      {{"--nginx-port=", "--frontend-port", "0" + port, "--kind", "b"},
        "shop\nexpress\n\n",
        name + server + backend,
-       "b\nshop\nexpress\n\n\n00\n",
+       "b\nshop\nexpress\n\n\n0" + port + "\n",
        menu + name + server + backend + nginx + frontend},
-      {{"--server", "express", "--backend-port", " 0 "},
+      {{"--server", "express", "--backend-port", " " + port + " "},
        "b\nshop\n\n\n",
        menu + name + nginx + frontend,
-       "b\nshop\nexpress\n 0 \n\n\n",
+       "b\nshop\nexpress\n " + port + " \n\n\n",
        menu + name + server + backend + nginx + frontend},
       {{"-y", "--kind", "b", "--name", "s", "--server", "express"},
        "",
@@ -208,10 +252,16 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
        "",
        "a\nx\nfastify\n\n",
        menu + name + server + backend},
-      {{"--yes", "--kind", "b", "--name", "shop", "--server", "fastify", "--frontend-port", "0"},
+      {{"--yes", "--kind", "b", "--name", "shop", "--server", "fastify", "--frontend-port", port},
        "",
        "",
-       "b\nshop\nfastify\n\n\n0\n",
+       "b\nshop\nfastify\n\n\n" + port + "\n",
+       menu + name + server + backend + nginx + frontend},
+      // two ports given, each its own
+      {{"--kind", "b", "--name", "shop", "--server", "fastify", "--backend-port", port, "--frontend-port", other},
+       "\n",
+       nginx,
+       "b\nshop\nfastify\n" + port + "\n\n" + other + "\n",
        menu + name + server + backend + nginx + frontend},
   };
   for (const Case& c : cases) {
@@ -224,11 +274,167 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     EXPECT_EQ(byOptions.exitStatus, 0);
     EXPECT_EQ(byOptions.err, "");
     ASSERT_EQ(byAnswers.out.substr(0, c.prompts.size()), c.prompts);
-    EXPECT_EQ(byOptions.out, c.asked + byAnswers.out.substr(c.prompts.size()));
+    // Only the run with answer options ends with the next steps.
+    EXPECT_EQ(beforeNextSteps(byOptions.out), c.asked + byAnswers.out.substr(c.prompts.size()));
+    EXPECT_NE(byOptions.out.find(kNextStepsHeading), std::string::npos);
+    EXPECT_EQ(byAnswers.out.find(kNextStepsHeading), std::string::npos);
     EXPECT_EQ(loggedCommands(given.path), loggedCommands(typed.path));
     EXPECT_FALSE(loggedCommands(given.path).empty());
     EXPECT_EQ(filesIn(given.path), filesIn(typed.path));
   }
+}
+
+TEST(Options, APortGivenAsAnOptionLiesIn1To65535AndServesOneServiceOnly) {
+  const std::string rule = "; jeder Dienst braucht einen eigenen Port.\n";
+  const Args medium = {"--kind", "b", "--name", "shop", "--server", "express"};
+  const Args mediumYes = {"-y", "--kind", "b", "--name", "shop", "--server", "express"};
+  expectStopsForUsage({
+      // outside the range, for each port option and kind
+      {{"--backend-port", "99999"}, "", "", "projektstart: --backend-port \"99999\": " + portsAccepted(8800)},
+      {{"--backend-port", "-1"}, "", "", "projektstart: --backend-port \"-1\": " + portsAccepted(8800)},
+      {{"--kind", "a", "--backend-port", "0"}, "", "", "projektstart: --backend-port \"0\": " + portsAccepted(8800)},
+      {{"--kind", "a", "--backend-port", "65536"},
+       "",
+       "",
+       "projektstart: --backend-port \"65536\": " + portsAccepted(8800)},
+      {{"--kind=b", "--nginx-port=0"}, "", "", "projektstart: --nginx-port \"0\": " + portsAccepted(80)},
+      {{"--kind=b", "--nginx-port", " -80 "}, "", "", "projektstart: --nginx-port \" -80 \": " + portsAccepted(80)},
+      {{"--frontend-port", "65536"}, "", "", "projektstart: --frontend-port \"65536\": " + portsAccepted(3000)},
+      {{"--frontend-port", "+0"}, "", "", "projektstart: --frontend-port \"+0\": " + portsAccepted(3000)},
+      {{"--frontend-port", "-0"}, "", "", "projektstart: --frontend-port \"-0\": " + portsAccepted(3000)},
+      {{"--backend-port", "9223372036854775807"},
+       "",
+       "",
+       "projektstart: --backend-port \"9223372036854775807\": " + portsAccepted(8800)},
+      // outside the range is named before the option that c does not take
+      {{"--kind", "c", "--backend-port", "0"}, "", "", "projektstart: --backend-port \"0\": " + portsAccepted(8800)},
+      // one port for two services of a medium project
+      {plus(medium, {"--backend-port", "8800", "--frontend-port", "8800"}), "", "",
+       "projektstart: --backend-port und --frontend-port nennen beide Port 8800" + rule},
+      {plus(medium, {"--backend-port", "+4000", "--nginx-port", "04000"}), "", "",
+       "projektstart: --backend-port und --nginx-port nennen beide Port 4000" + rule},
+      {plus(medium, {"--backend-port=9000", "--nginx-port=9000", "--frontend-port=9000"}), "", "",
+       "projektstart: --backend-port und --nginx-port nennen beide Port 9000" + rule +
+           "projektstart: --backend-port und --frontend-port nennen beide Port 9000" + rule},
+      // ... and a port given for one that another takes as its default
+      // without asking: under --yes, or by an empty value
+      {plus(mediumYes, {"--backend-port", "80"}), "", "",
+       "projektstart: --backend-port nennt Port 80, den Standardport von nginx (--nginx-port)" + rule},
+      {plus(mediumYes, {"--nginx-port", "3000"}), "", "",
+       "projektstart: --nginx-port nennt Port 3000, den Standardport von Frontend (--frontend-port)" + rule},
+      {plus(mediumYes, {"--frontend-port", "8800", "--nginx-port", "8080"}), "", "",
+       "projektstart: --frontend-port nennt Port 8800, den Standardport von Backend (--backend-port)" + rule},
+      {plus(medium, {"--backend-port", "3000", "--frontend-port="}), "", "",
+       "projektstart: --backend-port nennt Port 3000, den Standardport von Frontend (--frontend-port)" + rule},
+      // ... also when the menu chooses the kind: the stop follows it
+      {{"--backend-port", "4000", "--frontend-port", "4000"},
+       "b\nshop\n",
+       kMenu,
+       "projektstart: --backend-port und --frontend-port nennen beide Port 4000" + rule},
+  });
+}
+
+TEST(Options, PortsThatServeOneServiceEachOrThatTheDialogueAsksForAreTaken) {
+  HeldPort held;  // a port in use: kept with a warning, as before
+  const std::string taken = std::to_string(held.port);
+  const std::string port = std::to_string(freePort());
+  const Args small = {"-n", "-y", "--kind", "a", "--name", "shop", "--server", "express"};
+  const Args medium = {"-n", "--kind", "b", "--name", "shop", "--server", "express"};
+  struct Case {
+    Args args;
+    std::string input;
+    std::string backend;  // the ports the plan's files are made with
+    std::string nginx;
+  };
+  const std::vector<Case> cases = {
+      // the ends of the range (the probe may refuse them: a warning, no stop)
+      {plus(small, {"--backend-port", "1"}), "", "1", ""},
+      {plus(small, {"--backend-port", "65535"}), "", "65535", ""},
+      {plus(small, {"--backend-port", taken}), "", taken, ""},
+      // a small project has no nginx whose default 80 the backend could take
+      {plus(small, {"--backend-port", "80"}), "", "80", ""},
+      // the dialogue asks for nginx and keeps its rules: the same port again
+      {plus(medium, {"--backend-port", port}), port + "\n\n", port, port},
+      {plus(medium, {"--backend-port", "80"}), "\n\n", "80", "80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args) + " " + c.input);
+    TempDir dir;
+    RunResult result = run(dir.path, c.input, {.args = c.args});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err.find("erlaubt"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("eigenen Port"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("Plan (nichts wird ausgeführt"), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::is_empty(dir.path));
+  }
+}
+
+TEST(Options, AnUnknownOptionNearAKnownOneNamesIt) {
+  expectStopsForUsage({
+      {{"--sever", "express"}, "", "", "projektstart: unbekannte Option \"--sever\". Meintest du --server?\n"},
+      {{"--Kind", "a"}, "", "", "projektstart: unbekannte Option \"--Kind\". Meintest du --kind?\n"},
+      {{"--nmae=shop"}, "", "", "projektstart: unbekannte Option \"--nmae\". Meintest du --name?\n"},
+      {{"--backendport", "9000"},
+       "",
+       "",
+       "projektstart: unbekannte Option \"--backendport\". Meintest du --backend-port?\n"},
+      {{"--frontend-prot=1"},
+       "",
+       "",
+       "projektstart: unbekannte Option \"--frontend-prot\". Meintest du --frontend-port?\n"},
+      {{"--overwirte"}, "", "", "projektstart: unbekannte Option \"--overwirte\". Meintest du --overwrite?\n"},
+      {{"--ye"}, "", "", "projektstart: unbekannte Option \"--ye\". Meintest du --yes?\n"},
+      {{"--dry"}, "", "", "projektstart: unbekannte Option \"--dry\". Meintest du --dry-run?\n"},
+      {{"--vers"}, "", "", "projektstart: unbekannte Option \"--vers\". Meintest du --version?\n"},
+      // a long option with one hyphen reads as short switches
+      {{"-kind", "a"}, "", "", "projektstart: unbekannte Option \"-k\". Meintest du --kind?\n"},
+      {{"-strict"}, "", "", "projektstart: unbekannte Option \"-s\". Meintest du --strict?\n"},
+      // nothing near enough, or more than one start: no guess
+      {{"--colour"}, "", "", "projektstart: unbekannte Option \"--colour\".\n"},
+      {{"--port", "80"}, "", "", "projektstart: unbekannte Option \"--port\".\n"},
+      {{"--s"}, "", "", "projektstart: unbekannte Option \"--s\".\n"},
+      {{"--n"}, "", "", "projektstart: unbekannte Option \"--n\".\n"},
+      {{"-q"}, "", "", "projektstart: unbekannte Option \"-q\".\n"},
+  });
+}
+
+TEST(Options, YesWithKindCNeedsNoNameAndRunsTheOneCommand) {
+  const std::vector<std::vector<std::string>> command = {
+      {"npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"}};
+  for (const Args& args : {Args{"--yes", "--kind", "c"}, Args{"-y", "--kind=c", "--name", "any-name"}}) {
+    SCOPED_TRACE(joined(args));
+    TempDir dir;
+    RunResult result = run(dir.path, "", {.args = args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(beforeNextSteps(result.out), kReactNativeStart);
+    EXPECT_NE(result.out.find("(cd MyReactNativeApp && npm start)"), std::string::npos);
+    EXPECT_EQ(loggedCommands(dir.path), command);
+  }
+}
+
+TEST(Options, OutputThatCannotBeWrittenEndsWithStatus74AndALineOnStandardError) {
+  const std::vector<std::pair<std::string, std::string>> outputs = {{"/dev/full", "No space left on device\n"},
+                                                                    {"&-", "Bad file descriptor\n"}};
+  for (const Args& args : {Args{"--help"}, Args{"-V"}, Args{"-n", "-y", "--kind", "c"},
+                           Args{"--dry-run", "-y", "--kind", "b", "--name", "shop", "--server", "express"}}) {
+    for (const auto& [redirection, reason] : outputs) {
+      SCOPED_TRACE(joined(args) + " >" + redirection);
+      TempDir dir;
+      RunResult result = withStandardOutput(dir.path, redirection, args);
+      EXPECT_EQ(result.exitStatus, 74);
+      EXPECT_EQ(result.err, kOutputFailed + reason);
+      EXPECT_TRUE(loggedCommands(dir.path).empty());
+      EXPECT_TRUE(fs::is_empty(dir.path));
+    }
+  }
+  // The dialogue's own texts are still written as they always were: a
+  // failure to write them is ignored.
+  TempDir dir;
+  RunResult result = withStandardOutput(dir.path, "/dev/full", {"--kind", "c", "--name", "app"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(loggedCommands(dir.path).size(), 1u);
 }
 
 TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
@@ -300,13 +506,14 @@ TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {
   }
   EXPECT_EQ(help.rfind("Aufruf: projektstart [OPTION]...\n", 0), 0u) << help;
   EXPECT_EQ(help.find("Hauptmenü"), std::string::npos);
-  for (const char* part : {"--kind a|b|c",     "--name NAME",       "--server express|fastify",
-                           "--backend-port N", "Standard 8800",     "--nginx-port N",
-                           "Standard 80)",     "--frontend-port N", "Standard 3000",
-                           "-y, --yes",        "-n, --dry-run",     "--overwrite",
-                           "--strict",         "-h, --help",        "-V, --version",
-                           "\n  0   ",         "\n  1   ",          "\n  2   ",
-                           "\n  3   ",         "\n  64  ",          "man projektstart\n"}) {
+  for (const char* part :
+       {"--kind a|b|c", "--name NAME", "--server express|fastify", "--backend-port N", "Standard 8800",
+        "--nginx-port N", "Standard 80)", "--frontend-port N", "Standard 3000", "-y, --yes", "-n, --dry-run",
+        "--overwrite", "--strict", "-h, --help", "-V, --version", "\n  0   ", "\n  1   ", "\n  2   ", "\n  3   ",
+        "\n  64  ", "\n  74  ",
+        // where the German manual is, for each way of installing
+        "Debian-Paket", "LANG=de_DE.UTF-8 man projektstart\n", "man -L de projektstart\n", "aus den Quellen",
+        "MANPATH=", "npm install -g     man projektstart.de\n", "npx, npm create", "man -l projektstart.de.1"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 

@@ -23,7 +23,7 @@ using Args = std::vector<std::string>;
 
 const Args kSmall = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--overwrite"};
 const std::string kFolderBusy =
-    "projektstart: In diesem Ordner läuft schon ein projektstart; Abbruch, nichts wurde geändert.\n";
+    "projektstart: in diesem Ordner läuft schon ein projektstart; nichts wurde geändert. Abbruch.\n";
 
 // A stand-in npm that runs `script` while it installs the development tools,
 // the last command of a small project.
@@ -83,7 +83,7 @@ TEST(PlannedFiles, WhatChangedSinceThePlanStaysAsItIsAndTheRunSaysSo) {
     RunResult result = run(dir.path, "", {.env = whileInstalling(c.script), .args = kSmall});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, support::concat(kSmallStart, c.line, kSmallDone));
+    EXPECT_EQ(beforeNextSteps(result.out), support::concat(kSmallStart, c.line, kSmallDone));
     EXPECT_EQ(exists(dir.path + "/" + c.path) ? readFile(dir.path + "/" + c.path) : "", c.holds);
     // The other files are written as planned.
     EXPECT_TRUE(exists(dir.path + "/.vscode/tasks.json"));
@@ -99,7 +99,7 @@ TEST(PlannedFiles, WhatTheToolLaysDownInItsFolderIsNoSurprise) {
                          {.env = {{"STANDIN_SCRIPT_npx", "echo '{}' > frontend/tsconfig.json"}},
                           .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
   EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kMediumStart + kMediumDone);
+  EXPECT_EQ(beforeNextSteps(result.out), kMediumStart + kMediumDone);
   EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{}\n");
 }
 
@@ -148,7 +148,7 @@ TEST(OneRunAtATime, ASecondRunInTheSameFolderStopsBeforeItAsksRunsOrWrites) {
     env["SECOND"] = program;
     RunResult first = run(dir.path, "", {.env = env, .args = kSmall});
     EXPECT_EQ(first.exitStatus, 0);
-    EXPECT_EQ(first.out, kSmallStart + kSmallDone);
+    EXPECT_EQ(beforeNextSteps(first.out), kSmallStart + kSmallDone);
     const std::string log = fs::path(dir.path).parent_path().string() + "/commands.log";
     EXPECT_EQ(readFile(log + ".status"), std::to_string(c.status) + "\n");
     const std::string said = readFile(log + ".second");
@@ -209,7 +209,7 @@ TEST(PlannedFiles, AVscodeThatIsAFileIsShownAsWhatItIs) {
   // The run with options says so; one without arguments is silent, as ever.
   RunResult guarded = run(dir.path, "", {.args = args});
   EXPECT_EQ(guarded.exitStatus, 0);
-  EXPECT_EQ(guarded.out, kSmallStart +
+  EXPECT_EQ(beforeNextSteps(guarded.out), kSmallStart +
                              "Nicht angelegt: .vscode ist eine Datei.\n"
                              "Nicht geschrieben: .vscode/tasks.json lässt sich nicht abfragen: Not a directory.\n"
                              "Nicht geschrieben: .vscode/launch.json lässt sich nicht abfragen: Not a directory.\n" +

@@ -158,6 +158,7 @@ std::set<std::string> keysOf(const std::map<std::string, std::string>& files) {
 }
 
 TEST(Plan, IsWhatTheRealRunThenDoes) {
+  const std::string port = std::to_string(freePort());
   const std::string whereFolder = R"(printf '%s\n' "$PWD" >> "$STANDIN_LOG.dirs")";
   const std::map<std::string, std::string> env = {
       {"STANDIN_SCRIPT_npm", whereFolder}, {"STANDIN_SCRIPT_npx", whereFolder}, {"STANDIN_SCRIPT_rm", whereFolder}};
@@ -172,7 +173,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
        {"Dockerfile", ".gitignore", "backend/jest.config.js", "backend/package.json"},
        {},
        {{"Dockerfile"}, {"backend/package.json"}, {}}},
-      {{"--kind", "a", "--name", "shop", "--server", "fastify", "--backend-port", "0"},
+      {{"--kind", "a", "--name", "shop", "--server", "fastify", "--backend-port", port},
        {"docker-compose.yml", "backend/tsconfig.json", ".vscode/tasks.json"},
        {"backend/src/static"},
        {{"backend/tsconfig.json", "docker-compose.yml"}, {}, {}}},
@@ -180,7 +181,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
        {"backend/src/index.ts", "Dockerfile", ".dockerignore"},
        {"frontend"},
        {{"backend/src/index.ts", "Dockerfile"}, {}, {"frontend/"}}},
-      {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend-port", "0"},
+      {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend-port", port},
        {"backend/tsconfig.json", "docker-compose.yml", ".vscode/launch.json", "frontend/.env.development"},
        {},
        {{"backend/tsconfig.json", "docker-compose.yml"}, {}, {"frontend/"}}},
@@ -276,7 +277,10 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
-  EXPECT_NE(dry.out.find("  Befehl in ." + when + "rm -rf ./frontend/.git\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("  Befehl in . (nur wenn create-react-app die App gemacht hat und frontend/.git vorher "
+                         "fehlte): rm -rf ./frontend/.git\n"),
+            std::string::npos)
+      << dry.out;
   for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
     EXPECT_NE(dry.out.find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << dry.out;
   }

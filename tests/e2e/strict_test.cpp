@@ -2,7 +2,8 @@
 // written, a file planted since the plan, a path whose status cannot be
 // queried. One line names the step; nothing further runs, is written or
 // said, the success message included; the status is 3. Without --strict the
-// same runs go on to their end.
+// same runs go on to their end. A run that --strict stopped shows no next
+// steps.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-const std::string kNothingMore = "; nichts Weiteres wird ausgeführt oder geschrieben.\n";
+const std::string kNothingMore = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
 const std::string kDevTools =
     "npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 @types/jest@30";
 
@@ -50,7 +51,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        {{"STANDIN_EXIT_npm", "1"}},
        nothing,
        "Fehler beim Ausführen des Befehls npm: exit status 1\n"
-       "Abbruch (--strict) bei „Befehl in backend: npm init -y“: fehlgeschlagen" +
+       "„Befehl in backend: npm init -y“ ist fehlgeschlagen" +
            kNothingMore,
        {"npm"},
        {"Dockerfile", "backend/tsconfig.json", ".gitignore"},
@@ -60,8 +61,8 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) exit 7;; esac"}},
        nothing,
        "Fehler beim Ausführen des Befehls npm: exit status 7\n"
-       "Abbruch (--strict) bei „Befehl in .: " +
-           kDevTools + "“: fehlgeschlagen" + kNothingMore,
+       "„Befehl in .: " +
+           kDevTools + "“ ist fehlgeschlagen" + kNothingMore,
        {"npm", "npm", "npm"},
        {"backend/tsconfig.json", "Dockerfile", ".gitignore"},
        0},
@@ -70,7 +71,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        {},
        [](const std::string& dir) { ASSERT_EQ(::symlink("gone/file", (dir + "/.gitignore").c_str()), 0); },
        "Error writing .gitignore: open ROOT/.gitignore: No such file or directory\n"
-       "Abbruch (--strict) bei „Datei neu: .gitignore“: fehlgeschlagen" +
+       "„Datei neu: .gitignore“ ist fehlgeschlagen" +
            kNothingMore,
        {"npm", "npm", "npm"},
        {".dockerignore", ".vscode/tasks.json"},
@@ -79,7 +80,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        small,
        {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) echo planted > Dockerfile;; esac"}},
        nothing,
-       "Abbruch (--strict) bei „Datei neu: Dockerfile“: Dockerfile ist seit dem Plan entstanden und bleibt, wie es "
+       "„Datei neu: Dockerfile“: Dockerfile ist seit dem Plan entstanden und bleibt, wie es "
        "ist" +
            kNothingMore,
        {"npm", "npm", "npm"},
@@ -89,7 +90,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        small,
        {},
        [](const std::string& dir) { writeFile(dir + "/.vscode", "mine\n"); },
-       "Abbruch (--strict) bei „Ordner nicht angelegt: .vscode (dort ist eine Datei)“: .vscode ist eine Datei" +
+       "„Ordner nicht angelegt: .vscode (dort ist eine Datei)“: .vscode ist eine Datei" +
            kNothingMore,
        {"npm", "npm", "npm"},
        {".gitignore", ".dockerignore"},
@@ -100,7 +101,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        {{"STANDIN_EXIT_npx", "1"}, {"STANDIN_NO_APP", "1"}},
        nothing,
        "Fehler beim Ausführen des Befehls npx: exit status 1\n"
-       "Abbruch (--strict) bei „Befehl in .: npx create-react-app frontend --template cra-template-pwa-typescript“: "
+       "„Befehl in .: npx create-react-app frontend --template cra-template-pwa-typescript“ ist "
        "fehlgeschlagen" +
            kNothingMore,
        {"npx"},
@@ -128,7 +129,9 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
     RunResult plain = run(plainDir.path, "", {.env = c.env, .args = c.args});
     EXPECT_EQ(plain.exitStatus, c.plainStatus) << plain.out << plain.err;
     if (c.plainStatus == 0) {
-      EXPECT_EQ(plain.out.substr(plain.out.size() - kSmallDone.size()), kSmallDone);
+      const std::string done = beforeNextSteps(plain.out);
+      EXPECT_EQ(done.substr(done.size() - kSmallDone.size()), kSmallDone);
+      EXPECT_NE(done, plain.out) << "the next steps follow";
     }
   }
 }
@@ -141,8 +144,8 @@ TEST(Strict, StopsAtTheFirstFailureWithPipedAnswers) {
   EXPECT_EQ(result.exitStatus, 3);
   const std::string tail =
       "Fehler beim Ausführen des Befehls rm: exit status 1\n"
-      "Abbruch (--strict) bei „Befehl in . (nur wenn create-react-app die App gemacht hat): rm -rf ./frontend/.git“: "
-      "fehlgeschlagen" +
+      "„Befehl in . (nur wenn create-react-app die App gemacht hat und frontend/.git vorher fehlte): "
+      "rm -rf ./frontend/.git“ ist fehlgeschlagen" +
       kNothingMore;
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
@@ -154,7 +157,8 @@ TEST(Strict, ARunWithoutFailureEndsAsAlways) {
   RunResult result =
       run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--strict"}});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, kSmallStart + kSmallDone);
+  EXPECT_EQ(beforeNextSteps(result.out), kSmallStart + kSmallDone);
+  EXPECT_NE(result.out, kSmallStart + kSmallDone) << "the next steps follow";
 }
 
 }  // namespace

@@ -15,17 +15,12 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
-real_take_arguments 11 "$@"
-kind=$subject label="options-$kind"
-real_check_kind "$kind" editor
+real_start_kind 11 editor options- "$@"
 option=${kind%-*} server=${kind#*-}
-real_resolve_arguments
 real_need_common
 # shellcheck source=lib/node.sh
 source "$here/lib/node.sh"
-node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
-node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched ($setup_hint)"
-export PATH="$node_build/bin:$PATH"
+real_use_host_node
 real_registry_reachable "both runs install their packages from it"
 
 real_make_work

@@ -16,10 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
-real_take_arguments 12 "$@"
-kind=$subject label="editor-$kind"
-real_check_kind "$kind" editor
-real_resolve_arguments
+real_start_kind 12 editor editor- "$@"
 
 [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: the editor runs in network namespaces of its own"
 real_need_common
@@ -35,9 +32,7 @@ real_find_python
 source "$here/lib/node.sh"
 # shellcheck source=lib/code_server.sh
 source "$here/lib/code_server.sh"
-node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
-node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched into $REAL_STATE/node ($setup_hint)"
-export PATH="$node_build/bin:$PATH" REALSUITE_NODE_BIN="$node_build/bin"
+real_use_host_node
 real_registry_reachable "the real-project tests install every package from it"
 editor=$(real_code_server_ensure) || fail "code-server $REAL_CODE_SERVER_VERSION could not be installed into $REAL_STATE/code-server ($setup_hint)"
 echo "[$label] project tools on Node.js $(node --version); $(real_code_server_describe "$editor") on Node.js $("$editor/node/bin/node" --version) ($editor)"

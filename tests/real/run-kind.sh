@@ -16,10 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/preflight.sh
 source "$here/lib/preflight.sh"
-real_take_arguments 12 "$@"
-kind=$subject label=$kind
-real_check_kind "$kind" project
-real_resolve_arguments
+real_start_kind 12 project "" "$@"
 
 # --- what the test needs -----------------------------------------------------
 
@@ -41,9 +38,7 @@ real_find_python
 # PATH (fetched with the machine's npm when missing).
 # shellcheck source=lib/node.sh
 source "$here/lib/node.sh"
-node_version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
-node_build=$(real_node_ensure "$node_version") || fail "Node.js $node_version could not be fetched into $REAL_STATE/node ($setup_hint)"
-export PATH="$node_build/bin:$PATH" REALSUITE_NODE_BIN="$node_build/bin"
+real_use_host_node
 echo "[$kind] host-side checks on Node.js $(node --version) with npm $(npm --version) ($node_build/bin)"
 
 node_major=$(node -p 'process.versions.node.split(".")[0]')
@@ -54,7 +49,6 @@ real_registry_reachable "the real-project tests install every package from it"
 if [ "$kind" != c ]; then
   # shellcheck source=lib/podman.sh
   source "$here/lib/podman.sh"
-  [ -f "$REAL_STATE/storage.conf" ] || fail "the suite's podman store $REAL_STATE is not prepared: $setup_hint"
 fi
 
 # --- a fresh folder, removed on every way out ----------------------------------
@@ -65,10 +59,7 @@ rm -rf "$logs"
 mkdir -p "$logs" "$cache"
 
 if [ "$kind" != c ]; then
-  real_podman_env "$work/podman"
-  for image in "$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE"; do
-    real_standin_ok "$image" || fail "the stand-in base image $image is missing or out of date: $setup_hint"
-  done
+  real_podman_ready "$work/podman"
   echo "[$kind] image builds on the node:latest stand-in with $(real_standin_node)"
 fi
 

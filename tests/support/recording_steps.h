@@ -4,11 +4,14 @@
 /// one line, in order. A compiled-in text is named by its constant's name
 /// (sample.h), paths below `root` are shown relative to it, a step's
 /// failure message and condition are shown, the condition with whether it
-/// holds. A command answers true unless its program is in `failingPrograms`.
+/// holds. A command answers true unless its program is in `failingPrograms`;
+/// a question is answered as `answers` says, else as a plan assumes, and
+/// never asked of the system.
 ///
 /// Header only, like sample.h: it builds on the interface alone.
 
 #include <functional>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -28,6 +31,9 @@ class RecordingSteps final : public Steps {
 
   /// One line a step: "<step>: <what>[ (wenn <condition>: ja|nein)]".
   std::vector<std::string> taken;
+
+  /// The answers to questions, by the question's text.
+  std::map<std::string, bool, std::less<>> answers;
 
   void announce(std::string_view message) override { note("announce", std::string(message)); }
 
@@ -73,6 +79,13 @@ class RecordingSteps final : public Steps {
                                                                    : "port";
     if (edit.Entry != ManifestEntry::StartScript) entry += " " + std::to_string(edit.Port);
     note("editManifest", shown(path) + " " + entry);
+  }
+
+  bool ask(std::string_view question, const std::function<bool()>& /*answer*/, bool assumed) override {
+    const auto found = answers.find(question);
+    const bool answer = found == answers.end() ? assumed : found->second;
+    note("ask", std::string(question) + (answer ? ": ja" : ": nein"));
+    return answer;
   }
 
   void reportFailure(std::string_view message, const std::string& failure) override {

@@ -120,6 +120,8 @@ HeldPort::HeldPort(Stack stack) {
 
 HeldPort::~HeldPort() { ::close(fd); }
 
+std::int64_t freePort() { return HeldPort().port; }
+
 std::string standInScript() { return PROJEKTSTART_STANDIN_SCRIPT; }
 
 void makeStandIns(const std::string& dir, const std::vector<std::string>& names) {

@@ -80,6 +80,12 @@ struct HeldPort {
   HeldPort& operator=(HeldPort&&) = delete;
 };
 
+/// A port that was free a moment ago: the one the system picked for a
+/// HeldPort, released again. For a test that gives a port as an option
+/// which the program must find free; that another process takes the same
+/// one meanwhile is a rare chance among the system's many ports.
+std::int64_t freePort();
+
 /// The one stand-in for npm, npx and rm (tests/support/standin.sh): it
 /// appends its name and arguments, tab-separated, as one line to
 /// $STANDIN_LOG, and more as the script describes.

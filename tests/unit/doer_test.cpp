@@ -205,7 +205,7 @@ struct StrictCase {
 
 TEST(Doer, WithStrictStopsAtTheFirstFailure) {
   auto nothing = [] {};
-  const std::string tail = "; nichts Weiteres wird ausgeführt oder geschrieben.\n";
+  const std::string tail = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
   const std::vector<StrictCase> cases = {
       {"a failed command", nothing,
        [](Steps& s) {
@@ -213,21 +213,21 @@ TEST(Doer, WithStrictStopsAtTheFirstFailure) {
        },
        nothing, false,
        "Fehler beim Ausführen des Befehls sh: exit status 3\n"
-       "Abbruch (--strict) bei „Befehl in sub: sh -c 'exit 3'“: fehlgeschlagen" +
+       "„Befehl in sub: sh -c 'exit 3'“ ist fehlgeschlagen" +
            tail},
       {"a file not written", [] { fs::create_symlink("gone/file", "link"); },
        [](Steps& s) { s.writeFileWhereMissing("link", "x", "Fehler beim Schreiben: "); }, nothing, false,
        "Fehler beim Schreiben: open link: No such file or directory\n"
-       "Abbruch (--strict) bei „Datei neu: link“: fehlgeschlagen" +
+       "„Datei neu: link“ ist fehlgeschlagen" +
            tail},
       {"a path that cannot be queried", [] { writeFile("file", ""); },
        [](Steps& s) { s.writeFileWhereMissing("file/x", "x", "Fehler: "); }, nothing, false,
-       "Abbruch (--strict) bei „Datei nicht geschrieben: file/x (Abfrage scheitert: Not a directory)“: "
+       "„Datei nicht geschrieben: file/x (Abfrage scheitert: Not a directory)“: "
        "file/x lässt sich nicht abfragen: Not a directory" +
            tail},
       {"a file planted since the plan", nothing, [](Steps& s) { s.replaceFileFromTemplate("x", "x", kNoFields); },
        [] { writeFile("x", "theirs"); }, true,
-       "Abbruch (--strict) bei „Datei neu: x“: x ist seit dem Plan entstanden und bleibt, wie es ist" + tail},
+       "„Datei neu: x“: x ist seit dem Plan entstanden und bleibt, wie es ist" + tail},
   };
   for (const StrictCase& c : cases) {
     SCOPED_TRACE(c.what);

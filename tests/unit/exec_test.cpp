@@ -134,3 +134,36 @@ TEST(ExecCommand, FailureLineNamesTheProgramAsPassedAndNoArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AskCommand, AnswersWithTheExitStatusAloneAndLetsNothingThrough) {
+  ScratchDir dir;
+  for (const auto& [name, status, answer] :
+       {std::tuple{"yes", "0", Failure()}, std::tuple{"no", "3", Failure("exit status 3")},
+        std::tuple{"gone", "", Failure("exec: \"gone\": executable file not found in $PATH")}}) {
+    if (!std::string(status).empty()) {
+      std::ofstream(dir / name) << "#!/bin/sh\necho out; echo err >&2; exit " << status << "\n";
+      ::chmod((dir / name).c_str(), 0755);
+    }
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", dir.path.c_str(), 1);
+    const std::string outPath = dir / "output.txt";
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int keepOut = ::dup(1);
+    const int keepErr = ::dup(2);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    const Failure failure = askCommand(name, {});
+    ::dup2(keepOut, 1);
+    ::dup2(keepErr, 2);
+    ::close(keepOut);
+    ::close(keepErr);
+    ::close(out);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(failure, answer) << name;
+    EXPECT_EQ(readFile(outPath), "") << name << ": neither the child's output nor a line of the runner's own";
+  }
+}
+
+}  // namespace

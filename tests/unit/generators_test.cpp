@@ -62,6 +62,10 @@ const Lines kAppSteps = {
 std::string appMade(std::string_view holds) {
   return " (wenn create-react-app die App gemacht hat: " + std::string(holds) + ")";
 }
+// The repository's removal waits for the app and for no repository before.
+std::string appAndRepositoryMade(std::string_view holds) {
+  return " (wenn create-react-app die App gemacht hat und frontend/.git vorher fehlte: " + std::string(holds) + ")";
+}
 
 TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
   struct Case {
@@ -91,7 +95,7 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
        [](Steps& steps) { initializeMediumProject(steps, support::sampleConfig("express")); },
        {"announce: Initialisiere ein mittleres Projekt...\n",
         "runCommand: in .: npx create-react-app frontend --template cra-template-pwa-typescript [lays down frontend]",
-        kAppSteps[0] + appMade("nein"),
+        kAppSteps[0] + appAndRepositoryMade("nein"),
         "runCommand: in .: npm install --prefix frontend react@18 react-dom@18 ...",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y",
@@ -115,9 +119,14 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
         "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
-       [](Steps& steps) { initializeReactNativeProject(steps); },
+       [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/false); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 "
+        "[lays down MyReactNativeApp]"}},
+      {"react native, its repository made by the program",
+       [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/true); },
+       {"announce: Initialisiere ein neues React Native Projekt...\n",
+        "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 --skip-git-init "
         "[lays down MyReactNativeApp]"}},
   };
   for (const Case& c : cases) {
@@ -134,21 +143,34 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
 
 // The frontend's repository is dropped, and its set-up files written, only
 // where create-react-app made the app: its command succeeded and the
-// manifest is there.
+// manifest is there. The repository only where there was none before the
+// run, not even a link that leads nowhere.
 TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
+  enum class Before { Nothing, Repository, DanglingLink };
   struct Case {
     bool commandFails;
     bool manifestThere;
+    Before repository;  // frontend/.git before the run
     std::string_view holds;
+    std::string_view removed;  // whether the repository is removed
   };
-  const std::vector<Case> cases = {{false, true, "ja"}, {false, false, "nein"}, {true, true, "nein"}};
+  const std::vector<Case> cases = {
+      {false, true, Before::Nothing, "ja", "ja"},         // the app made, and its repository
+      {false, false, Before::Nothing, "nein", "nein"},    // no manifest
+      {true, true, Before::Nothing, "nein", "nein"},      // the tool failed
+      {false, true, Before::Repository, "ja", "nein"},    // the user's repository was there
+      {false, true, Before::DanglingLink, "ja", "nein"},  // so was a link by that name
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "fails " << c.commandFails << ", manifest " << c.manifestThere);
+    SCOPED_TRACE(::testing::Message() << "fails " << c.commandFails << ", manifest " << c.manifestThere
+                                      << ", repository before " << static_cast<int>(c.repository));
     WorkingFolder folder;
     if (c.manifestThere) {
       std::filesystem::create_directory("frontend");
       support::writeFile("frontend/package.json", "{}");
     }
+    if (c.repository == Before::Repository) std::filesystem::create_directories("frontend/.git");
+    if (c.repository == Before::DanglingLink) std::filesystem::create_symlink("gone", "frontend/.git");
     RecordingSteps steps(
         folder.path, c.commandFails ? std::set<std::string, std::less<>>{"npx"} : std::set<std::string, std::less<>>{});
     initializeMediumProject(steps, support::sampleConfig());
@@ -156,8 +178,8 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
     for (const std::string& line : steps.taken) {
       if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
     }
-    Lines expected;
-    for (const std::string& step : kAppSteps) expected.push_back(step + appMade(c.holds));
+    Lines expected = {kAppSteps[0] + appAndRepositoryMade(c.removed)};
+    for (std::size_t i = 1; i < kAppSteps.size(); ++i) expected.push_back(kAppSteps[i] + appMade(c.holds));
     EXPECT_EQ(conditional, expected);
   }
 }

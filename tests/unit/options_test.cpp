@@ -49,7 +49,7 @@ TEST(Options, AValueMayLookLikeAnOption) {
   EXPECT_FALSE(options.Yes);
   Options rejected;
   EXPECT_EQ(parseOptions(Args{"--server", "--yes"}, rejected),
-            "projektstart: --server \"--yes\": Ungültige Serverwahl. Bitte wähle 'express' oder 'fastify'.\n");
+            "projektstart: --server \"--yes\": erlaubt sind express oder fastify.\n");
   Options hyphens;
   EXPECT_EQ(parseOptions(Args{"--name", "-a-"}, hyphens), std::nullopt);
   EXPECT_EQ(hyphens.Given.ProjectName, "-a-");

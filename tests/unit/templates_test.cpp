@@ -199,14 +199,16 @@ TEST(TemplateFrontendEnvDevelopment, NamesTheFrontendPortOnOneLine) {
   EXPECT_EQ(render(textbausteine::FrontendEnvDevelopmentTemplate, config), "PORT=4321\n");
 }
 
-// A fresh project has no test yet; its test run passes all the same.
-TEST(TemplateBackendJestConfig, UsesTsJestInNodeOverTheSourcesAloneAndPassesWithoutTests) {
+// Nothing that lets a run without tests pass: a fresh project has none, and
+// Jest's "No tests found" with status 1 is the true report (a test placed
+// where Jest does not look would otherwise pass unseen).
+TEST(TemplateBackendJestConfig, UsesTsJestInNodeOverTheSourcesAlone) {
   const std::string_view text = textbausteine::BackendJestConfigTemplate;
   EXPECT_TRUE(placeholders(text).empty());
   const auto lines = linesOf(text);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
             (std::vector<std::string>{"module.exports = {", "\tpreset: 'ts-jest',", "\ttestEnvironment: 'node',",
-                                      "\troots: ['<rootDir>/src'],", "\tpassWithNoTests: true,", "};", ""}))
+                                      "\troots: ['<rootDir>/src'],", "};", ""}))
       << "one line end after the last line";
 }
 
@@ -232,12 +234,12 @@ const std::vector<IndexCase> kIndexCases = {
      {false, true, false, true, true, true, true, true, true}},
     {"MediumProjectExpressIndexTemplate",
      textbausteine::MediumProjectExpressIndexTemplate,
-     {2, 2, 2, 2, 4, 1, 7},
-     {false, false, false, true, true, true, false}},
+     {2, 2, 2, 2, 4, 1, 4, 7},
+     {false, false, false, true, true, true, true, false}},
     {"MediumProjectFastifyIndexTemplate",
      textbausteine::MediumProjectFastifyIndexTemplate,
-     {2, 2, 2, 4, 1, 9},
-     {false, false, false, true, true, false}},
+     {2, 2, 2, 4, 1, 4, 9},
+     {false, false, false, true, true, true, false}},
 };
 
 TEST(TemplateIndexSources, HaveTheirLayoutLineByLine) {
@@ -323,11 +325,13 @@ TEST(TemplateIndexSources, CarryTheirServersCode) {
         "\t  console.log(\"Server läuft unter \" + address);"}},
       {MediumProjectExpressIndexTemplate,
        {"\tconst app = express();", "\tapp.use(express.json());", "\tapp.get('/api/hello', (req, res) => {",
-        "\tres.json({ message: 'Hello from the backend!' });", "\tapp.listen(Port, (err) => {", "\tif (err) {",
+        "\tres.json({ message: 'Hello from the backend!' });", "\tprocess.on('SIGTERM', () => process.exit(0));",
+        "\tprocess.on('SIGQUIT', () => process.exit(0));", "\tapp.listen(Port, (err) => {", "\tif (err) {",
         "\tconsole.error(err);", "\tprocess.exit(1);", "\t}", "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
       {MediumProjectFastifyIndexTemplate,
        {"\tconst app = fastify();", "\tapp.get('/api/hello', async (request, reply) => {",
-        "\treturn { message: 'Hello from the backend!' };", "\tapp.listen({", "\tport: Port",
+        "\treturn { message: 'Hello from the backend!' };", "\tprocess.on('SIGTERM', () => process.exit(0));",
+        "\tprocess.on('SIGQUIT', () => process.exit(0));", "\tapp.listen({", "\tport: Port",
         // The start is reported like the small Fastify backend's, so that the
         // editor's background task sees it.
         "\t}, (err, address) => {", "\tif (err) {", "\tconsole.error(err);", "\tprocess.exit(1);", "\t}",
@@ -453,18 +457,20 @@ TEST(TemplateDockerfiles, MediumImageBuildsBothAndRunsNginxBesideNode) {
        "WORKDIR /usr/src/app", "#", "COPY --from=backend-build /usr/src/app/backend/dist /usr/src/app/backend/dist",
        "COPY --from=backend-build /usr/src/app/backend/node_modules /usr/src/app/backend/node_modules", "#",
        "RUN echo ...", "EXPOSE {{.NginxPort}}", "#",
-       R"(CMD ["sh", "-c", "node backend/dist/index.js & exec nginx -g 'daemon off;'"])"});
+       R"(CMD ["sh", "-c", "nginx -g 'daemon off;' & exec node backend/dist/index.js"])"});
   EXPECT_EQ(dockerShape(textbausteine::MediumProjectDockerfileTemplate), expected);
   EXPECT_EQ(placeholders(textbausteine::MediumProjectDockerfileTemplate),
             (std::vector<std::string>{"NginxPort", "BackendPort", "NginxPort"}));
 }
 
-// The stop signal goes to the container's process 1, which ends on it: in the
-// small image node itself (exec form), whose backend handles SIGTERM, since
-// Node.js as process 1 ignores it otherwise; in the medium image nginx, which
-// the shell (exec form, so no shell stays process 1) replaces itself with
-// after it has started the backend.
-TEST(TemplateDockerfiles, RunAProgramThatEndsOnTheStopSignalAsProcessOne) {
+// The stop signal goes to the container's process 1, which ends on it: in
+// both images the backend itself, which handles the signal, since Node.js as
+// process 1 ignores it otherwise. The small image runs node in exec form; the
+// medium image's shell (exec form, so that no shell stays process 1) starts
+// nginx in the background and replaces itself with the backend, so that the
+// container also ends when the backend does. The nginx image stops with
+// SIGQUIT, so the medium backends end on that too.
+TEST(TemplateDockerfiles, RunTheBackendAsProcessOneThatEndsOnTheStopSignal) {
   auto command = [](std::string_view text) {
     const std::string last = linesOf(text).back();
     EXPECT_TRUE(startsWith(last, "\tCMD [")) << "exec form: " << last;
@@ -472,14 +478,6 @@ TEST(TemplateDockerfiles, RunAProgramThatEndsOnTheStopSignalAsProcessOne) {
   };
   EXPECT_EQ(command(textbausteine::SmallWebProjectDockerfileTemplate),
             ordered_json::parse(R"(["node", "dist/index.js"])"));
-  for (std::string_view index :
-       {textbausteine::SmallWebProjectExpressIndexTemplate, textbausteine::SmallWebProjectFastifyIndexTemplate}) {
-    const auto lines = linesOf(index);
-    const auto handler = std::find(lines.begin(), lines.end(), "\tprocess.on('SIGTERM', () => process.exit(0));");
-    EXPECT_NE(handler, lines.end()) << index;
-    EXPECT_TRUE(std::any_of(handler, lines.end(), [](auto& l) { return startsWith(l, "\tapp.listen("); }))
-        << "the handler is in place before the server starts";
-  }
   const ordered_json medium = command(textbausteine::MediumProjectDockerfileTemplate);
   ASSERT_EQ(medium.size(), 3u);
   EXPECT_EQ(medium[0], "sh");
@@ -487,8 +485,31 @@ TEST(TemplateDockerfiles, RunAProgramThatEndsOnTheStopSignalAsProcessOne) {
   const std::string script = medium[2];
   const std::size_t background = script.find(" & ");
   ASSERT_NE(background, std::string::npos) << script;
-  EXPECT_EQ(script.substr(0, background), "node backend/dist/index.js");
-  EXPECT_EQ(script.substr(background + 3), "exec nginx -g 'daemon off;'") << "nginx in the foreground, as process 1";
+  EXPECT_EQ(script.substr(0, background), "nginx -g 'daemon off;'") << "nginx in the background";
+  EXPECT_EQ(script.substr(background + 3), "exec node backend/dist/index.js") << "the backend as process 1";
+
+  struct Case {
+    std::string_view index;
+    std::vector<std::string> signals;
+  };
+  const std::vector<Case> cases = {
+      {textbausteine::SmallWebProjectExpressIndexTemplate, {"SIGTERM"}},
+      {textbausteine::SmallWebProjectFastifyIndexTemplate, {"SIGTERM"}},
+      {textbausteine::MediumProjectExpressIndexTemplate, {"SIGTERM", "SIGQUIT"}},
+      {textbausteine::MediumProjectFastifyIndexTemplate, {"SIGTERM", "SIGQUIT"}},
+  };
+  for (const Case& c : cases) {
+    const auto lines = linesOf(c.index);
+    const auto listen =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return startsWith(l, "\tapp.listen("); });
+    std::vector<std::string> handled;
+    for (auto line = lines.begin(); line != listen; ++line) {
+      static const std::regex handler(R"(\tprocess\.on\('(SIG[A-Z]+)', \(\) => process\.exit\(0\)\);)");
+      std::smatch match;
+      if (std::regex_match(*line, match, handler)) handled.push_back(match[1]);
+    }
+    EXPECT_EQ(handled, c.signals) << "the handlers are in place before the server starts:\n" << c.index;
+  }
 }
 
 // The configuration lines as nginx gets them, four blanks per level.

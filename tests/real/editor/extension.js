@@ -193,6 +193,25 @@ function watchTerminals(context) {
 			exitCode: e.exitCode === undefined ? null : e.exitCode
 		})));
 	}
+	// What a command in a terminal prints, as it prints it, so that the suite
+	// can read a run's own report (the debugger runs jest in a terminal). The
+	// stream is taken at once: data read later is lost. The first 64 KiB of
+	// each command are enough for a report and keep the events file small.
+	if (typeof vscode.window.onDidStartTerminalShellExecution === 'function') {
+		context.subscriptions.push(vscode.window.onDidStartTerminalShellExecution(async (e) => {
+			const commandLine = e.execution.commandLine ? e.execution.commandLine.value : null;
+			let left = 65536;
+			try {
+				for await (const text of e.execution.read()) {
+					if (left <= 0) continue;
+					emit('terminal-data', { terminal: e.terminal.name, commandLine, text: text.slice(0, left) });
+					left -= text.length;
+				}
+			} catch (error) {
+				emit('terminal-data', { terminal: e.terminal.name, commandLine, text: '', error: String(error) });
+			}
+		}));
+	}
 }
 
 // Edges of the project's ports: 'port-up' once a port answers, 'port-down'

@@ -152,3 +152,15 @@ real_node_describe() {
   npm=$(sed -n 's/^npm //p' "$1/.complete")
   echo "Node.js v$node with npm $npm"
 }
+
+# real_use_host_node: puts the store's build for the host-side checks first
+# on PATH (fetched when missing) and names its bin folder in
+# REALSUITE_NODE_BIN and `node_build`; fails saying why otherwise. Needs
+# preflight.sh's fail and setup_hint.
+# shellcheck disable=SC2154  # setup_hint is preflight.sh's
+real_use_host_node() {
+  local version
+  version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"
+  node_build=$(real_node_ensure "$version") || fail "Node.js $version could not be fetched into $REAL_STATE/node ($setup_hint)"
+  export PATH="$node_build/bin:$PATH" REALSUITE_NODE_BIN="$node_build/bin"
+}

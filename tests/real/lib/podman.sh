@@ -100,3 +100,16 @@ real_standin_node() {
   podman run --rm --network none "$REAL_NODE_IMAGE" \
     sh -c 'echo "Node.js $(node --version), npm $(npm --version)"'
 }
+
+# real_podman_ready DIR: points podman at the suite's prepared store with a
+# configuration in DIR (real_podman_env), and fails, saying what to run,
+# when the store or a stand-in base image is missing or out of date. Needs
+# preflight.sh's fail and setup_hint.
+real_podman_ready() {
+  local image
+  [ -f "$REAL_STATE/storage.conf" ] || fail "the suite's podman store $REAL_STATE is not prepared: $setup_hint"
+  real_podman_env "$1"
+  for image in "$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE"; do
+    real_standin_ok "$image" || fail "the stand-in base image $image is missing or out of date: $setup_hint"
+  done
+}

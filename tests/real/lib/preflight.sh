@@ -48,19 +48,33 @@ real_remove_work() {
 }
 
 # real_check_kind KIND TEST: fails unless KIND is one of tests/real/kinds.txt
-# with a time for TEST (project, editor or options), naming those that are.
+# with a time for TEST (project, editor, options or steps), naming those that are.
 real_check_kind() {
   local column known
   case "$2" in
     project) column=2 ;;
     editor) column=3 ;;
     options) column=4 ;;
+    steps) column=5 ;;
     *) fail "no test '$2' in kinds.txt" ;;
   esac
   known=$(awk -v column="$column" '!/^#/ && NF && $column != "-" { print $1 }' \
     "$(dirname "${BASH_SOURCE[0]}")/../kinds.txt")
   grep -qxF -- "$1" <<<"$known" && return
   fail "unknown kind '$1' ($(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/, /g' -e 's/, \([^,]*\)$/ or \1/' <<<"$known"))"
+}
+
+# real_start_kind LAST_USAGE_LINE TEST LABEL_PREFIX ARGUMENT...: the arguments
+# of a test of one kind (KIND PROGRAM NPM_CACHE LOG_ROOT): `kind` one of
+# kinds.txt with a time for TEST, `label` LABEL_PREFIX and the kind, and
+# `program`, `cache` and `log_root` checked and made absolute.
+real_start_kind() {
+  local last=$1 test=$2 prefix=$3
+  shift 3
+  real_take_arguments "$last" "$@"
+  kind=$subject label="$prefix$subject"
+  real_check_kind "$kind" "$test"
+  real_resolve_arguments
 }
 
 # Checks the built program and makes `program`, `cache` and `log_root`

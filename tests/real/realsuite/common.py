@@ -8,6 +8,7 @@ Requests go through curl, each bounded in time; waits are bounded in count.
 import json
 import os
 import shlex
+import shutil
 import signal
 import socket
 import subprocess
@@ -311,12 +312,12 @@ def end_with_parent():
 
 
 KINDS_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "kinds.txt")
-KINDS_COLUMNS = ("project", "editor", "options")
+KINDS_COLUMNS = ("project", "editor", "options", "steps")
 
 
 def kinds(test):
     """The kinds of tests/real/kinds.txt that have a time for `test`
-    ("project", "editor" or "options"), in their order there."""
+    ("project", "editor", "options" or "steps"), in their order there."""
     column = 1 + KINDS_COLUMNS.index(test)
     found = []
     with open(KINDS_FILE, encoding="utf-8") as table:
@@ -330,3 +331,34 @@ def kinds(test):
 def say(kind, text):
     print(f"[{kind}] {text}", flush=True)
     sys.stdout.flush()
+
+
+def driver_arguments(argv, count, test, usage):
+    """A driver's arguments after its name: KIND, which must be one of
+    kinds(test), and count - 1 more; None (with the usage or the reason on
+    standard error) when they are not."""
+    if len(argv) != count + 1:
+        print(usage, file=sys.stderr)
+        return None
+    if argv[1] not in kinds(test):
+        print(f"unknown kind {argv[1]!r}", file=sys.stderr)
+        return None
+    return argv[1:]
+
+
+def drive(kind, work, run, stopping):
+    """Runs a driver's run() to its status: a stop (SIGTERM, also when the
+    parent ends) ends it with 143 after saying `stopping`, the finally
+    clauses on the way out ending what it started; `work` is removed at the
+    end unless PROJEKTSTART_REAL_KEEP=1."""
+    def stopped(*_):
+        say(kind, f"stopped: {stopping}")
+        sys.exit(143)
+
+    signal.signal(signal.SIGTERM, stopped)
+    end_with_parent()
+    try:
+        return run()
+    finally:
+        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
+            shutil.rmtree(work, ignore_errors=True)

@@ -24,7 +24,7 @@ import time
 import yaml
 
 from .common import CheckFailed, require, run_logged, tail, wait_until_answering
-from .images import hold_podman, podman
+from .images import KILLED, hold_podman, podman
 
 NETWORK = "Backend"
 
@@ -32,7 +32,6 @@ NETWORK = "Backend"
 # grace period of ten seconds; a container that ends on the signal is down
 # well within this bound.
 DOWN_SECONDS = 5
-KILLED = "resorting to SIGKILL"
 
 
 def lock_path():

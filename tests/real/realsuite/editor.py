@@ -20,6 +20,7 @@ editor into the suite's store when it is missing):
 
 import json
 import os
+import re
 import shlex
 import shutil
 import signal
@@ -29,8 +30,8 @@ import time
 import zipfile
 
 from . import browser, prove
-from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, end_with_parent, free_port,
-                     kill_group, kinds, require, say, tail, wait_until_answering)
+from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, drive, driver_arguments, end_with_parent,
+                     free_port, kill_group, require, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE_DIR = os.path.join(SUITE_DIR, "editor")
@@ -327,6 +328,31 @@ def jest_exit_codes(records):
     return codes
 
 
+ANSI_SEQUENCE = re.compile(r"\x1b(?:\[[0-?]*[ -/]*[@-~]|\][^\x07\x1b]*(?:\x07|\x1b\\))")
+
+
+def terminal_text(records, word):
+    """What the terminal commands naming word printed, escape sequences and
+    carriage returns left out."""
+    text = "".join(record["text"] for record in find(records, "terminal-data")
+                   if word in (record.get("commandLine") or ""))
+    return ANSI_SEQUENCE.sub("", text).replace("\r", "")
+
+
+def check_jest_finds_no_test(events, step):
+    """A fresh project has no test: jest says so and ends with status 1, the
+    true report (nothing in the project lets an empty run pass)."""
+    records = events.ran(step)
+    check_debug_started(records, "Debug Jest Tests")
+    codes = jest_exit_codes(records)
+    require(codes, f"the editor reported no exit code of the jest run:\n{show(records)}")
+    require(set(codes) == {1}, f"'Debug Jest Tests' on the fresh project ended with exit code {codes}, not 1")
+    output = terminal_text(records, "jest")
+    require("No tests found, exiting with code 1" in output,
+            f"jest's output in the terminal does not say 'No tests found, exiting with code 1':\n"
+            f"{output[-2000:] or show(records)}")
+
+
 def check_jest_passes(events, step):
     records = events.ran(step)
     check_debug_started(records, "Debug Jest Tests")
@@ -424,7 +450,8 @@ def judge(checks, records, medium, frontend_port):
                    events, ["Start Backend"], [BACKEND_PORT])
     checks.run("'Debug Backend' stops at a breakpoint in backend/src/index.ts", check_stops, events,
                "debug-backend", "Debug Backend", "backend/src/index.ts")
-    checks.run("'Debug Jest Tests' passes on the project as generated", check_jest_passes, events, "jest-fresh")
+    checks.run("'Debug Jest Tests' on the project as generated reports that it found no test, with exit code 1",
+               check_jest_finds_no_test, events, "jest-fresh")
     checks.run("'Debug Jest Tests' stops at a breakpoint in an added TypeScript test (src/sum.test.ts)",
                check_stops, events, "jest-test", "Debug Jest Tests", "backend/src/sum.test.ts")
     checks.run("'Debug Jest Tests' passes with the added test", check_jest_passes, events, "jest-test")
@@ -708,25 +735,12 @@ def main(argv):
     if len(argv) == 4 and argv[1] == "session":
         end_with_parent()
         return session(argv[2], argv[3])
-    if len(argv) != 7:
-        print(__doc__, file=sys.stderr)
+    arguments = driver_arguments(argv, 6, "editor", __doc__)
+    if arguments is None:
         return 2
-    kind, program, cache, logs, work, code_server = argv[1:]
-    if kind not in kinds("editor"):
-        print(f"unknown kind {kind!r}", file=sys.stderr)
-        return 2
-
-    def stopped(*_):
-        say(kind, "stopped: ending the editor and what it started")
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, stopped)
-    end_with_parent()
-    try:
-        return EditorRun(kind, program, cache, logs, work, code_server).main()
-    finally:
-        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
-            shutil.rmtree(work, ignore_errors=True)
+    kind, program, cache, logs, work, code_server = arguments
+    return drive(kind, work, EditorRun(kind, program, cache, logs, work, code_server).main,
+                 "ending the editor and what it started")
 
 
 if __name__ == "__main__":

@@ -89,6 +89,7 @@ class Container:
         if started.returncode != 0:
             self._busy.close()
         require(started.returncode == 0, f"podman run failed: {started.stderr.strip()}")
+        self.id = started.stdout.strip()
 
     def logs(self):
         result = podman("logs", self.name)
@@ -98,6 +99,60 @@ class Container:
         podman("stop", "--time", "5", self.name, timeout=60)
         podman("rm", "--force", "--ignore", self.name, timeout=60)
         self._busy.close()
+
+    def timed_stop(self):
+        """podman stop as a user gives it (the image's stop signal, ten
+        seconds' grace before SIGKILL), timed while nothing else is busy in
+        podman. Gives podman's result, the seconds it took and the exit codes
+        the container ended with."""
+        self._busy.close()
+        with hold_podman(exclusive=True):
+            started = time.monotonic()
+            result = podman("stop", self.name, timeout=60)
+            seconds = time.monotonic() - started
+        podman("rm", "--force", "--ignore", self.name, timeout=60)
+        return result, seconds, exit_codes(self.id)
+
+
+KILLED = "resorting to SIGKILL"  # what podman says when the stop signal did not end a container
+
+
+def exit_codes(container_id):
+    """The exit statuses of every end of the container so far, oldest first,
+    from podman's events (a container that its restart policy started again
+    keeps its id)."""
+    listed = podman("events", "--stream=false", "--filter", f"container={container_id}",
+                    "--filter", "event=died", "--format", "{{.ContainerExitCode}}", timeout=60)
+    require(listed.returncode == 0, f"podman events: {listed.stderr.strip()}")
+    return [int(code) for code in listed.stdout.split()]
+
+
+def state(container):
+    """The container's id, the host's process id of its process 1 (0 when it
+    is not running) and how often its restart policy has started it again."""
+    inspected = podman("inspect", "--format", "{{.Id}} {{.State.Pid}} {{.RestartCount}}", container)
+    require(inspected.returncode == 0, f"podman inspect {container}: {inspected.stderr.strip()}")
+    ident, pid, restarts = inspected.stdout.split()
+    return ident, int(pid), int(restarts)
+
+
+def processes_beside(pid):
+    """Every process in the process namespace of pid (a container's process
+    1), as the host's process id and the words of its command line."""
+    namespace = os.readlink(f"/proc/{pid}/ns/pid")
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.readlink(f"/proc/{entry}/ns/pid") != namespace:
+                continue
+            with open(f"/proc/{entry}/cmdline", "rb") as handle:
+                words = [word.decode("utf-8", "replace") for word in handle.read().split(b"\0") if word]
+        except OSError:  # ended meanwhile
+            continue
+        found.append((int(entry), words))
+    return sorted(found)
 
 
 def remove_run(run_id):

@@ -21,7 +21,6 @@ import random
 import re
 import shlex
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -29,13 +28,16 @@ import time
 import uuid
 
 from . import browser, compose, dockerfile, files, images
-from .common import (CheckFailed, Checks, clean_env, end_with_parent, expect_body, expect_hello,
-                     free_port, kinds, read_text, require, run_logged, say, tail, wait_until_answering)
+from .common import (CheckFailed, Checks, clean_env, drive, driver_arguments, expect_body, expect_hello,
+                     free_port, read_text, require, run_logged, say, tail, wait_until_answering)
 
 PROJECT_NAME = "shop-app"
 BACKEND_PORT = 8800
 NGINX_PORT = 80
 DEFAULT_FRONTEND_PORT = 3000
+# podman stop gives a container ten seconds after its stop signal before it
+# kills it; one that ends on the signal is stopped well within this bound.
+STOP_SECONDS = 2
 
 SUCCESS = {
     "a": "Kleines Webprojekt erfolgreich initialisiert.",
@@ -250,8 +252,9 @@ class Run:
             inner = shlex.split(text)
             if inner[:2] == ["sh", "-c"]:
                 text = inner[2]
-            node = [part.strip() for part in re.split(r"&&|\|\||[&;|]", text)
-                    if part.strip().startswith("node ")]
+            # "exec node ..." is node too: the shell replaces itself with it.
+            parts = [re.sub(r"^exec\s+", "", part.strip()) for part in re.split(r"&&|\|\||[&;|]", text)]
+            node = [part for part in parts if part.startswith("node ")]
             require(len(node) == 1, f"the CMD {text!r} starts no single node command")
             argv = shlex.split(node[0])
         require(argv[0] == "node", f"the CMD does not start node: {argv}")
@@ -298,25 +301,27 @@ class Run:
                 handle.write(body)
         return probe
 
-    def put_jest_test(self):
+    def put_jest_test(self, copy="with-test", folder="src"):
         """A copy of the project's backend (the user's working copy, apart from
         the image build, which takes the project as generated), with a
-        TypeScript module and its jest test added under src."""
+        TypeScript module and its jest test added in backend/folder."""
         require(os.path.isdir(os.path.join(self.backend, "src")), "backend/src does not exist")
-        root = os.path.join(self.work, "with-test", PROJECT_NAME)
+        root = os.path.join(self.work, copy, PROJECT_NAME)
         os.makedirs(root)
         shutil.copytree(self.backend, os.path.join(root, "backend"), symlinks=True)
-        source = os.path.join(root, "backend", "src")
+        source = os.path.join(root, "backend", folder)
+        os.makedirs(source, exist_ok=True)
         with open(os.path.join(source, "sum.ts"), "w", encoding="utf-8") as handle:
             handle.write(SUM_SOURCE)
         with open(os.path.join(source, "sum.test.ts"), "w", encoding="utf-8") as handle:
             handle.write(SUM_TEST.replace("{token}", self.test_token))
         return root
 
-    def debug_jest_tests(self, launch, root):
+    def run_debug_jest_tests(self, launch, root, log_name):
         """Runs the "Debug Jest Tests" configuration as the editor runs it:
         node with its program and arguments, in its folder (the workspace
-        being root, the copy with the test)."""
+        being root). Gives the status, the output, the log and a description
+        of the command."""
         configuration = files.find_configuration(launch, "Debug Jest Tests")
         require(configuration.get("type") == "node" and "program" in configuration,
                 f"'Debug Jest Tests' is no node program: {configuration}")
@@ -324,10 +329,15 @@ class Run:
                 configuration["program"], *configuration.get("args", [])]
         argv = [files.substitute(word, root) for word in argv]
         cwd = files.substitute(configuration.get("cwd", "${workspaceFolder}"), root)
-        log = self.log("debug-jest-tests.log")
+        log = self.log(log_name)
         env = clean_env({"npm_config_cache": self.cache}, drop=("NODE_ENV", "PORT", "CI"))
         status, output = run_logged(argv, log, cwd=cwd, env=env, timeout=600)
-        require(status == 0, f"{shlex.join(argv)} (in {cwd}) ended with status {status}:\n{tail(log, 30)}")
+        return status, output, log, f"{shlex.join(argv)} (in {cwd})"
+
+    def debug_jest_tests(self, launch, root):
+        """"Debug Jest Tests" on root, the copy with the test below src."""
+        status, output, log, ran = self.run_debug_jest_tests(launch, root, "debug-jest-tests.log")
+        require(status == 0, f"{ran} ended with status {status}:\n{tail(log, 30)}")
         problems = []
         if not re.search(r"(?m)^PASS\s+src/sum\.test\.ts", output):
             problems.append("jest's output has no line 'PASS src/sum.test.ts'")
@@ -336,6 +346,18 @@ class Run:
         if not re.search(r"(?m)^Tests:\s+1 passed, 1 total", output):
             problems.append("jest's output has no line 'Tests: 1 passed, 1 total'")
         require(not problems, "\n".join(problems) + f"\n{tail(log, 30)}")
+
+    def debug_jest_tests_misplaced(self, launch):
+        """"Debug Jest Tests" on a copy whose test lies outside src, where jest
+        does not look: the run must say that it found no test and end with
+        status 1, not pass."""
+        root = self.put_jest_test(copy="misplaced-test", folder="test")
+        status, output, log, ran = self.run_debug_jest_tests(launch, root, "debug-jest-tests-misplaced.log")
+        require(status == 1, f"{ran} with the test in backend/test ended with status {status}, not 1:\n"
+                f"{tail(log, 30)}")
+        require("No tests found, exiting with code 1" in output,
+                f"jest's output does not say 'No tests found, exiting with code 1':\n{tail(log, 30)}")
+        require(self.test_token not in output, f"jest ran the test in backend/test:\n{tail(log, 30)}")
 
     def image_compiler_with_test(self, tested):
         """The Dockerfile's build stage installs a TypeScript globally and runs
@@ -410,6 +432,8 @@ class Run:
                        self.tsc_no_emit, tested, "backend-with-test")
             checks.run("'Debug Jest Tests' (its program, args and cwd) runs the TypeScript test, passing",
                        self.debug_jest_tests, launch, jest_test)
+            checks.run("'Debug Jest Tests' with the test outside backend/src (in backend/test) reports "
+                       "'No tests found' and ends with status 1", self.debug_jest_tests_misplaced, launch)
             checks.run("the image build's own compiler (the Dockerfile's global TypeScript, then tsc) "
                        "accepts backend with the jest test added", self.image_compiler_with_test, tested)
         else:
@@ -608,13 +632,24 @@ class Run:
                        base + "/no/such/page", probe["index_body"].encode(), "index.html")
             checks.run("chromium renders the image's index.html with the stylesheet of the static folder "
                        "applied, and the page reports no error", self.browse_small, base, probe)
-        self.container.stop()
+        checks.run(f"podman stop ends the container on its stop signal within {STOP_SECONDS} s, with status 0 "
+                   f"(no SIGKILL)", self.timed_stop)
         self.container = None
         port = NGINX_PORT if self.medium else BACKEND_PORT
         checks.run(f"podman-compose brings docker-compose.yml up on the external network "
                    f"'{compose.NETWORK}'; the named container answers on port {port} at its address there; "
                    f"down within {compose.DOWN_SECONDS} s on the stop signal (no SIGKILL), and the network removed",
                    self.compose_deployment, port, probe)
+
+    def timed_stop(self):
+        result, seconds, codes = self.container.timed_stop()
+        say(self.kind, f"  (podman stop: {seconds:.2f} s, exit statuses {codes})")
+        require(result.returncode == 0, f"podman stop ended with status {result.returncode}: "
+                f"{result.stderr.strip()}")
+        require(images.KILLED not in result.stderr, f"podman stop had to kill the container: it did not end on "
+                f"its stop signal: {result.stderr.strip()}")
+        require(codes == [0], f"the container ended with the exit statuses {codes}, not once with 0")
+        require(seconds < STOP_SECONDS, f"podman stop took {seconds:.1f} s, not under {STOP_SECONDS} s")
 
     # --- a real browser and a real Compose deployment ------------------------------
 
@@ -654,6 +689,40 @@ class Run:
         finally:
             chromium.stop()
 
+    def backend_ends_the_container(self, container, port):
+        """Kills the backend inside the running container, as a crash would end
+        it: the container must end with a status other than 0, and Compose's
+        restart policy start it again, serving the app and /api once more."""
+        ident, pid, restarts = images.state(container)
+        require(pid > 0, f"{container} is not running")
+        inside = images.processes_beside(pid)
+        backends = [process for process, words in inside if words[-1:] == ["backend/dist/index.js"]]
+        require(len(backends) == 1, f"not one backend (node backend/dist/index.js) in {container}: {inside}")
+        os.kill(backends[0], signal.SIGKILL)
+        deadline = time.monotonic() + 60
+        codes = images.exit_codes(ident)
+        while not codes and time.monotonic() < deadline:
+            time.sleep(0.5)
+            codes = images.exit_codes(ident)
+        require(codes, f"{container} is still running 60 s after its backend was killed; beside it: "
+                f"{images.processes_beside(pid) if os.path.exists(f'/proc/{pid}') else 'nothing'}")
+        require(codes[0] != 0, f"{container} ended with status 0 after its backend was killed")
+        say(self.kind, f"  (the backend killed: {container} ended with status {codes[0]})")
+        while time.monotonic() < deadline:
+            _, new_pid, new_restarts = images.state(container)
+            if new_pid > 0 and new_restarts > restarts:
+                break
+            time.sleep(0.5)
+        else:
+            raise CheckFailed(f"{container} ended with status {codes[0]} and was not started again")
+        base = f"http://{compose.address_on_network(container)}:{port}"
+        wait_until_answering(base + "/api/hello")
+        expect_hello(base + "/api/hello")
+        response = wait_until_answering(base + "/")
+        require(b'<div id="root">' in response.body,
+                f"GET / from the restarted {container} is not the built frontend: {response.describe()}")
+        return codes[0]
+
     def compose_deployment(self, port, probe):
         def check(base, container):
             if self.medium:
@@ -661,6 +730,9 @@ class Run:
                 require(b'<div id="root">' in response.body,
                         f"GET / from {container} is not the built frontend: {response.describe()}")
                 expect_hello(base + "/api/hello")
+                self.checks.run(f"killing the backend in {container} ends the container with a status other "
+                                f"than 0; Compose starts it again (restart: unless-stopped), and its nginx "
+                                f"serves / and /api/hello again", self.backend_ends_the_container, container, port)
             else:
                 expect_body(base + probe["prefix"] + probe["file"], probe["file_body"].encode(),
                             "the file put into the static folder")
@@ -752,26 +824,14 @@ class Run:
 
 
 def main(argv):
-    if len(argv) != 6:
-        print(__doc__, file=sys.stderr)
+    arguments = driver_arguments(argv, 5, "project", __doc__)
+    if arguments is None:
         return 2
-    kind, program, cache, logs, work = argv[1:]
-    if kind not in kinds("project"):
-        print(f"unknown kind {kind!r}", file=sys.stderr)
-        return 2
+    kind, program, cache, logs, work = arguments
     # A stopped test still removes what it made (containers, images, servers,
     # the project folder).
-    def stopped(*_):
-        say(kind, "stopped: ending what the test started and removing what it made")
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, stopped)
-    end_with_parent()
-    try:
-        return Run(kind, program, cache, logs, work).main()
-    finally:
-        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
-            shutil.rmtree(work, ignore_errors=True)
+    return drive(kind, work, Run(kind, program, cache, logs, work).main,
+                 "ending what the test started and removing what it made")
 
 
 if __name__ == "__main__":

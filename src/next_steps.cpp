@@ -1,0 +1,72 @@
+#include "next_steps.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kReactNativeApp = "MyReactNativeApp";
+// Metro's own default port; the app's tools choose it, not the dialogue.
+constexpr std::int64_t kMetroPort = 8081;
+
+std::string localUrl(std::int64_t port, std::string_view path = "") {
+  return "http://localhost:" + std::to_string(port) + std::string(path);
+}
+
+// The backend answers here once it listens: the small one serves its static
+// folder at the root, the medium one its API.
+std::vector<NextStep> webProject(const Config& config, bool medium) {
+  const std::string image = config.DirName;
+  // The image's own port: nginx in the medium project, the backend in the
+  // small one. It is published on the loopback address only. The small
+  // image's node is the container's process 1, which ends on SIGTERM alone:
+  // with --init, Control-C (SIGINT) ends a container of either image.
+  const std::int64_t served = medium ? config.NginxPort : config.BackendPort;
+  const std::string published = "127.0.0.1:" + std::to_string(served) + ":" + std::to_string(served);
+  std::vector<NextStep> steps = {
+      {"(cd backend && npx nodemon src/index.ts)",
+       "Backend in der Entwicklung: " + localUrl(config.BackendPort, medium ? "/api/hello" : "")},
+  };
+  if (medium) {
+    steps.push_back({"(cd frontend && npm start)", "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort)});
+  }
+  steps.push_back({"docker build -t " + image + " .", "Image bauen"});
+  steps.push_back({"docker run --init --rm -p " + published + " " + image, "Image starten: " + localUrl(served)});
+  steps.push_back({"docker network create Backend", "einmal: das Netz, an dem Traefik die Container findet"});
+  steps.push_back({"docker compose up -d", "mit Compose hinter Traefik starten"});
+  steps.push_back({"code .", "im Editor öffnen"});
+  return steps;
+}
+
+}  // namespace
+
+std::vector<NextStep> nextSteps(ProjectKind kind, const Config& config) {
+  switch (kind) {
+    case ProjectKind::SmallWeb:
+      return webProject(config, /*medium=*/false);
+    case ProjectKind::Medium:
+      return webProject(config, /*medium=*/true);
+    case ProjectKind::ReactNative:
+      break;
+  }
+  return {
+      {"(cd " + std::string(kReactNativeApp) + " && npm start)", "Metro, der Bundler der App: " + localUrl(kMetroPort)},
+      {"code " + std::string(kReactNativeApp), "im Editor öffnen"},
+  };
+}
+
+std::string nextStepsText(ProjectKind kind, const Config& config) {
+  const std::vector<NextStep> steps = nextSteps(kind, config);
+  std::size_t width = 0;
+  for (const NextStep& step : steps) width = std::max(width, step.Command.size());
+  std::string text = "\nNächste Schritte im Projektordner:\n";
+  for (const NextStep& step : steps) {
+    text += "  ";
+    text += step.Command;
+    text.append(width - step.Command.size() + 2, ' ');
+    text += "# ";
+    text += step.Purpose;
+    text += '\n';
+  }
+  return text;
+}

@@ -1,0 +1,260 @@
+// --git and the next steps through the built program, with the stand-in as
+// git beside the stand-in npm, npx and rm: the commands of the normal case
+// and their order after everything else, a missing identity, git missing,
+// a folder inside a work tree, the React Native app's own folder, the plan,
+// --strict; and the block of next steps only after a run with answer
+// options.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using Args = std::vector<std::string>;
+using Commands = std::vector<std::vector<std::string>>;
+
+// A folder with the stand-in as git, made once per test process.
+const std::string& gitDir() {
+  static const support::ScratchDir dir{"e2e-git"};
+  static const bool made = [] {
+    makeStandIns(dir.path, {"git"});
+    return true;
+  }();
+  (void)made;
+  return dir.path;
+}
+
+// PATH with the stand-ins and git.
+std::map<std::string, std::string> withGit(const std::string& script) {
+  return {{"PATH", standInDir() + ":" + gitDir()}, {"STANDIN_SCRIPT_git", script}};
+}
+
+// The stand-in git ends with status 0 unless told otherwise, which for
+// rev-parse means "inside a work tree".
+const std::string kOwnFolder = "[ \"$1\" = rev-parse ] && exit 128;";
+const std::string kNoAuthor = kOwnFolder + "[ \"$2\" = GIT_AUTHOR_IDENT ] && exit 128;";
+
+const Args kSmall = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--git"};
+const std::string kMessage = "Projekt angelegt mit projektstart " PROJEKTSTART_VERSION;
+const std::string kMade = "Git-Repository angelegt, erster Commit: \"" + kMessage + "\".\n";
+const std::string kSmallNextSteps =
+    "\n"
+    "Nächste Schritte im Projektordner:\n"
+    "  (cd backend && npx nodemon src/index.ts)            # Backend in der Entwicklung: http://localhost:8800\n"
+    "  docker build -t shop .                              # Image bauen\n"
+    "  docker run --init --rm -p 127.0.0.1:8800:8800 shop  # Image starten: http://localhost:8800\n"
+    "  docker network create Backend                       # einmal: das Netz, an dem Traefik die Container findet\n"
+    "  docker compose up -d                                # mit Compose hinter Traefik starten\n"
+    "  code .                                              # im Editor öffnen\n";
+
+// The git commands of a run, in their order.
+Commands gitCommands(const std::string& cwd) {
+  Commands found;
+  for (const auto& command : loggedCommands(cwd)) {
+    if (command.front() == "git") found.push_back(command);
+  }
+  return found;
+}
+
+const Commands kAsked = {{"git", "--version"}, {"git", "rev-parse", "--is-inside-work-tree"}};
+const std::vector<std::string> kInit = {"git", "init", "-q"};
+const std::vector<std::string> kAdd = {
+    "git", "add", "-A", "--", "backend", "Dockerfile", "docker-compose.yml", ".vscode", ".gitignore", ".dockerignore"};
+const Commands kWho = {{"git", "var", "GIT_AUTHOR_IDENT"}, {"git", "var", "GIT_COMMITTER_IDENT"}};
+const std::vector<std::string> kCommit = {"git", "commit", "-q", "-m", kMessage};
+
+TEST(Git, AFinishedProjectIsCommittedAfterEverythingElseThenTheNextStepsFollow) {
+  TempDir dir;
+  const RunResult result = run(dir.path, "", {.env = withGit(kOwnFolder), .args = kSmall});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kSmallStart + kSmallDone + kMade + kSmallNextSteps);
+  const Commands all = loggedCommands(dir.path);
+  const Commands wanted = {kAsked[0], kAsked[1], kInit, kAdd, kWho[0], kWho[1], kCommit};
+  ASSERT_GE(all.size(), wanted.size());
+  EXPECT_EQ(Commands(all.end() - static_cast<std::ptrdiff_t>(wanted.size()), all.end()), wanted)
+      << "the git commands, last";
+  EXPECT_EQ(gitCommands(dir.path), wanted);
+}
+
+TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    Commands commands;
+    std::string line;
+    int strictStatus;
+    std::string stoppedAt;  // with --strict and status 3, what the last line names
+  };
+  const std::string noIdentity =
+      "Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen Namen und deine "
+      "E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git config --global "
+      "user.email \"du@example.com\", dann committen mit git commit -m \"" +
+      kMessage + "\"\n";
+  const std::vector<Case> cases = {
+      {"no identity", withGit(kNoAuthor), {kAsked[0], kAsked[1], kInit, kAdd, kWho[0]}, noIdentity, 3,
+       "„Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit“"},
+      {"git missing",
+       {},
+       {},
+       "Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.\n",
+       3, "„Kein Git-Repository angelegt“"},
+      {"inside a work tree", withGit(""), kAsked,
+       "Kein neues Git-Repository: der Projektordner liegt schon in einem Git-Arbeitsbaum, dort wird nichts "
+       "hinzugefügt oder committet.\n",
+       0, ""},
+      {"git init fails",
+       withGit(kOwnFolder + "[ \"$1\" = init ] && exit 1;"),
+       {kAsked[0], kAsked[1], kInit},
+       "Fehler beim Ausführen des Befehls git: exit status 1\n",
+       3, ": git init -q“ ist fehlgeschlagen"},
+      {"git commit fails",
+       withGit(kOwnFolder + "[ \"$1\" = commit ] && exit 1;"),
+       {kAsked[0], kAsked[1], kInit, kAdd, kWho[0], kWho[1], kCommit},
+       "Fehler beim Ausführen des Befehls git: exit status 1\n",
+       3, ": git commit -q -m '" + kMessage + "'“ ist fehlgeschlagen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool strict : {false, true}) {
+      TempDir dir;
+      Args args = kSmall;
+      if (strict) args.emplace_back("--strict");
+      const RunResult result = run(dir.path, "", {.env = c.env, .args = args});
+      EXPECT_EQ(result.exitStatus, strict ? c.strictStatus : 0) << "strict " << strict;
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(gitCommands(dir.path), c.commands);
+      if (!strict || c.strictStatus == 0) {
+        EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, c.line, kSmallNextSteps));
+        continue;
+      }
+      // --strict stops there: one line names the step, no next steps follow.
+      const std::string said = concat(kSmallStart, kSmallDone, c.line);
+      const std::string last = result.out.substr(std::min(said.size(), result.out.size()));
+      EXPECT_EQ(result.out.substr(0, said.size()), said);
+      EXPECT_NE(last.find(c.stoppedAt), std::string::npos) << last;
+      const std::string tail = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
+      EXPECT_TRUE(last.ends_with(tail)) << last;
+      EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
+    }
+  }
+}
+
+TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
+  TempDir dir;
+  auto env = withGit(R"(printf 'in\t%s\n' "${PWD##*/}" >>"$STANDIN_LOG";)" + kOwnFolder);
+  env["STANDIN_SCRIPT_npx"] = "/bin/mkdir MyReactNativeApp";
+  const RunResult result = run(dir.path, "", {.env = env, .args = {"--kind", "c", "--name", "app", "--git"}});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            kReactNativeStart + "Git-Repository angelegt in MyReactNativeApp, erster Commit: \"" + kMessage + "\".\n" +
+                "\n"
+                "Nächste Schritte im Projektordner:\n"
+                "  (cd MyReactNativeApp && npm start)  # Metro, der Bundler der App: http://localhost:8081\n"
+                "  code MyReactNativeApp               # im Editor öffnen\n");
+  const std::vector<std::string> there = {"in", "MyReactNativeApp"};
+  const std::vector<std::string> root = {"in", "project"};
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{{"npx", "@react-native-community/cli", "init", "MyReactNativeApp",
+                                                 "--version", "0.87.1", "--skip-git-init"},
+                                                {"git", "--version"},
+                                                root,
+                                                {"git", "rev-parse", "--is-inside-work-tree"},
+                                                there,
+                                                kInit,
+                                                there,
+                                                {"git", "add", "-A"},
+                                                there,
+                                                kWho[0],
+                                                there,
+                                                kWho[1],
+                                                there,
+                                                kCommit,
+                                                there}));
+
+  // Without --git the tool makes its repository as it always did.
+  TempDir without;
+  run(without.path, "", {.env = env, .args = {"--kind", "c", "--name", "app"}});
+  EXPECT_EQ(loggedCommands(without.path),
+            (Commands{{"npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
+
+  // An app that the tool did not make gets no repository.
+  TempDir failed;
+  auto failing = withGit(kOwnFolder);
+  failing["STANDIN_EXIT_npx"] = "1";
+  const RunResult noApp = run(failed.path, "", {.env = failing, .args = {"--kind", "c", "--name", "app", "--git"}});
+  EXPECT_EQ(noApp.exitStatus, 0);
+  EXPECT_EQ(beforeNextSteps(noApp.out), kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
+                                            "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
+  EXPECT_EQ(gitCommands(failed.path), (Commands{{"git", "--version"}}));
+}
+
+TEST(Git, ThePlanShowsTheGitStepsLastAndRunsNone) {
+  TempDir dir;
+  Args args = kSmall;
+  args.emplace_back("--dry-run");
+  const RunResult result = run(dir.path, "", {.env = withGit(kOwnFolder), .args = args});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string tail =
+      "  Datei neu: .vscode/launch.json\n"
+      "  Befehl in . (nur wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt): "
+      "git init -q\n"
+      "  Befehl in . (nur wenn git init gelungen ist): git add -A -- backend Dockerfile docker-compose.yml .vscode "
+      ".gitignore .dockerignore\n"
+      "  Befehl in . (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt): git commit -q "
+      "-m '" +
+      kMessage + "'\n";
+  ASSERT_GE(result.out.size(), tail.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+  EXPECT_TRUE(loggedCommands(dir.path).empty());
+  EXPECT_TRUE(entriesIn(dir.path).empty());
+}
+
+TEST(Git, WithoutTheSwitchNoGitRuns) {
+  TempDir dir;
+  Args args = kSmall;
+  args.pop_back();
+  const RunResult result = run(dir.path, "", {.env = withGit(kOwnFolder), .args = args});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, kSmallStart + kSmallDone + kSmallNextSteps);
+  EXPECT_TRUE(gitCommands(dir.path).empty());
+}
+
+TEST(NextSteps, FollowOnlyARunWithAnAnswerOption) {
+  struct Case {
+    Args args;
+    std::string input;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {{}, "a\nshop\nexpress\n\n", false},
+      {{"--git"}, "a\nshop\nexpress\n\n", false},
+      {{"--strict", "--overwrite"}, "a\nshop\nexpress\n\n", false},
+      {{"--name", "shop"}, "a\nexpress\n\n", true},
+      {{"--server", "express"}, "a\nshop\n\n", true},
+      {{"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--dry-run"}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    TempDir dir;
+    const RunResult result = run(dir.path, c.input, {.env = withGit(""), .args = c.args});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::size_t block = result.out.find(kNextStepsHeading);
+    if (c.shown) {
+      ASSERT_NE(block, std::string::npos) << result.out;
+      EXPECT_EQ(result.out.substr(block), kSmallNextSteps);
+    } else {
+      EXPECT_EQ(block, std::string::npos) << result.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,499 @@
+"""The first minutes after a run, with the real tools: a project made with
+answer options and --git is one Git repository with one commit of what the
+run made, nothing of it left unstaged or ignored, and every command of the
+block of next steps that the run printed, run exactly as printed, works.
+
+The project is made in a folder of its own, with a name and ports of its own
+(so no other test's container, image or port is in the way), with a Git
+identity in a global configuration file of its own (GIT_CONFIG_GLOBAL). Each
+printed line is given to /bin/sh as it stands, in the project's folder; what
+it is for (its comment) decides what is checked:
+
+- a development server (the backend, the medium frontend, Metro) runs in
+  network, mount and PID namespaces of its own with only the loopback device
+  (and for create-react-app's dev server the private address it asks for),
+  and must answer at the address the line names;
+- docker is podman here: a `docker` first on PATH runs `podman` with the same
+  words, `docker compose` runs `podman-compose`; a build gets --pull=never
+  (the base images are the suite's local stand-ins), and a build and a run
+  get the run's label, by which everything is removed at the end, and no
+  build keeps or takes cached layers (BUILDAH_LAYERS=false). The
+  started image must answer at the address the line names (its port
+  published on 127.0.0.1); Compose must start the container named in the
+  file on the network "Backend", answering on its port there (the kinds take
+  turns through the lock that the Compose checks of the suite take);
+- `code` is code-server from the suite's store, which must open the folder
+  that the line names.
+
+Usage (through next-steps.sh, which checks the tools and sets up podman):
+  python3 -m realsuite.next_steps KIND PROGRAM NPM_CACHE LOGS WORK CODE_SERVER
+  python3 -m realsuite.next_steps serve PLAN RESULT   (inside the namespaces)
+"""
+
+import fcntl
+import json
+import os
+import re
+import shlex
+import signal
+import subprocess
+import sys
+import time
+import uuid
+
+from . import compose, images
+from .common import (CheckFailed, Checks, Server, clean_env, drive, driver_arguments, free_port, request, require,
+                     run_logged, say, tail, wait_until_answering)
+
+SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HEADING = "Nächste Schritte im Projektordner:"
+SUCCESS = {
+    "a": "Kleines Webprojekt erfolgreich initialisiert.",
+    "b": "Mittleres Projekt erfolgreich initialisiert.",
+}
+APP = "MyReactNativeApp"
+IDENTITY = ("Real Suite", "real-suite@localhost")
+# How often a starting server is asked (every half second) before it counts
+# as not answering: ts-node compiles the backend at its start, which takes
+# over a minute on two busy cores, and so does the first compile of
+# create-react-app's dev server.
+START_ATTEMPTS = 600
+
+DOCKER = """#!/bin/sh
+# docker as the real suite maps it onto podman.
+case "$1" in
+  compose) shift; exec podman-compose "$@" ;;
+  build) shift; exec podman build --pull=never --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
+  run) shift; exec podman run --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
+  *) exec podman "$@" ;;
+esac
+"""
+
+CODE = """#!/bin/sh
+# code as the real suite maps it onto code-server: a server on a loopback
+# port that opens the folder it is given.
+PATH="$REALSUITE_CODE_SERVER/node/bin:$PATH"
+exec "$REALSUITE_CODE_SERVER/bin/code-server" --auth none --bind-addr "127.0.0.1:$REALSUITE_CODE_PORT" \\
+  --disable-telemetry --disable-update-check --disable-workspace-trust \\
+  --user-data-dir "$REALSUITE_CODE_HOME/user-data" --extensions-dir "$REALSUITE_CODE_HOME/extensions" "$@"
+"""
+
+
+def printed_block(output):
+    """The lines of the block of next steps, as printed (without their
+    indentation)."""
+    lines = output.splitlines()
+    require(HEADING in lines, f"the run printed no line {HEADING!r}")
+    start = lines.index(HEADING) + 1
+    require(start >= 2 and lines[start - 2] == "", "the block does not start with an empty line")
+    block = []
+    for line in lines[start:]:
+        if not line.startswith("  "):
+            break
+        block.append(line[2:])
+    require(block, "the block holds no command")
+    require(start + len(block) == len(lines), f"the block is not the end of the output: "
+            f"{lines[start + len(block):]}")
+    return block
+
+
+def address_of(line):
+    """The local address that a line's comment names, if any."""
+    found = re.search(r"http://localhost:(\d+)(/\S*)?$", line)
+    return (int(found.group(1)), found.group(2) or "/") if found else None
+
+
+class NextSteps:
+    def __init__(self, kind, program, cache, logs, work, code_server):
+        self.kind = kind
+        self.option, _, self.server = kind.partition("-")
+        self.program = program
+        self.cache = cache
+        self.logs = logs
+        self.work = work
+        self.code_server = code_server
+        self.checks = Checks(f"next-steps-{kind}")
+        self.run_id = f"next-steps-{kind}-{uuid.uuid4().hex[:10]}"
+        self.name = f"ns-{self.option}-{uuid.uuid4().hex[:6]}"
+        self.project = os.path.join(work, self.name)
+        self.repository = os.path.join(self.project, APP) if self.option == "c" else self.project
+        self.ports = {}
+        self.token = uuid.uuid4().hex
+        self.output = ""
+        self.bin = os.path.join(work, "bin")
+        self.compose_lock = None
+
+    def log(self, name):
+        return os.path.join(self.logs, name)
+
+    def env(self):
+        env = clean_env({"npm_config_cache": self.cache}, drop=("NODE_ENV", "PORT", "CI"))
+        env["PATH"] = self.bin + os.pathsep + env["PATH"]
+        env["GIT_CONFIG_GLOBAL"] = os.path.join(self.work, "gitconfig")
+        env["GIT_CONFIG_NOSYSTEM"] = "1"
+        env["REALSUITE_RUN"] = self.run_id
+        # No build keeps or takes cached layers (podman-compose's own builds
+        # included): the store is shared by the kinds, whose removals would
+        # pull a cached layer from under a build.
+        env["BUILDAH_LAYERS"] = "false"
+        env["REALSUITE_CODE_SERVER"] = self.code_server
+        env["REALSUITE_CODE_HOME"] = os.path.join(self.work, "code-server")
+        return env
+
+    # --- the run ----------------------------------------------------------------
+
+    def arguments(self):
+        words = ["--kind", self.option, "--name", self.name, "--yes", "--git"]
+        if self.option == "c":
+            return words
+        self.ports["backend"] = free_port()
+        words += ["--server", self.server, "--backend-port", str(self.ports["backend"])]
+        if self.option == "b":
+            self.ports["nginx"] = free_port()
+            self.ports["frontend"] = free_port()
+            words += ["--nginx-port", str(self.ports["nginx"]), "--frontend-port", str(self.ports["frontend"])]
+        return words
+
+    def generate(self):
+        env = self.env()
+        env["npm_config_yes"] = "true"
+        argv = [self.program, *self.arguments()]
+        status, output = run_logged(argv, self.log("projektstart.log"), cwd=self.project, env=env, timeout=1800)
+        self.output = output.split("\n", 1)[1] if "\n" in output else ""
+        problems = []
+        if status != 0:
+            problems.append(f"{shlex.join(argv)} ended with status {status}")
+        if self.option in SUCCESS and SUCCESS[self.option] not in self.output:
+            problems.append(f"no line {SUCCESS[self.option]!r}")
+        for line in self.output.splitlines():
+            if line.startswith("Fehler") or "panic: " in line:
+                problems.append(f"it reported: {line}")
+        require(not problems, "\n".join(problems) + f"\n{tail(self.log('projektstart.log'), 20)}")
+
+    # --- the repository -----------------------------------------------------------
+
+    def git(self, *words):
+        completed = subprocess.run(["git", *words], cwd=self.repository, env=self.env(), stdin=subprocess.DEVNULL,
+                                   capture_output=True, text=True, timeout=120)
+        require(completed.returncode == 0, f"git {shlex.join(words)} ended with status {completed.returncode}: "
+                f"{completed.stderr.strip()}")
+        return completed.stdout
+
+    def version(self):
+        completed = subprocess.run([self.program, "--version"], capture_output=True, text=True, timeout=60)
+        require(completed.returncode == 0, f"projektstart --version ended with status {completed.returncode}")
+        return completed.stdout.strip().split()[-1]
+
+    def one_commit(self):
+        message = f"Projekt angelegt mit projektstart {self.version()}"
+        wanted = f"Git-Repository angelegt{' in ' + APP if self.option == 'c' else ''}, erster Commit: \"{message}\"."
+        require(wanted in self.output.splitlines(), f"the run did not say {wanted!r}")
+        count = self.git("rev-list", "--count", "HEAD").strip()
+        require(count == "1", f"the repository has {count} commits, not one")
+        subject, author = self.git("log", "-1", "--format=%s%n%an <%ae>").splitlines()
+        require(subject == message, f"the commit's message is {subject!r}, not {message!r}")
+        require(author == f"{IDENTITY[0]} <{IDENTITY[1]}>", f"the commit's author is {author!r}")
+
+    def nothing_left(self):
+        status = self.git("status", "--porcelain", "--untracked-files=all")
+        require(status == "", f"git status --porcelain is not empty after the run:\n{status[:2000]}")
+
+    def nothing_ignored(self):
+        ignored = self.git("ls-files", "--cached", "--ignored", "--exclude-standard")
+        require(ignored == "", f"the commit holds paths that the ignore lists leave out:\n{ignored[:2000]}")
+        paths = self.git("ls-files").splitlines()
+        require(paths, "the commit holds no file")
+        packages = [path for path in paths if "node_modules" in path.split("/")]
+        require(not packages, f"the commit holds installed packages: {packages[:10]}")
+
+    def one_repository(self):
+        found = []
+        for folder, names, _ in os.walk(self.project):
+            names[:] = [name for name in names if name != "node_modules"]
+            if ".git" in names:
+                found.append(os.path.relpath(os.path.join(folder, ".git"), self.project))
+                names.remove(".git")
+        wanted = [os.path.join(APP, ".git")] if self.option == "c" else [".git"]
+        require(found == wanted, f"the project holds the repositories {found}, not {wanted}")
+
+    # --- the next steps ------------------------------------------------------------
+
+    def write_tools(self):
+        os.makedirs(self.bin)
+        for name, text in (("docker", DOCKER), ("code", CODE)):
+            path = os.path.join(self.bin, name)
+            with open(path, "w", encoding="utf-8") as handle:
+                handle.write(text)
+            os.chmod(path, 0o755)
+        with open(os.path.join(self.work, "gitconfig"), "w", encoding="utf-8") as handle:
+            handle.write(f"[user]\n\tname = {IDENTITY[0]}\n\temail = {IDENTITY[1]}\n")
+
+    def static_probe(self):
+        """An index.html in the small backend's static folder (after the
+        repository's checks), which the backend and the image serve."""
+        body = f"<!doctype html><title>{self.name}</title><p>next steps {self.token}</p>\n"
+        with open(os.path.join(self.project, "backend", "src", "static", "index.html"), "w",
+                  encoding="utf-8") as handle:
+            handle.write(body)
+        return body.encode()
+
+    def in_namespace(self, index, line, address):
+        """Runs a development server's line in namespaces of its own."""
+        plan = {"line": line, "cwd": self.project, "env": self.env(), "port": address[0], "path": address[1],
+                "private_address": "npm start" in line and "frontend" in line,
+                "log": self.log(f"step-{index}.log"), "kind": self.kind, "option": self.option,
+                "index_body": self.index_body.decode(), "attempts": START_ATTEMPTS}
+        plan_path = os.path.join(self.work, f"serve-{index}.json")
+        result_path = os.path.join(self.work, f"serve-{index}-result.json")
+        with open(plan_path, "w", encoding="utf-8") as handle:
+            json.dump(plan, handle)
+        env = dict(os.environ)
+        env["PYTHONPATH"] = SUITE_DIR
+        argv = ["unshare", "--net", "--mount", "--pid", "--fork", "--kill-child", "--mount-proc",
+                "--propagation", "private", sys.executable, "-m", "realsuite.next_steps", "serve",
+                plan_path, result_path]
+        completed = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, timeout=1200)
+        result = {}
+        if os.path.isfile(result_path):
+            with open(result_path, encoding="utf-8") as handle:
+                result = json.load(handle)
+        require(completed.returncode == 0 and result.get("passed"),
+                result.get("failure", f"the namespace ended with status {completed.returncode}"))
+
+    def to_its_end(self, index, line, timeout=2400):
+        log = self.log(f"step-{index}.log")
+        with images.hold_podman():
+            status, _ = run_logged(line, log, cwd=self.project, env=self.env(), timeout=timeout, shell=True)
+        require(status == 0, f"{line!r} ended with status {status}:\n{tail(log, 30)}")
+
+    def image_answers(self, index, line, address):
+        """Starts the image as the line does, asks it, and stops it as a user
+        does, with Control-C: the container ends and is removed (--rm)."""
+        server = None
+        label = f"label=projektstart.real.run={self.run_id}"
+        with images.hold_podman():
+            try:
+                server = Server(f"step-{index}", line, self.project, self.env(), self.log(f"step-{index}.log"))
+                base = f"http://127.0.0.1:{address[0]}"
+                response = wait_until_answering(base + address[1], server, attempts=START_ATTEMPTS)
+                if self.option == "a":
+                    require(response.body == self.index_body,
+                            f"the image does not serve the static folder's index.html: {response.describe()}")
+                else:
+                    require(b'<div id="root">' in response.body,
+                            f"the image does not serve the built frontend: {response.describe()}")
+                    # The backend starts beside nginx and may answer later.
+                    hello = wait_until_answering(base + "/api/hello", server, attempts=START_ATTEMPTS)
+                    require(b'"Hello from the backend!"' in hello.body,
+                            f"the image's nginx does not pass /api/hello to the backend: {hello.describe()}")
+                os.killpg(server.process.pid, signal.SIGINT)
+                try:
+                    server.process.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    raise CheckFailed(f"{line!r} did not end on Control-C within 60 s")
+                left = []
+                for _ in range(60):
+                    left = images.podman("ps", "--all", "--quiet", "--filter", label).stdout.split()
+                    if not left:
+                        break
+                    time.sleep(0.5)
+                require(not left, f"the container of {line!r} was still there 30 s after it ended: {left}")
+            finally:
+                if server is not None:
+                    server.stop()
+                left = images.podman("ps", "--all", "--quiet", "--filter", label).stdout.split()
+                if left:
+                    images.podman("rm", "--force", *left, timeout=120)
+
+    def take_compose_turn(self):
+        """The suite's Compose checks take turns: they share the network
+        "Backend". Whoever holds the turn first removes what a stopped run
+        left of it."""
+        self.compose_lock = open(compose.lock_path(), "w")
+        fcntl.flock(self.compose_lock, fcntl.LOCK_EX)
+        if images.podman("network", "exists", compose.NETWORK).returncode == 0:
+            images.podman("network", "rm", "--force", compose.NETWORK, timeout=120)
+
+    def end_compose_turn(self):
+        if self.compose_lock is None:
+            return
+        try:
+            run_logged(["podman-compose", "down"], self.log("compose-down.log"), cwd=self.project,
+                       env=self.env(), timeout=300)
+            images.podman("rm", "--force", "--ignore", f"{self.name}_container", timeout=120)
+            images.podman("network", "rm", "--force", compose.NETWORK, timeout=120)
+        finally:
+            self.compose_lock.close()
+            self.compose_lock = None
+
+    def compose_answers(self):
+        service, container = compose.service_of(self.project)
+        running = images.podman("inspect", "--format", "{{.State.Running}}", container)
+        require(running.stdout.strip() == "true", f"the container {container} is not running: "
+                f"{running.stdout.strip()} {running.stderr.strip()}")
+        port = self.ports["nginx" if self.option == "b" else "backend"]
+        base = f"http://{compose.address_on_network(container)}:{port}"
+        response = wait_until_answering(base + "/", attempts=START_ATTEMPTS)
+        if self.option == "a":
+            require(response.body == self.index_body, f"{container} does not serve the static folder: "
+                    f"{response.describe()}")
+        else:
+            require(b'<div id="root">' in response.body, f"{container} does not serve the frontend: "
+                    f"{response.describe()}")
+        say(self.checks.kind, f"Compose service {service}: {container} answers at {base}")
+
+    def editor_opens(self, index, line):
+        folder = os.path.normpath(os.path.join(self.project, shlex.split(line, comments=True)[1]))
+        port = free_port()
+        env = self.env()
+        env["REALSUITE_CODE_PORT"] = str(port)
+        server = Server(f"step-{index}", line, self.project, env, self.log(f"step-{index}.log"))
+        try:
+            for _ in range(240):
+                response = request(f"http://127.0.0.1:{port}/", timeout=3)
+                if response.status:
+                    break
+                require(server.running(), server.describe())
+                time.sleep(0.5)
+            location = response.header("Location")
+            require(response.status == 302 and location == f"./?folder={folder}",
+                    f"the editor does not open {folder}: {response.describe()}, Location {location!r}")
+            page = request(f"http://127.0.0.1:{port}/?folder={folder}")
+            require(page.status == 200, f"the editor's workbench for {folder}: {page.describe()}")
+        finally:
+            server.stop()
+
+    def run_step(self, index, line):
+        address = address_of(line)
+        if line.startswith("docker build "):
+            self.to_its_end(index, line)
+        elif line.startswith("docker run "):
+            require(address, f"{line!r} names no address to try")
+            self.image_answers(index, line, address)
+        elif line.startswith("docker network create "):
+            self.take_compose_turn()
+            self.to_its_end(index, line, timeout=120)
+        elif line.startswith("docker compose up"):
+            try:
+                self.to_its_end(index, line)
+                self.compose_answers()
+            finally:
+                self.end_compose_turn()
+        elif line.startswith("code "):
+            self.editor_opens(index, line)
+        else:
+            require(address, f"{line!r} names no address to try")
+            self.in_namespace(index, line, address)
+
+    def next_steps(self):
+        block = self.checks.run("the run ends with the block of next steps", printed_block, self.output)
+        if not block:
+            return
+        if self.option == "a":
+            self.index_body = self.static_probe()
+        for index, line in enumerate(block, 1):
+            self.checks.run(f"as printed: {line}", self.run_step, index, line)
+
+    # --- the whole run -----------------------------------------------------------------
+
+    index_body = b""
+
+    def cleanup(self):
+        self.end_compose_turn()
+        if self.option != "c":
+            images.remove_run(self.run_id)
+            images.podman("rmi", "--force", f"localhost/{self.name}", f"localhost/{self.name}_{self.name}",
+                          timeout=120)
+
+    def main(self):
+        started = time.monotonic()
+        os.makedirs(self.project)
+        self.write_tools()
+        try:
+            say(self.checks.kind, f"generating {self.name} in {self.project} with --git")
+            if self.checks.run("projektstart with answer options, --yes and --git makes the project",
+                               self.generate) is None:
+                self.checks.skip_because("the repository and the next steps", "the generation failed")
+            else:
+                self.checks.run("the repository has one commit, of projektstart and its version, by the "
+                                "configured identity", self.one_commit)
+                self.checks.run("git status --porcelain is empty after the run", self.nothing_left)
+                self.checks.run("no path of the commit is one that the ignore lists leave out",
+                                self.nothing_ignored)
+                self.checks.run("the project is one repository (" +
+                                (f"{APP}'s own, none in the folder around it" if self.option == "c"
+                                 else "none in the frontend") + ")", self.one_repository)
+                self.next_steps()
+        finally:
+            self.cleanup()
+        minutes, seconds = divmod(int(time.monotonic() - started), 60)
+        say(self.checks.kind, f"{self.checks.summary()} in {minutes} min {seconds} s (logs: {self.logs})")
+        for name, _, _ in self.checks.failed:
+            say(self.checks.kind, f"failed: {name}")
+        print(self.checks.summary(), flush=True)
+        return 1 if self.checks.failed else 0
+
+
+# --- inside the namespaces -------------------------------------------------------------
+
+def serve(plan_path, result_path):
+    """Starts one development server's line and asks it at its address."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    with open(plan_path, encoding="utf-8") as handle:
+        plan = json.load(handle)
+    result = {"passed": False}
+    address = None
+    server = None
+    try:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True, timeout=30)
+        if plan["private_address"]:
+            from .serve import PrivateAddress
+            address = PrivateAddress()
+        # A development server ends when its input ends, as when its
+        # terminal closes: its input stays open.
+        server = Server("step", plan["line"], plan["cwd"], plan["env"], plan["log"], stdin=subprocess.PIPE)
+        url = f"http://127.0.0.1:{plan['port']}{plan['path']}"
+        response = wait_until_answering(url, server, attempts=plan["attempts"])
+        line = plan["line"]
+        if "nodemon" in line and plan["option"] == "a":
+            require(response.body == plan["index_body"].encode(),
+                    f"GET {url} is not the static folder's index.html: {response.describe()}")
+        elif "nodemon" in line:
+            require(b'"Hello from the backend!"' in response.body, f"GET {url}: {response.describe()}")
+        elif APP in line:
+            require(b"React Native" in response.body, f"GET {url} is not Metro's page: {response.describe()}")
+            bundle = request(f"http://127.0.0.1:{plan['port']}/index.bundle?platform=android&dev=true",
+                             timeout=600)
+            require(bundle.status == 200 and b"__d(" in bundle.body,
+                    f"Metro does not bundle the app: {bundle.describe()}")
+        else:
+            require(b'<div id="root">' in response.body, f"GET {url} is not the app's page: {response.describe()}")
+        require(server.running(), server.describe())
+        result["passed"] = True
+    except CheckFailed as failure:
+        result["failure"] = str(failure)
+    finally:
+        if server is not None:
+            if server.process.stdin:
+                server.process.stdin.close()
+            server.stop()
+        if address is not None:
+            address.remove()
+        with open(result_path, "w", encoding="utf-8") as handle:
+            json.dump(result, handle)
+    return 0 if result["passed"] else 1
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "serve":
+        return serve(argv[2], argv[3])
+    arguments = driver_arguments(argv, 6, "steps", __doc__)
+    if arguments is None:
+        return 2
+    kind, program, cache, logs, work, code_server = arguments
+    return drive(kind, work, NextSteps(kind, program, cache, logs, work, code_server).main,
+                 "ending what the test started and removing what it made")
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
