@@ -98,13 +98,18 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
       "user.email \"du@example.com\", dann committen mit git commit -m \"" +
       kMessage + "\"\n";
   const std::vector<Case> cases = {
-      {"no identity", withGit(kNoAuthor), {kAsked[0], kAsked[1], kInit, kAdd, kWho[0]}, noIdentity, 3,
+      {"no identity",
+       withGit(kNoAuthor),
+       {kAsked[0], kAsked[1], kInit, kAdd, kWho[0]},
+       noIdentity,
+       3,
        "„Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit“"},
       {"git missing",
        {},
        {},
        "Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.\n",
-       3, "„Kein Git-Repository angelegt“"},
+       3,
+       "„Kein Git-Repository angelegt“"},
       {"inside a work tree", withGit(""), kAsked,
        "Kein neues Git-Repository: der Projektordner liegt schon in einem Git-Arbeitsbaum, dort wird nichts "
        "hinzugefügt oder committet.\n",
@@ -113,12 +118,14 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
        withGit(kOwnFolder + "[ \"$1\" = init ] && exit 1;"),
        {kAsked[0], kAsked[1], kInit},
        "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       3, ": git init -q“ ist fehlgeschlagen"},
+       3,
+       ": git init -q“ ist fehlgeschlagen"},
       {"git commit fails",
        withGit(kOwnFolder + "[ \"$1\" = commit ] && exit 1;"),
        {kAsked[0], kAsked[1], kInit, kAdd, kWho[0], kWho[1], kCommit},
        "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       3, ": git commit -q -m '" + kMessage + "'“ ist fehlgeschlagen"},
+       3,
+       ": git commit -q -m '" + kMessage + "'“ ist fehlgeschlagen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -209,11 +209,12 @@ TEST(PlannedFiles, AVscodeThatIsAFileIsShownAsWhatItIs) {
   // The run with options says so; one without arguments is silent, as ever.
   RunResult guarded = run(dir.path, "", {.args = args});
   EXPECT_EQ(guarded.exitStatus, 0);
-  EXPECT_EQ(beforeNextSteps(guarded.out), kSmallStart +
-                             "Nicht angelegt: .vscode ist eine Datei.\n"
-                             "Nicht geschrieben: .vscode/tasks.json lässt sich nicht abfragen: Not a directory.\n"
-                             "Nicht geschrieben: .vscode/launch.json lässt sich nicht abfragen: Not a directory.\n" +
-                             kSmallDone);
+  EXPECT_EQ(beforeNextSteps(guarded.out),
+            kSmallStart +
+                "Nicht angelegt: .vscode ist eine Datei.\n"
+                "Nicht geschrieben: .vscode/tasks.json lässt sich nicht abfragen: Not a directory.\n"
+                "Nicht geschrieben: .vscode/launch.json lässt sich nicht abfragen: Not a directory.\n" +
+                kSmallDone);
   TempDir plain;
   writeFile(plain.path + "/.vscode", "mine\n");
   RunResult quiet = run(plain.path, answers('a'));

@@ -90,8 +90,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        small,
        {},
        [](const std::string& dir) { writeFile(dir + "/.vscode", "mine\n"); },
-       "„Ordner nicht angelegt: .vscode (dort ist eine Datei)“: .vscode ist eine Datei" +
-           kNothingMore,
+       "„Ordner nicht angelegt: .vscode (dort ist eine Datei)“: .vscode ist eine Datei" + kNothingMore,
        {"npm", "npm", "npm"},
        {".gitignore", ".dockerignore"},
        0},
