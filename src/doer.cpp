@@ -203,17 +203,17 @@ class Doer final : public Steps {
                      const Failure& failure) {
     if (!failure) return;
     reportIfFailed(message, failure);
-    noteFailure(quoted(step, shownPath(path, rules.Root)) + " ist fehlgeschlagen");
+    noteFailure(quoted(step, escapeControls(shownPath(path, rules.Root))) + " ist fehlgeschlagen");
   }
 
   // A step the run does not take, and why: one line, or with --strict the
   // line that ends the run.
   void notTaken(const PlannedStep* step, const std::string& path, std::string_view verb, std::string_view why) {
-    std::string reason = shownPath(path, rules.Root);
+    std::string reason = escapeControls(shownPath(path, rules.Root));
     reason += ' ';
     reason += why;
     if (!rules.StopAtFirstFailure) writeOut(std::string(verb) + ": " + reason + ".\n");
-    noteFailure(quoted(step, shownPath(path, rules.Root)) + ": " + reason);
+    noteFailure(quoted(step, escapeControls(shownPath(path, rules.Root))) + ": " + reason);
   }
 
   // The step as the plan shows it, or where the plan has none, `otherwise`,

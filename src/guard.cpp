@@ -7,7 +7,7 @@ void appendPart(std::string& text, std::string_view heading, const std::vector<s
   text += heading;
   for (const std::string& path : paths) {
     text += "  ";
-    text += path;
+    text += escapeControls(path);
     text += '\n';
   }
 }
@@ -21,9 +21,9 @@ std::string thereAlready(const AlreadyThere& there) {
   if (!there.Folders.empty()) text += "Schon vorhanden, das Werkzeug legt es nicht neu an:\n";
   for (const ToolFolderThere& folder : there.Folders) {
     text += "  ";
-    text += folder.Folder;
+    text += escapeControls(folder.Folder);
     text += " (";
-    text += folder.Tool;
+    text += escapeControls(folder.Tool);
     if (folder.LaterChanges.empty()) {
       text += "); kein späterer Schritt ändert, was dort ist\n";
       continue;
@@ -31,7 +31,7 @@ std::string thereAlready(const AlreadyThere& there) {
     text += "); was dort ist, ändern danach:\n";
     for (const std::string& change : folder.LaterChanges) {
       text += "    ";
-      text += change;
+      text += escapeControls(change);
       text += '\n';
     }
   }

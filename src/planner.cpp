@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "console.h"
 #include "disk.h"
 
 namespace {
@@ -279,16 +280,17 @@ std::vector<PlannedStep> planSteps(const std::function<void(Steps&)>& generator)
 }
 
 std::string stepLine(const PlannedStep& step, std::string_view root) {
+  // Paths show control characters escaped, as every message of the program.
   std::string text(actionText(step.Action));
   if (step.Action == StepAction::RunCommand) {
     text += ' ';
-    text += shownPath(step.Path, root);
+    text += escapeControls(shownPath(step.Path, root));
   }
   appendAside(text, "nur wenn ", step.Condition);
   if (step.Action == StepAction::RunCommand) {
-    if (step.EditsThere) appendAside(text, "bearbeitet ", shownPath(step.Edits, root));
+    if (step.EditsThere) appendAside(text, "bearbeitet ", escapeControls(shownPath(step.Edits, root)));
     if (step.ToolFolderThere) {
-      appendAside(text, shownPath(cleanPath(step.ToolFolder), root),
+      appendAside(text, escapeControls(shownPath(cleanPath(step.ToolFolder), root)),
                   "/ ist schon da, das Werkzeug legt es nicht neu an");
     }
   }
@@ -299,7 +301,7 @@ std::string stepLine(const PlannedStep& step, std::string_view root) {
       text += shellWord(step.Words[i]);
     }
   } else {
-    text += shownPath(step.Path, root);
+    text += escapeControls(shownPath(step.Path, root));
   }
   appendAside(text, "", step.Detail);
   return text;
