@@ -84,26 +84,74 @@ bool rejectAnswer(const LineReader& reader, std::string_view message) {
 void writeOut(std::string_view text) { (void)writeAllBytes(1, text, "standard output"); }
 void writeError(std::string_view text) { (void)writeAllBytes(2, text, "standard error"); }
 
-std::string lowerCase(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// Calls `each` with every character of `text` in turn and the bytes it is
+// made of; the character is negative for bytes that are no UTF-8.
+template <typename Each>
+void forEachCharacter(std::string_view text, Each each) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
   int32_t i = 0;
   while (i < length) {
-    int32_t begin = i;
+    const int32_t begin = i;
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
+    each(c, text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin)));
+  }
+}
+
+void appendEscaped(std::string& out, unsigned char byte) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  if (byte == '\n') {
+    out += "\\n";
+  } else if (byte == '\t') {
+    out += "\\t";
+  } else {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xf];
+  }
+}
+
+}  // namespace
+
+std::string escapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  forEachCharacter(text, [&](UChar32 c, std::string_view sequence) {
+    if (c >= 0x20 && (c < 0x7f || c > 0x9f)) {
+      out += sequence;
+      return;
+    }
+    // A control character, or bytes that are no UTF-8: of those, a terminal
+    // that reads single bytes would obey 0x80 to 0x9f.
+    for (char byte : sequence) {
+      const auto value = static_cast<unsigned char>(byte);
+      if (c >= 0 || value < 0x20 || (value >= 0x7f && value <= 0x9f)) {
+        appendEscaped(out, value);
+      } else {
+        out += byte;
+      }
+    }
+  });
+  return out;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  forEachCharacter(text, [&](UChar32 c, std::string_view sequence) {
     if (c < 0) {
-      out.append(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin)));
-      continue;
+      out.append(sequence);
+      return;
     }
     UChar32 lower = u_tolower(c);
     std::array<uint8_t, U8_MAX_LENGTH> encoded{};
     int32_t n = 0;
     U8_APPEND_UNSAFE(encoded.data(), n, lower);  // room for any code point
     out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(n));
-  }
+  });
   return out;
 }
 

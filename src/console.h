@@ -35,6 +35,15 @@ bool rejectAnswer(const LineReader& reader, std::string_view message);
 void writeOut(std::string_view text);
 void writeError(std::string_view text);
 
+/// `text` as a message shows a path, an argument or a failure text that may
+/// hold anything: each control character (C0, DEL, and C1 whether encoded
+/// in UTF-8 or as a stray byte) becomes an escape (\n, \t, otherwise \xNN
+/// for each of its bytes), so that the terminal shows it instead of obeying
+/// it and the message stays one line. Everything else, printable UTF-8
+/// above all, stays as it is: a text without control characters comes back
+/// unchanged.
+std::string escapeControls(std::string_view text);
+
 /// Unicode simple lower-case mapping of every character. Bytes that are not
 /// valid UTF-8 pass unchanged.
 std::string lowerCase(std::string_view text);

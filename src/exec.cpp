@@ -168,7 +168,7 @@ bool execCommand(std::string_view name, const std::vector<std::string>& arg, con
     std::string line = "Fehler beim Ausführen des Befehls ";
     line += name;
     line += ": ";
-    line += *failure;
+    line += escapeControls(*failure);
     line += '\n';
     writeOut(line);
   }

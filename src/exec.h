@@ -10,8 +10,9 @@
 /// not startable, a non-zero exit, a signal) is reported with one German
 /// line on standard output after the child's own output, and the caller
 /// goes on. It learns whether the command succeeded, for steps that only
-/// make sense after it. SIGTERM or SIGHUP to the program meanwhile is passed
-/// on to the child (see signals.h).
+/// make sense after it. A stop signal to the program meanwhile is passed on
+/// to the child, unless the terminal gave the child its own (see signals.h).
+/// Control characters in the failure text are shown escaped.
 ///
 /// A child may be given a working directory of its own (below the program's,
 /// which never changes), for tools that ignore where they are told to work.

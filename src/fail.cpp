@@ -10,7 +10,7 @@
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";
-  report += text;
+  report += escapeControls(text);
   report += "\n\nstopped in ";
   report += operation;
   report += "\n\tcalled from ";
@@ -33,13 +33,14 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
 }
 
 void reportAndStop(std::string_view message) {
-  writeOut(message);
+  const bool lineEnds = !message.empty() && message.back() == '\n';
+  writeOut(escapeControls(message.substr(0, message.size() - (lineEnds ? 1 : 0))) + (lineEnds ? "\n" : ""));
   std::_Exit(ExitStopped);
 }
 
 void showOrStop(std::string_view text) {
   if (auto failure = writeAllBytes(1, text, "standard output")) {
-    writeError("projektstart: die Ausgabe ließ sich nicht schreiben: " + *failure + "\n");
+    writeError("projektstart: die Ausgabe ließ sich nicht schreiben: " + escapeControls(*failure) + "\n");
     std::_Exit(ExitOutputFailed);
   }
 }
@@ -47,7 +48,7 @@ void showOrStop(std::string_view text) {
 void reportIfFailed(std::string_view message, const Failure& failure) {
   if (!failure) return;
   std::string line(message);
-  line += *failure;
+  line += escapeControls(*failure);
   line += '\n';
   writeOut(line);
 }

@@ -8,6 +8,7 @@
 ///    a short trace of where the program stopped; exit status 2.
 ///  - reportAndStop: a message on standard output; exit status 1.
 ///  - showOrStop: output that could not be shown; exit status 74.
+/// The failure texts they show have their control characters escaped.
 
 #include <string>
 #include <string_view>

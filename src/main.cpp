@@ -17,6 +17,7 @@
 #include "doer.h"
 #include "exit_status.h"
 #include "fail.h"
+#include "folder_lock.h"
 #include "generators.h"
 #include "git.h"
 #include "guard.h"
@@ -68,6 +69,16 @@ int main(int argc, char** argv) {
     return ExitSuccess;
   }
 
+  // One run at a time in a folder, from before the first question, so that
+  // a second run neither asks nor runs nor writes anything. The plan alone
+  // changes nothing and can disturb no run, so it takes no lock: it would
+  // only turn real runs away, as long as its questions wait for answers.
+  FolderLock lock;
+  if (!options.DryRun && lock.take() == FolderLock::Outcome::HeldByOther) {
+    writeError(kFolderBusy);
+    return ExitStopped;
+  }
+
   LineReader reader;
   Failure misuse;
   auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
@@ -87,7 +98,7 @@ int main(int argc, char** argv) {
     if (options.Git) makeRepository(steps, repository, programVersion());
   };
   const std::vector<PlannedStep> plan = planSteps(generator);
-  const std::vector<std::string> there = replacedByRun(plan, root);
+  const AlreadyThere there = alreadyThere(plan, root);
   if (options.DryRun) {
     std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n" + planText(plan, root);
     if (!there.empty()) shown += thereAlready(there);
@@ -100,8 +111,14 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
-  const RunOutcome run = doSteps(generator);
-  // A run without answer options says what it always said.
-  if (anyAnswerGiven(options.Given)) writeOut(nextStepsText(choice->Kind, choice->Settings));
+  // A run that the guard speaks for keeps the plan's word; a run without
+  // answer options writes as it always has.
+  const RunOutcome run = doSteps(generator, {.Plan = plan,
+                                             .Root = root,
+                                             .KeepToPlan = guard.Yes || guard.AnswersGiven,
+                                             .StopAtFirstFailure = options.Strict});
+  // A run without answer options says what it always said; one that --strict
+  // stopped says nothing after the line that names the step.
+  if (anyAnswerGiven(options.Given) && !run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings));
   return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
 }

@@ -45,26 +45,7 @@ const Spec* findShort(char shortName) {
 
 // An argument as a failure line shows it: in quotes, a control character
 // as an escape, so that the line stays one line.
-std::string quoted(std::string_view argument) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string quoted(std::string_view argument) { return "\"" + escapeControls(argument) + "\""; }
 
 std::string line(std::string_view text) {
   std::string out = "projektstart: ";

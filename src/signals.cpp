@@ -9,18 +9,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace {
 
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Set by the npm launcher for the program it starts, to its own process id.
+constexpr const char* kLauncherVariable = "PROJEKTSTART_LAUNCHER_PID";
 
 // The one place with state of its own: a signal handler can see nothing
 // else. It reads only what is written here while the stop signals are held
 // back, and calls only what is safe in a handler (unlink, kill, sigaction,
-// raise).
+// raise, getppid, alarm).
 std::array<char, PATH_MAX + 1> temporaryPath;
 volatile std::sig_atomic_t temporaryNoted = 0;
 volatile std::sig_atomic_t runningChild = 0;
-volatile std::sig_atomic_t passedOn = 0;
+volatile std::sig_atomic_t passedOn = 0;            // the stop signal that came while the child runs
+volatile std::sig_atomic_t passedOnByTerminal = 0;  // and whether the terminal sent it
+volatile std::sig_atomic_t launcher = 0;            // the parent that started the program
+volatile std::sig_atomic_t launcherGone = 0;
+volatile std::sig_atomic_t checkAgain = 0;  // once a second, where there is no parent-death signal
 
 sigset_t stopSignals() {
   sigset_t set;
@@ -36,17 +47,36 @@ void restoreDefault(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
-void onStopSignal(int signal) {
+// The terminal sends SIGINT and SIGQUIT for their keys and SIGHUP when it
+// hangs up, to the whole foreground process group or session; the system
+// marks them as its own. A process's kill() never looks like that.
+bool sentByTerminal(int signal, const siginfo_t* info) {
+  if (signal == SIGTERM || info == nullptr) return false;
+#if defined(SI_KERNEL)
+  return info->si_code == SI_KERNEL;
+#else
+  return info->si_code != SI_USER && info->si_code != SI_QUEUE && info->si_pid == 0;
+#endif
+}
+
+void onStopSignal(int signal, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
   if (temporaryNoted != 0) {
     ::unlink(temporaryPath.data());
     temporaryNoted = 0;
   }
+  const bool byTerminal = sentByTerminal(signal, info);
   const auto child = static_cast<pid_t>(runningChild);
-  if (child > 0 && passedOn == 0 && signal != SIGINT) {
+  if (child > 0 && passedOn == 0) {
     // The child ends first; the program follows once it has.
     passedOn = signal;
-    ::kill(child, signal);
+    passedOnByTerminal = byTerminal ? 1 : 0;
+    if (!byTerminal) ::kill(child, signal);
+    errno = savedErrno;
+    return;
+  }
+  if (child > 0 && signal == passedOn && passedOnByTerminal != 0 && !byTerminal) {
+    // The terminal's signal once more, passed on by a wrapper.
     errno = savedErrno;
     return;
   }
@@ -54,6 +84,49 @@ void onStopSignal(int signal) {
   restoreDefault(signal);
   errno = savedErrno;
   ::raise(signal);
+}
+
+// SIGALRM stands for "look whether the launcher is there": a check once a
+// second, or the system's parent-death signal. That one also comes when
+// the thread that started the program ends while the launcher lives on (the
+// program then has another of its threads for a parent, with the same
+// process id), and again for every thread of a launcher that ends; only the
+// first signal after the launcher is really gone counts.
+void checkLauncher(int /*signal*/) {
+  const int savedErrno = errno;
+  if (::getppid() != static_cast<pid_t>(launcher)) {
+    if (launcherGone == 0) {
+      launcherGone = 1;
+      // Arrives once this handler has returned, as from anyone else.
+      ::raise(SIGTERM);
+    }
+  } else if (checkAgain != 0) {
+    ::alarm(1);
+  }
+  errno = savedErrno;
+}
+
+void checkLauncherOn(pid_t parent, bool again) {
+  launcher = static_cast<std::sig_atomic_t>(parent);
+  checkAgain = again ? 1 : 0;
+  struct sigaction check {};
+  check.sa_handler = checkLauncher;
+  check.sa_mask = stopSignals();
+  check.sa_flags = SA_RESTART;
+  ::sigaction(SIGALRM, &check, nullptr);
+}
+
+// The launcher's process id from its variable, which no child is to see;
+// 0 when the program was not started by the launcher.
+pid_t launcherFromEnvironment() {
+  const char* value = std::getenv(kLauncherVariable);
+  if (value == nullptr) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(value, &end, 10);
+  const bool valid = errno == 0 && end != value && *end == '\0' && pid > 1 && static_cast<pid_t>(pid) == pid;
+  ::unsetenv(kLauncherVariable);
+  return valid ? static_cast<pid_t>(pid) : 0;
 }
 
 }  // namespace
@@ -64,17 +137,21 @@ void installSignalHandling() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
   ::sigaction(SIGXFSZ, &ignore, nullptr);
+  // The one setting of SIGCHLD that survives exec is "ignored".
+  restoreDefault(SIGCHLD);
 
   struct sigaction handle {};
-  handle.sa_handler = onStopSignal;
+  handle.sa_sigaction = onStopSignal;
   handle.sa_mask = stopSignals();
   // Reads and waits go on after the handler has passed a signal on.
-  handle.sa_flags = SA_RESTART;
+  handle.sa_flags = SA_SIGINFO | SA_RESTART;
   for (int signal : kStopSignals) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &handle, nullptr);
   }
+
+  if (const pid_t parent = launcherFromEnvironment(); parent != 0) goWithLauncher(parent);
 }
 
 StopSignalsHeld::StopSignalsHeld() {
@@ -98,6 +175,7 @@ void forgetTemporaryFile() { temporaryNoted = 0; }
 
 void noteChild(pid_t child) {
   passedOn = 0;
+  passedOnByTerminal = 0;
   runningChild = static_cast<std::sig_atomic_t>(child);
 }
 
@@ -105,6 +183,7 @@ int forgetChild() {
   runningChild = 0;
   int signal = passedOn;
   passedOn = 0;
+  passedOnByTerminal = 0;
   return signal;
 }
 
@@ -125,4 +204,21 @@ sigset_t signalsForChildDefaults() {
   sigaddset(&set, SIGPIPE);
   sigaddset(&set, SIGXFSZ);
   return set;
+}
+
+void goWithLauncher(pid_t parent) {
+#if defined(__linux__)
+  checkLauncherOn(parent, false);
+  if (::prctl(PR_SET_PDEATHSIG, SIGALRM) == 0) {
+    // It may have gone before the signal was asked for.
+    checkLauncher(SIGALRM);
+    return;
+  }
+#endif
+  goWithLauncherByChecking(parent);
+}
+
+void goWithLauncherByChecking(pid_t parent) {
+  checkLauncherOn(parent, true);
+  checkLauncher(SIGALRM);
 }

@@ -2,18 +2,35 @@
 /// What the program does when it is told to stop while it holds something
 /// that must not outlive it.
 ///
-/// SIGINT, SIGTERM and SIGHUP end the program by that same signal, so whoever
-/// started it sees the usual status (130, 143 and 129 in a shell). Before
-/// that, a temporary file being written beside its final name is removed.
-/// While a child runs, SIGTERM and SIGHUP are passed on to it and the program
-/// ends by the signal once the child has ended; a second signal ends it at
-/// once. SIGINT ends it at once as it always did: typed at the terminal, it
-/// reaches the child through the process group anyway. A stop signal that was
-/// ignored when the program started stays ignored.
+/// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program by that same signal,
+/// at its default action, so whoever started it sees the usual status (130,
+/// 143, 129 and 131 in a shell). Before that, a temporary file being written
+/// beside its final name is removed.
+///
+/// While a child runs, the first stop signal is passed on to it and the
+/// program ends by that signal once the child has ended. A stop signal that
+/// the terminal sent (SIGINT, SIGQUIT or SIGHUP from the system itself, not
+/// from a process) is not passed on: it went to the whole process group,
+/// the child included. Whatever comes next ends the program at once, with
+/// one exception: after a signal from the terminal, the same signal from a
+/// process is taken for a copy of it that a wrapper passed on (the npm
+/// launcher, or npm's own `npx`, forward what the terminal gave them) and
+/// changes nothing. A second keystroke comes from the terminal again and so
+/// ends the program at once; so does another signal, or any repeat after a
+/// signal that a process sent.
+///
+/// A stop signal that was ignored when the program started stays ignored.
+/// An ignored SIGCHLD is not kept: with it the system would reap every child
+/// itself, and waiting for one would fail.
 ///
 /// The program ignores SIGPIPE and SIGXFSZ, so that a closed output or a
 /// file-size limit shows as a write that fails; children get both back at
 /// their defaults.
+///
+/// Started by the npm launcher, which names itself in the environment
+/// variable PROJEKTSTART_LAUNCHER_PID, the program goes when the launcher
+/// goes, however it ended, as if it had been sent SIGTERM. The variable is
+/// not passed on to children.
 ///
 /// The handler can only look at what was noted before the signal came, so
 /// the places that create or remove a temporary file or start or reap a child
@@ -43,11 +60,11 @@ struct StopSignalsHeld {
 void noteTemporaryFile(const char* path);
 void forgetTemporaryFile();
 
-/// The running child, to which SIGTERM and SIGHUP are passed on.
+/// The running child, to which a stop signal is passed on.
 void noteChild(pid_t child);
 
-/// Forgets the child, which has ended, and gives the signal passed on to it,
-/// or 0.
+/// Forgets the child, which has ended, and gives the stop signal that came
+/// while it ran, by which the program is to end now, or 0.
 int forgetChild();
 
 /// Ends the program by `signal` at its default action.
@@ -56,3 +73,14 @@ int forgetChild();
 /// The signals that the program handles or ignores itself and a child must
 /// get at their defaults.
 sigset_t signalsForChildDefaults();
+
+/// From now on the program goes, as on SIGTERM, when its parent `launcher`
+/// goes, and at once if it has gone already. Where the system has a signal
+/// for a parent's death, it is asked for as SIGALRM, on which the program
+/// looks whether the launcher is gone indeed; elsewhere
+/// goWithLauncherByChecking. Either way the program uses SIGALRM for
+/// nothing else.
+void goWithLauncher(pid_t launcher);
+
+/// The portable way: the parent is looked at once a second, on SIGALRM.
+void goWithLauncherByChecking(pid_t launcher);

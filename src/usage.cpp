@@ -44,8 +44,9 @@ constexpr std::string_view kOptionsPart =
     "  -n, --dry-run             nur den Plan zeigen: jeder Befehl mit seinem Ordner,\n"
     "                            jede Datei; nichts wird ausgeführt oder geschrieben\n"
     "      --overwrite           vorhandene Dateien und Ordner ersetzen, ohne zu fragen\n"
-    "      --strict              Status 3, wenn ein Befehl oder ein Git-Schritt\n"
-    "                            fehlschlug oder eine Datei nicht geschrieben wurde\n"
+    "      --strict              beim ersten fehlgeschlagenen Befehl oder Git-Schritt\n"
+    "                            oder der ersten nicht geschriebenen Datei anhalten,\n"
+    "                            mit Status 3\n"
     "      --git                 nach dem Lauf ein Git-Repository mit einem ersten\n"
     "                            Commit dessen, was der Lauf angelegt hat (nicht in\n"
     "                            einem vorhandenen Git-Arbeitsbaum)\n"
@@ -74,13 +75,14 @@ std::string_view meaning(ExitStatus status) {
       return "der Lauf ist fertig (auch nach einem gemeldeten Fehler eines Befehls),\n"
              "oder Hilfe, Version oder Plan wurden gezeigt";
     case ExitStopped:
-      return "die Eingabe endete vor der letzten Antwort, vorhandene Dateien wurden\n"
-             "nicht ersetzt, oder der Backend-Ordner lässt sich nicht anlegen";
+      return "im Ordner läuft schon ein projektstart, die Eingabe endete vor der\n"
+             "letzten Antwort, vorhandene Dateien wurden nicht ersetzt, oder der\n"
+             "Backend-Ordner lässt sich nicht anlegen";
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
       return "mit --strict: ein Befehl oder ein Git-Schritt schlug fehl, oder eine Datei\n"
-             "wurde nicht geschrieben";
+             "wurde nicht geschrieben, und der Lauf hielt dort an";
     case ExitUsage:
       return "falscher Aufruf: unbekannte Option, fehlender oder abgelehnter Wert,\n"
              "überzähliges Argument, Antwort passt nicht zur Projektart, ein Port\n"

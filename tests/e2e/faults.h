@@ -13,7 +13,9 @@
 ///                as the manifest, the rendered files and the files written
 ///                only where missing
 ///   signals      stop signals, also amid an in-place write; a signal for
-///                the program
+///                the program; keys typed at its terminal; the launcher's end
+///   inherited    an ignored SIGCHLD, a working folder with control
+///                characters in its name
 ///   limits       a shell's file-size limit, a limit on memory
 ///   tools        tools that cannot run, the search path, a frontend that
 ///                was there

@@ -57,16 +57,21 @@ const std::string& standInDir() {
   return dir.path;
 }
 
-RunResult run(const std::string& cwd, const std::string& input, const RunSetup& setup) {
+std::vector<std::string> environmentOfARun(const std::string& cwd, const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> environment = {
       {"PATH", standInDir()},
       {"STANDIN_LOG", std::filesystem::path(cwd).parent_path().string() + "/commands.log"},
       {"LANG", "C.UTF-8"},
   };
-  for (const auto& [key, value] : setup.env) environment[key] = value;
+  for (const auto& [key, value] : env) environment[key] = value;
   std::vector<std::string> entries;
   entries.reserve(environment.size());
   for (const auto& [key, value] : environment) entries.push_back(concat(key, "=", value));
+  return entries;
+}
+
+RunResult run(const std::string& cwd, const std::string& input, const RunSetup& setup) {
+  std::vector<std::string> entries = environmentOfARun(cwd, setup.env);
   std::vector<char*> envp;
   envp.reserve(entries.size() + 1);
   for (auto& entry : entries) envp.push_back(entry.data());

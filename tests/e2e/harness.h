@@ -89,6 +89,10 @@ struct RunSetup {
   bool terminal = false;
 };
 
+/// The environment of a run in `cwd` ("NAME=value" each): RunSetup::env
+/// over the small clean one that it describes.
+std::vector<std::string> environmentOfARun(const std::string& cwd, const std::map<std::string, std::string>& env);
+
 /// Runs the program in `cwd` with `input` on standard input, started as
 /// `setup` says; the setup's fields read well as designated initializers,
 /// such as `run(dir.path, input, {.env = {{"PATH", tools}}})`.

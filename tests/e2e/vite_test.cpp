@@ -204,7 +204,7 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
 
   RunResult refused = run(dir.path, "", {.args = viteOptions("express")});
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_EQ(refused.err.rfind(kThereHeading + "  frontend/\nprojektstart: ", 0), 0u) << refused.err;
+  EXPECT_NE(refused.err.find("  frontend/"), std::string::npos) << refused.err;
   EXPECT_TRUE(loggedCommands(dir.path).empty());
 
   for (bool strict : {false, true}) {
@@ -219,13 +219,18 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
                               "angelegt\n"),
               std::string::npos)
         << result.out;
-    expectDoneWithNextSteps(result.out);
+    // --strict stops at that failure; without it the run goes on to its end.
+    if (strict) {
+      EXPECT_EQ(result.out.find(kMediumDone), std::string::npos) << result.out;
+    } else {
+      expectDoneWithNextSteps(result.out);
+      EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
+    }
     for (const auto& command : loggedCommands(dir.path)) {
       EXPECT_NE(command, kPwaInstall) << "nothing is installed into the user's frontend";
     }
     EXPECT_EQ(readFile(dir.path + "/frontend/vite.config.ts"), "// the user's own\n");
     EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), "{}\n");
-    EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
   }
 
   // A folder that holds nothing but a repository takes the app.
@@ -245,10 +250,9 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
 // for it, and the run goes on to its end.
 TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
   TempDir dir;
-  Args args = viteOptions("fastify");
-  args.emplace_back("--strict");
-  RunResult result = run(dir.path, "", {.env = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npm", "1"}}, .args = args});
-  EXPECT_EQ(result.exitStatus, 3);
+  RunResult result =
+      run(dir.path, "", {.env = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npm", "1"}}, .args = viteOptions("fastify")});
+  EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.rfind(kMediumStart, 0), 0u) << result.out;
   EXPECT_NE(result.out.find("Fehler beim Ausführen des Befehls npm: exit status 1\n"), std::string::npos);

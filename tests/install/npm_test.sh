@@ -88,10 +88,113 @@ cmp "$work/direct/status" "$work/launcher/status" || fail "through the launcher 
 for who in direct launcher; do
   [ "$(tail -n 1 "$work/$who/stdout")" = "Kleines Webprojekt erfolgreich initialisiert." ] ||
     fail "the $who run did not end as the program does: $(tail -n 5 "$work/$who/stdout")"
-  sed -e "s|$work/$who/|WORK/|g" -e 's/ in [0-9.]*m\{0,1\}s$/ in TIME/' "$work/$who/stdout" > "$work/$who/stdout.same"
+  sed -e "s|$work/$who/|WORK/|g" -e 's/ in [0-9.]*m\{0,1\}s\{0,1\}$/ in TIME/' "$work/$who/stdout" > "$work/$who/stdout.same"
 done
 cmp "$work/direct/stdout.same" "$work/launcher/stdout.same" ||
   fail "the launcher's output differs from the program's: $(diff "$work/direct/stdout.same" "$work/launcher/stdout.same" | head -n 10)"
+
+# --- the program behind the launcher: signals, and the launcher's end -----------
+
+# A stand-in npm, first on PATH: the program's first npm command notes its
+# id, then waits; each stop signal it notes, and a moment later it ends.
+standin_npm=$work/standin-npm
+mkdir -p "$standin_npm"
+cat > "$standin_npm/npm" <<'NPM'
+#!/bin/sh
+notes=$NPM_NOTES
+[ -e "$notes.pid" ] && exit 0
+for signal in TERM INT QUIT HUP; do
+  trap "echo $signal >> '$notes'; sleep 0.3; echo ended >> '$notes'; exit 0" "$signal"
+done
+echo $$ > "$notes.tmp" && mv "$notes.tmp" "$notes.pid"
+i=0
+while [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
+NPM
+chmod 755 "$standin_npm/npm"
+
+# The launcher started by node with the program's answers, or with none (it
+# then waits for its first one); once the program waits or npm runs, SIGNAL
+# goes to the launcher. Reports in one line how the launcher and the
+# program ended and what npm noted by the time the program had ended.
+cat > "$work/behind.js" <<'BEHIND'
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const [launcher, project, notes, signal, input] = process.argv.slice(2);
+// The input comes through a FIFO that stays open here, so the program
+// waits for more rather than for its end, whatever becomes of the launcher.
+const fifo = fs.openSync(`${notes}.fifo`, 'r+');
+fs.writeSync(fifo, input);
+const child = spawn(process.execPath, [launcher], { cwd: project, stdio: [fifo, 'pipe', 'inherit'] });
+let output = '';
+child.stdout.on('data', (data) => { output += data; });
+const programOf = () => {
+  try {
+    return Number(fs.readFileSync(`/proc/${child.pid}/task/${child.pid}/children`, 'utf8').trim().split(/\s+/)[0]) || 0;
+  } catch { return 0; }
+};
+// Ended: gone, or a zombie that nobody reaps.
+const ended = (pid) => {
+  try { return /^\d+ \(.*\) Z/.test(fs.readFileSync(`/proc/${pid}/stat`, 'utf8')); } catch { return true; }
+};
+const noted = () => (fs.existsSync(notes) ? fs.readFileSync(notes, 'utf8').trim().split('\n').join(',') : '');
+let program = 0;
+let launcherEnd = null;
+child.on('exit', (code, sig) => { launcherEnd = sig ? `signal ${sig}` : `exit ${code}`; });
+const start = Date.now();
+const poll = setInterval(() => {
+  if (!program) program = programOf();
+  const ready = input ? fs.existsSync(`${notes}.pid`) : output.includes('Wähle eine Option (a/b/c): ');
+  if (program && ready) {
+    clearInterval(poll);
+    child.kill(signal);
+    const wait = setInterval(() => {
+      if (ended(program) && launcherEnd) {
+        clearInterval(wait);
+        console.log(`launcher ${launcherEnd}; program ended; npm noted '${noted()}'`);
+        process.exit(0);
+      } else if (Date.now() - start > 20000) {
+        clearInterval(wait);
+        console.log(`launcher ${launcherEnd}; program ${ended(program) ? 'ended' : 'still runs'}; npm noted '${noted()}'`);
+        try { process.kill(program, 'SIGKILL'); } catch {}
+        process.exit(0);
+      }
+    }, 10);
+  } else if (Date.now() - start > 20000) {
+    clearInterval(poll);
+    console.log(`the program did not come to wait (${program}): ${output}`);
+    process.exit(0);
+  }
+}, 10);
+BEHIND
+
+# behind WHY SIGNAL INPUT EXPECTED: with the real program behind the launcher
+# installed above.
+behind() {
+  why=$1 signal=$2 input=$3 expected=$4
+  rm -rf "$work/behind" && mkdir -p "$work/behind/project" && mkfifo "$work/behind/npm.fifo"
+  # (SIGQUIT's default action would leave core files of the program and the
+  # launcher.) dash and busybox sh, the shells this runs in, know ulimit -c.
+  # shellcheck disable=SC3045
+  got=$(ulimit -c 0 && PATH="$standin_npm:$PATH" NPM_NOTES="$work/behind/npm" node "$work/behind.js" "$launcher" "$work/behind/project" \
+    "$work/behind/npm" "$signal" "$input")
+  [ "$got" = "$expected" ] || fail "$why: '$got', not '$expected'"
+}
+answers='a
+web-app
+express
+
+'
+# Killed, the launcher takes the program with it, as SIGTERM to the
+# program would: waiting for its first answer it ends at once; while npm
+# runs, npm gets SIGTERM and the program ends after it.
+behind "the launcher killed while the program waits" SIGKILL "" "launcher signal SIGKILL; program ended; npm noted ''"
+behind "the launcher killed while npm runs" SIGKILL "$answers" "launcher signal SIGKILL; program ended; npm noted 'TERM,ended'"
+# A stop signal sent to the launcher reaches npm through the program, which
+# ends after npm; the launcher then ends by the same signal.
+for signal in INT QUIT TERM HUP; do
+  behind "SIG$signal to the launcher while npm runs" "SIG$signal" "$answers" \
+    "launcher signal SIG$signal; program ended; npm noted '$signal,ended'"
+done
 
 # --- passing through, with a stand-in program -------------------------------------
 
@@ -206,4 +309,19 @@ passes "signal HUP" - "signal SIGHUP"
 for signal in SIGTERM SIGINT SIGHUP SIGQUIT; do
   passes "wait $work/pid" "$signal" "signal $signal" x
 done
+# A program that cannot be started, in a folder whose name holds a terminal's
+# title sequence (ESC ] 0 ; ... BEL): the launcher names it with the control
+# characters escaped, not obeyed.
+odd=$work/$(printf 'odd\033]0;pwned\007dir')
+rm -rf "$odd"
+cp -R "$local_dir" "$odd" || fail "cannot copy $local_dir"
+chmod 644 "$odd/node_modules/@projektstart/linux-$arch/bin/projektstart"
+status=0
+node "$odd/node_modules/projektstart/bin/projektstart.js" > "$work/odd.out" 2> "$work/odd.err" || status=$?
+[ "$status" -eq 127 ] || fail "a program that cannot be started: the launcher ended with $status"
+odd_program="$work/odd\\x1b]0;pwned\\x07dir/node_modules/@projektstart/linux-$arch/bin/projektstart"
+[ "$(cat "$work/odd.err")" = "projektstart: $odd_program lässt sich nicht starten: spawn $odd_program EACCES" ] ||
+  fail "a program that cannot be started: the launcher says '$(od -c "$work/odd.err" | head -n 8)'"
+rm -rf "$odd"
+
 echo "PASS: npm packages with $(node --version)"

@@ -1,11 +1,15 @@
 #include "console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
 #include <string>
 #include <vector>
+
+#include "fail.h"
+#include "support.h"
 
 namespace {
 
@@ -111,6 +115,64 @@ TEST(ConsoleReadLine, ReportsTheEndOfInputOnceSeen) {
   EXPECT_TRUE(reader.ended);
   EXPECT_EQ(readLine(reader), "");
   ::close(fds[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// What a message shows of a path or a failure text: the terminal never
+// gets a control character to obey, and everything else is shown as it is.
+TEST(ConsoleEscapeControls, ShowsControlCharactersAsEscapesAndAllElseUnchanged) {
+  const std::vector<CaseMapping> cases = {
+      {"", ""},
+      {"/tmp/shop/.vscode/tasks.json: No such file or directory",
+       "/tmp/shop/.vscode/tasks.json: No such file or directory"},
+      {"/tmp/Müller € 日本/a\\b \"q\"", "/tmp/Müller € 日本/a\\b \"q\""},        // printable UTF-8, backslash, quotes
+      {"/tmp/x\x1b]0;pwned\x07y/.vscode", "/tmp/x\\x1b]0;pwned\\x07y/.vscode"},  // a terminal's title
+      {"\x1b[2J\x1b[31m", "\\x1b[2J\\x1b[31m"},
+      {"a\nb\tc\rd\x01\x1f", R"(a\nb\tc\x0dd\x01\x1f)"},
+      {"\x7f", "\\x7f"},
+      {"\xc2\x9b\x33\x31m", "\\xc2\\x9b31m"},       // U+009B, the one-character CSI, in UTF-8
+      {"\xc2\x80\xc2\x9f", R"(\xc2\x80\xc2\x9f)"},  // the first and last C1 control
+      {"\xc2\xa0\xe2\x80\xba\xf0\x9f\x98\x80",
+       "\xc2\xa0\xe2\x80\xba\xf0\x9f\x98\x80"},  // their bytes inside printables
+      {"\x9b\x33\x31m", "\\x9b31m"},             // a stray byte a single-byte terminal takes for CSI
+      {"\xe4\xff\xc3", "\xe4\xff\xc3"},          // other stray bytes stay
+      {"\xe2\x9b", "\xe2\\x9b"},                 // a cut sequence: its C1 byte escaped
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeControls(c.in), c.out) << c.in;
+}
+
+// Writes through `write` with standard output going to a file, and gives what
+// arrived there.
+template <typename Write>
+std::string standardOutputOf(Write write) {
+  support::ScratchDir dir;
+  const std::string path = dir / "stdout.txt";
+  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int keep = ::dup(1);
+  ::dup2(file, 1);
+  write();
+  ::dup2(keep, 1);
+  ::close(keep);
+  ::close(file);
+  return support::readFile(path);
+}
+
+TEST(ConsoleEscapeControls, MessagesShowFailureTextsEscaped) {
+  const std::string raw = "open /tmp/x\x1b]0;pwned\x07y/.vscode/tasks.json: No such file or directory";
+  const std::string shown = "open /tmp/x\\x1b]0;pwned\\x07y/.vscode/tasks.json: No such file or directory";
+  EXPECT_EQ(standardOutputOf([&] { reportIfFailed("Error writing tasks.json: ", raw); }),
+            "Error writing tasks.json: " + shown + "\n");
+  EXPECT_TRUE(
+      fatalReport(raw, "generateFileFromTemplate", CallSite::current()).starts_with("panic: " + shown + "\n\n"));
+  // Without control characters, byte for byte what they always were.
+  const std::string plain = "open /tmp/Müller/.vscode/tasks.json: No such file or directory";
+  EXPECT_EQ(standardOutputOf([&] { reportIfFailed("Error writing tasks.json: ", plain); }),
+            "Error writing tasks.json: " + plain + "\n");
+  EXPECT_TRUE(
+      fatalReport(plain, "generateFileFromTemplate", CallSite::current()).starts_with("panic: " + plain + "\n\n"));
 }
 
 }  // namespace

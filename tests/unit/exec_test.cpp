@@ -2,19 +2,23 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <tuple>
 #include <vector>
 
+#include "signals.h"
 #include "support.h"
 
 namespace {
 
+using support::concat;
 using support::readFile;
 using support::ScratchDir;
 
@@ -136,6 +140,75 @@ TEST(ExecCommand, FailureLineNamesTheProgramAsPassedAndNoArgument) {
 }  // namespace
 
 namespace {
+
+// Puts `script` on PATH as `name` for the rest of this process.
+void toolOnPath(const ScratchDir& dir, const std::string& name, const std::string& script) {
+  std::ofstream(dir / name) << "#!/bin/sh\n" << script << "\n";
+  ::chmod((dir / name).c_str(), 0755);
+  ::setenv("PATH", (dir.path + ":/bin:/usr/bin").c_str(), 1);
+}
+
+// Started with SIGCHLD ignored (`env --ignore-signal=CHLD`), commands still
+// run and are waited for.
+TEST(ExecCommand, RunsWithAnInheritedIgnoredChildSignal) {
+  ScratchDir dir;
+  auto runWithChildSignalIgnored = [&] {
+    ::signal(SIGCHLD, SIG_IGN);
+    installSignalHandling();
+    toolOnPath(dir, "ok", "exit 0");
+    toolOnPath(dir, "fails", "exit 3");
+    ::dup2(::open("/dev/null", O_WRONLY), 1);  // for the failure line of "fails"
+    const bool asExpected = execCommand("ok", {}) && !execCommand("fails", {});
+    std::_Exit(asExpected ? 7 : 1);
+  };
+  EXPECT_EXIT(runWithChildSignalIgnored(), ::testing::ExitedWithCode(7), "");
+}
+
+// A stop signal sent to the program alone while a command runs (here by the
+// command itself, to its parent): the command gets it, the program waits for
+// the command's end and then ends by that signal.
+TEST(ExecCommand, AStopSignalForTheProgramAloneReachesTheCommandAndEndsTheProgramAfterIt) {
+  for (const char* name : {"INT", "TERM", "HUP", "QUIT"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    const std::string notes = dir / "notes";
+    const int signal = name == std::string("INT")    ? SIGINT
+                       : name == std::string("TERM") ? SIGTERM
+                       : name == std::string("HUP")  ? SIGHUP
+                                                     : SIGQUIT;
+    auto stopWhileTheCommandRuns = [&] {
+      rlimit noCore{};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      installSignalHandling();
+      // Bounded, so that a command the signal never reached ends by itself.
+      toolOnPath(dir, "npm",
+                 concat("trap 'echo got >> ", notes, "; sleep 0.2; echo ended >> ", notes, "; exit 0' ", name,
+                        "\nkill -", name, " $PPID\ni=0; while [ $i -lt 100 ]; do sleep 0.02; i=$((i+1)); done"));
+      execCommand("npm", {});
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(stopWhileTheCommandRuns(), ::testing::KilledBySignal(signal), "");
+    EXPECT_EQ(support::exists(notes) ? readFile(notes) : "", "got\nended\n");
+  }
+}
+
+// The failure line shows what the system said about a path with control
+// characters in it escaped.
+TEST(ExecCommand, FailureLineShowsControlCharactersEscaped) {
+  ScratchDir dir;
+  const std::string folder = dir / "x\x1b]0;pwned\x07y";
+  std::filesystem::create_directory(folder);
+  // Marked executable, but in no format the system can start.
+  std::ofstream(folder + "/npm") << "\x01\x02\x03\x04";
+  ::chmod((folder + "/npm").c_str(), 0755);
+  const std::string line = runCapturingOutput(folder, "npm", {}, dir);
+  // qemu's user-mode emulation starts a child in a way that cannot tell
+  // that the start failed: the child just ends with 127.
+  if (line == "Fehler beim Ausführen des Befehls npm: exit status 127\n")
+    GTEST_SKIP() << "a failed start is not seen here";
+  EXPECT_EQ(line, "Fehler beim Ausführen des Befehls npm: fork/exec " + dir.path +
+                      "/x\\x1b]0;pwned\\x07y/npm: Exec format error\n");
+}
 
 TEST(AskCommand, AnswersWithTheExitStatusAloneAndLetsNothingThrough) {
   ScratchDir dir;

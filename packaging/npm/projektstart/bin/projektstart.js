@@ -16,6 +16,18 @@ const builds = {
 
 const exitNoProgram = 127;
 
+// A path or a system's message as a line shows it, as the program shows
+// them: a control character as an escape (\n, \t, otherwise \xNN for each
+// byte of its UTF-8), so that the terminal shows it instead of obeying it.
+function shown(text) {
+  const escape = (c) => {
+    if (c === '\n') return '\\n';
+    if (c === '\t') return '\\t';
+    return Array.from(Buffer.from(c, 'utf8'), (byte) => `\\x${byte.toString(16).padStart(2, '0')}`).join('');
+  };
+  return String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, escape);
+}
+
 function stop(lines) {
   const supported = Object.values(builds)
     .map((build) => `  ${build.name}: ${build.package}`)
@@ -48,11 +60,17 @@ function programPath() {
 }
 
 const program = programPath();
-const child = spawn(program, process.argv.slice(2), { stdio: 'inherit' });
+// Named in its environment, the launcher is watched by the program, which
+// goes as on SIGTERM when the launcher goes, even by SIGKILL.
+const child = spawn(program, process.argv.slice(2), {
+  stdio: 'inherit',
+  env: { ...process.env, PROJEKTSTART_LAUNCHER_PID: String(process.pid) },
+});
 
 // Signals sent to the launcher go to the program; the launcher itself ends
 // only after the program, the way the program ended. (A terminal's Ctrl-C
-// reaches both; the program then gets it twice, which changes nothing.)
+// reaches both; the program takes the second copy, from the launcher, for
+// the one it has.)
 const forwarded = ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGQUIT'];
 const forward = (signal) => {
   if (child.exitCode === null && child.signalCode === null) child.kill(signal);
@@ -60,7 +78,7 @@ const forward = (signal) => {
 for (const signal of forwarded) process.on(signal, forward);
 
 child.on('error', (error) => {
-  process.stderr.write(`projektstart: ${program} lässt sich nicht starten: ${error.message}\n`);
+  process.stderr.write(`projektstart: ${shown(program)} lässt sich nicht starten: ${shown(error.message)}\n`);
   process.exit(exitNoProgram);
 });
 
