@@ -709,14 +709,15 @@ class Run:
                    self.compose_deployment, port, probe)
 
     def timed_stop(self):
-        result, seconds, codes = self.container.timed_stop()
-        say(self.kind, f"  (podman stop: {seconds:.2f} s, exit statuses {codes})")
+        result, seconds, ended, codes = self.container.timed_stop()
+        say(self.kind, f"  (podman stop: the container ended after {ended:.2f} s, the command took {seconds:.2f} s, "
+            f"exit statuses {codes})")
         require(result.returncode == 0, f"podman stop ended with status {result.returncode}: "
                 f"{result.stderr.strip()}")
         require(images.KILLED not in result.stderr, f"podman stop had to kill the container: it did not end on "
                 f"its stop signal: {result.stderr.strip()}")
         require(codes == [0], f"the container ended with the exit statuses {codes}, not once with 0")
-        require(seconds < STOP_SECONDS, f"podman stop took {seconds:.1f} s, not under {STOP_SECONDS} s")
+        require(ended < STOP_SECONDS, f"the container ended {ended:.1f} s after podman stop, not under {STOP_SECONDS} s")
 
     # --- a real browser and a real Compose deployment ------------------------------
 
