@@ -18,6 +18,7 @@ struct Config {
   std::int64_t NginxPort = 0;
   std::int64_t FrontendPort = 0;
   std::string NginxProxyDefaultConf;  // always empty; no template refers to it
+  std::string Frontend;               // a medium project's frontend tool: "cra" or "vite"; empty otherwise
 };
 
 struct WorkspacePorts {
@@ -34,7 +35,7 @@ struct TemplateField {
 
 /// The fields of `config`. The texts point into `config`, which must outlive
 /// the result.
-inline std::array<TemplateField, 6> templateFields(const Config& config) {
+inline std::array<TemplateField, 7> templateFields(const Config& config) {
   return {{
       {"DirName", std::string_view(config.DirName)},
       {"ServerChoice", std::string_view(config.ServerChoice)},
@@ -42,6 +43,7 @@ inline std::array<TemplateField, 6> templateFields(const Config& config) {
       {"NginxPort", config.NginxPort},
       {"FrontendPort", config.FrontendPort},
       {"NginxProxyDefaultConf", std::string_view(config.NginxProxyDefaultConf)},
+      {"Frontend", std::string_view(config.Frontend)},
   }};
 }
 

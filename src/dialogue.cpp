@@ -137,6 +137,7 @@ constexpr std::int64_t kLowestPort = 1;
 constexpr std::int64_t kHighestPort = 65535;
 
 constexpr std::array<std::string_view, 2> kServers = {"express", "fastify"};
+constexpr std::array<std::string_view, 2> kFrontendTools = {"cra", "vite"};
 
 // The questions after the menu, in the order in which the dialogue asks
 // them. A question that the kind does not take leaves its setting empty or 0.
@@ -171,6 +172,17 @@ constexpr std::array kQuestions = {
                  &Config::NginxPort),
     portQuestion("--frontend-port", &Answers::FrontendPort, kMediumOnly, "nur ein mittleres Projekt hat ein Frontend.",
                  "Frontend", 3000, &Config::FrontendPort),
+    // Never asked: the dialogue keeps to create-react-app, the frontend tool
+    // it has always named; only the option chooses Vite.
+    Question{.option = "--frontend",
+             .given = &Answers::Frontend,
+             .kinds = kMediumOnly,
+             .misfit = "nur ein mittleres Projekt hat ein Frontend.",
+             .rule = Rule::Word,
+             .words = kFrontendTools,
+             .accepted = "cra oder vite",
+             .defaultWord = "cra",
+             .text = &Config::Frontend},
 };
 
 bool takes(const Question& question, ProjectKind kind) { return (question.kinds & kindBit(kind)) != 0; }

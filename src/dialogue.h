@@ -77,6 +77,7 @@ struct Answers {
   std::optional<std::string> BackendPort;
   std::optional<std::string> NginxPort;
   std::optional<std::string> FrontendPort;
+  std::optional<std::string> Frontend;  // --frontend: "cra" or "vite"
 };
 
 /// The option that answers the menu.

@@ -1,56 +1,123 @@
 #include "doer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console.h"
 #include "disk.h"
 #include "exec.h"
 #include "manifest.h"
+#include "path_seen.h"
 #include "writers.h"
 
 namespace {
 
+// Why a step is not taken, said after its path.
+constexpr std::string_view kAppeared = "ist seit dem Plan entstanden und bleibt, wie es ist";
+constexpr std::string_view kChanged = "hat sich seit dem Plan geändert und bleibt, wie es ist";
+constexpr std::string_view kGone = "ist seit dem Plan verschwunden";
+constexpr std::string_view kNotPlanned = "steht so nicht im Plan";
+
+// Why nothing is laid down at a path that holds `now`.
+std::string cannotLayDown(const PathSeen& now, bool folderStep) {
+  if (now.What == PathSeen::Kind::Unknown) return "lässt sich nicht abfragen: " + now.Failure;
+  if (!folderStep) return "ist ein Ordner";
+  return now.What == PathSeen::Kind::File ? "ist eine Datei" : "ist kein Ordner";
+}
+
+// Whether a file or folder step cannot lay anything down at a path that
+// holds `now`: what the run can only fail at, or finds in the way.
+bool blocks(const PathSeen& now, bool folderStep) {
+  if (now.What == PathSeen::Kind::Unknown) return true;
+  return folderStep ? now.What == PathSeen::Kind::File || now.What == PathSeen::Kind::Other
+                    : now.What == PathSeen::Kind::Folder;
+}
+
 class Doer final : public Steps {
  public:
+  explicit Doer(const RunRules& rules) : rules(rules) {}
+
   RunOutcome outcome;
 
-  void announce(std::string_view message) override { writeOut(message); }
+  void announce(std::string_view message) override {
+    if (!outcome.Stopped) writeOut(message);
+  }
 
   bool runCommand(const Command& command, const Condition& when) override {
-    if (!when.Holds) return false;
+    const PlannedStep* step = plannedCommand(command);
+    if (outcome.Stopped || !when.Holds) return false;
     // The runner has said why by the time it returns.
     const bool succeeded = execCommand(command.Program, command.Arguments, command.Directory);
-    if (!succeeded) noteFailure();
+    if (!succeeded) noteFailure(quoted(step, "Befehl " + std::string(command.Program)) + " ist fehlgeschlagen");
     return succeeded;
   }
 
   void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override {
+    planned(path);
+    if (outcome.Stopped) return;
     if (auto failure = makeDirectories(path)) reportAndStop(std::string(failureMessage) + *failure + "\n");
   }
 
-  // The four writes are the writers' of the same names.
-
   void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) override {
-    reportAndGoOn(failureMessage, ::makeFolderWhereMissing(path));
+    const PlannedStep* step = planned(path);
+    if (outcome.Stopped) return;
+    if (rules.KeepToPlan || rules.StopAtFirstFailure) {
+      if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht angelegt", kNotPlanned);
+      const PathSeen now = decisive(step, path, /*folderStep=*/true);
+      if (blocks(now, /*folderStep=*/true)) {
+        return notTaken(step, path, "Nicht angelegt", cannotLayDown(now, /*folderStep=*/true));
+      }
+    }
+    reportAndGoOn(step, path, failureMessage, ::makeFolderWhereMissing(path));
   }
 
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, CallSite caller) override {
+                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
+    if (!when.Holds) return;
+    const PlannedStep* step = planned(path);
+    if (outcome.Stopped) return;
+    if (rules.KeepToPlan && (step == nullptr || !step->InToolFolder)) {
+      if (step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
+      if (step->Action == StepAction::FileNotWritten) {
+        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(step->Seen, /*folderStep=*/false));
+      }
+      const SeenReplacement done = replaceSeenFileFromTemplate(path, templateText, data, step->Seen, caller);
+      if (done == SeenReplacement::Appeared) notTaken(step, path, "Nicht geschrieben", kAppeared);
+      if (done == SeenReplacement::Changed) {
+        notTaken(step, path, "Nicht ersetzt", lookAt(path).What == PathSeen::Kind::Missing ? kGone : kChanged);
+      }
+      return;
+    }
+    if (rules.StopAtFirstFailure) {
+      // What would end the run with a fatal failure is known before.
+      const PathSeen now = lookAt(path);
+      if (blocks(now, /*folderStep=*/false)) {
+        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now, /*folderStep=*/false));
+      }
+    }
     ::replaceFileFromTemplate(path, templateText, data, caller);
   }
 
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
                              const Condition& when) override {
-    if (when.Holds) reportAndGoOn(failureMessage, ::writeFileWhereMissing(path, content));
+    const PlannedStep* step = planned(path);
+    if (outcome.Stopped || !when.Holds) return;
+    writeWhereMissing(step, path, failureMessage,
+                      [&](bool* kept) { return ::writeFileWhereMissing(path, content, kept); });
   }
 
   void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
                                      std::span<const TemplateField> data, std::string_view failureMessage,
                                      const Condition& when) override {
-    if (when.Holds) reportAndGoOn(failureMessage, ::writeTemplateFileWhereMissing(path, templateText, data));
+    const PlannedStep* step = planned(path);
+    if (outcome.Stopped || !when.Holds) return;
+    writeWhereMissing(step, path, failureMessage,
+                      [&](bool* kept) { return ::writeTemplateFileWhereMissing(path, templateText, data, kept); });
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
+    planned(path);
+    if (outcome.Stopped) return;
     switch (edit.Entry) {
       case ManifestEntry::Proxy:
         modifyPackageJSONProxy(path, edit.Port, caller);
@@ -64,28 +131,119 @@ class Doer final : public Steps {
     }
   }
 
-  bool ask(std::string_view /*question*/, const std::function<bool()>& answer, bool /*assumed*/) override {
+  // A question the run asks on its way runs a command of its own: after a
+  // stop, nothing runs, and the steps that follow take the plan's answer.
+  bool ask(std::string_view /*question*/, const std::function<bool()>& answer, bool assumed) override {
+    if (outcome.Stopped) return assumed;
     return answer();
   }
 
-  void reportFailure(std::string_view message, const std::string& failure) override { reportAndGoOn(message, failure); }
+  void reportFailure(std::string_view message, const std::string& failure) override {
+    if (outcome.Stopped) return;
+    reportIfFailed(message, failure);
+    std::string_view what = message;
+    while (!what.empty() && (what.back() == ' ' || what.back() == ':')) what.remove_suffix(1);
+    noteFailure(quoted(nullptr, what));
+  }
 
  private:
+  // The planned step of the step being taken: the next one of the plan at
+  // `path` from where the walk stands, or none.
+  const PlannedStep* planned(const std::string& path) {
+    return advanceTo(
+        [&](const PlannedStep& step) { return step.Action != StepAction::RunCommand && step.Path == path; });
+  }
+
+  const PlannedStep* plannedCommand(const Command& command) {
+    return advanceTo([&](const PlannedStep& step) {
+      return step.Action == StepAction::RunCommand && !step.Words.empty() && step.Words.front() == command.Program &&
+             std::equal(step.Words.begin() + 1, step.Words.end(), command.Arguments.begin(), command.Arguments.end());
+    });
+  }
+
+  template <typename Matches>
+  const PlannedStep* advanceTo(Matches matches) {
+    auto found = std::find_if(rules.Plan.begin() + static_cast<std::ptrdiff_t>(next), rules.Plan.end(), matches);
+    if (found == rules.Plan.end()) return nullptr;
+    next = static_cast<std::size_t>(found - rules.Plan.begin()) + 1;
+    return &*found;
+  }
+
+  // What decides whether a step "where missing" can lay anything down at
+  // `path`: what the plan saw, where the run keeps to a plan that said it
+  // cannot; else what is there now.
+  [[nodiscard]] PathSeen decisive(const PlannedStep* step, const std::string& path, bool folderStep) const {
+    if (rules.KeepToPlan && step != nullptr && blocks(step->Seen, folderStep)) return step->Seen;
+    return lookAt(path);
+  }
+
+  // The three writes "where missing": as the steps always wrote them, unless
+  // the run keeps to its plan or stops at the first failure; then what the
+  // path holds now decides first, and a file the plan saw missing that is
+  // there by the time of the write is not written.
+  template <typename Write>
+  void writeWhereMissing(const PlannedStep* step, const std::string& path, std::string_view failureMessage,
+                         Write write) {
+    if (!rules.KeepToPlan && !rules.StopAtFirstFailure)
+      return reportAndGoOn(step, path, failureMessage, write(nullptr));
+    if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
+    const PathSeen now = decisive(step, path, /*folderStep=*/false);
+    if (blocks(now, /*folderStep=*/false)) {
+      return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now, /*folderStep=*/false));
+    }
+    bool kept = false;
+    Failure failure = write(&kept);
+    if (failure) return reportAndGoOn(step, path, failureMessage, failure);
+    if (kept && rules.KeepToPlan && step->Seen.What == PathSeen::Kind::Missing && !step->InToolFolder) {
+      notTaken(step, path, "Nicht geschrieben", kAppeared);
+    }
+  }
+
   // Writes `message` and the failure's text when there is a failure.
-  void reportAndGoOn(std::string_view message, const Failure& failure) {
+  void reportAndGoOn(const PlannedStep* step, const std::string& path, std::string_view message,
+                     const Failure& failure) {
     if (!failure) return;
     reportIfFailed(message, failure);
-    noteFailure();
+    noteFailure(quoted(step, escapeControls(shownPath(path, rules.Root))) + " ist fehlgeschlagen");
+  }
+
+  // A step the run does not take, and why: one line, or with --strict the
+  // line that ends the run.
+  void notTaken(const PlannedStep* step, const std::string& path, std::string_view verb, std::string_view why) {
+    std::string reason = escapeControls(shownPath(path, rules.Root));
+    reason += ' ';
+    reason += why;
+    if (!rules.StopAtFirstFailure) writeOut(std::string(verb) + ": " + reason + ".\n");
+    noteFailure(quoted(step, escapeControls(shownPath(path, rules.Root))) + ": " + reason);
+  }
+
+  // The step as the plan shows it, or where the plan has none, `otherwise`,
+  // in quotation marks.
+  [[nodiscard]] std::string quoted(const PlannedStep* step, std::string_view otherwise) const {
+    std::string text = "„";
+    text += step != nullptr ? stepLine(*step, rules.Root) : std::string(otherwise);
+    text += "“";
+    return text;
   }
 
   // Every failure that the run goes on after comes here, once it is said.
-  void noteFailure() { outcome.SomethingFailed = true; }
+  // With --strict it is the last thing the run does, and `what` (the step
+  // and how it failed) is its last line.
+  void noteFailure(const std::string& what) {
+    outcome.SomethingFailed = true;
+    if (!rules.StopAtFirstFailure) return;
+    outcome.Stopped = true;
+    writeOut(what + "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n");
+  }
+
+  const RunRules& rules;
+  std::size_t next = 0;  // where the walk through the plan stands
 };
 
 }  // namespace
 
-RunOutcome doSteps(const std::function<void(Steps&)>& generator) {
-  Doer doer;
+RunOutcome doSteps(const std::function<void(Steps&)>& generator, const RunRules& rules) {
+  Doer doer(rules);
   generator(doer);
   return doer.outcome;
 }

@@ -3,15 +3,48 @@
 /// folders and files are made through the writers (writers.h), the manifest
 /// is edited through manifest.h, and each failure is handled with the grade
 /// its step fixes. A step whose Condition does not hold is left out.
+///
+/// The doer walks the plan of the same steps (planner.h) as it goes: both
+/// implementations are called for the same steps in the same order, so each
+/// step it takes finds its planned step, and with it what the planner saw at
+/// its path. Where the run is to keep the plan's word (RunRules), every write
+/// holds to that:
+///  - a file the plan called new is made only where nothing is yet, and one
+///    it called replaced only while it is the very file the plan saw (see
+///    path_seen.h for what "the same file" means);
+///  - a file or folder the plan said it cannot lay down (a folder where a
+///    file is to be, a file where a folder is to be, a path whose status
+///    query fails for another reason than "missing") is not attempted;
+///  - a write the plan does not show does not happen.
+/// Such a write does not happen, one German line says why, and it counts as
+/// a file not written. Files in a folder that an earlier command's tool lays
+/// down are the tool's: the plan cannot know them, and they are written as
+/// the steps always wrote them.
+///
+/// With StopAtFirstFailure (--strict) the first failed command or file not
+/// written ends the run: one German line names the step, and the run then
+/// runs, writes and says nothing more, its success message included.
 
 #include <functional>
+#include <span>
+#include <string>
 
+#include "planner.h"
 #include "steps.h"
+
+/// How a run holds to its plan.
+struct RunRules {
+  std::span<const PlannedStep> Plan;  // the same steps, planned before
+  std::string Root;                   // the doer's lines show paths relative to it
+  bool KeepToPlan = false;            // every write holds to what the plan saw
+  bool StopAtFirstFailure = false;    // --strict
+};
 
 /// What a run learned on its way.
 struct RunOutcome {
   bool SomethingFailed = false;  // a command failed or a file was reported as not written
+  bool Stopped = false;          // ... and with StopAtFirstFailure the run stopped there
 };
 
-/// Takes `generator`'s steps with the doer, each as it comes.
-RunOutcome doSteps(const std::function<void(Steps&)>& generator);
+/// Takes `generator`'s steps with the doer, each as it comes, under `rules`.
+RunOutcome doSteps(const std::function<void(Steps&)>& generator, const RunRules& rules = {});

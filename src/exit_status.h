@@ -13,11 +13,12 @@ enum ExitStatus : int {
   /// reported; or the usage, the version or the plan was shown.
   ExitSuccess = 0,
 
-  /// The run stopped early with a message: standard input ended before the
-  /// last answer, the replace guard was not let replace what is there, or
-  /// the backend folder cannot be made. An update: it left conflicts to
-  /// resolve, or it stopped without a state to work from, without leave to
-  /// write, or with files it could not write.
+  /// The run stopped early with a message: another run works in the same
+  /// folder, standard input ended before the last answer, the replace guard
+  /// was not let replace or edit what is there, or the backend folder cannot
+  /// be made. An update: it left conflicts to resolve, or it stopped without
+  /// a state to work from, without leave to write, or with files it could
+  /// not write.
   ExitStopped = 1,
 
   /// A fatal failure: a file cannot be written, or frontend/package.json
@@ -25,9 +26,9 @@ enum ExitStatus : int {
   /// it stopped went to standard error; no later step ran.
   ExitFatal = 2,
 
-  /// With --strict: the run completed, but a command failed, a file was
-  /// reported as not written, or --git made no commit (git missing, no
-  /// identity, a git command failed).
+  /// With --strict: a command failed, a file was not written, or --git made
+  /// no commit (git missing, no identity, a git command failed), and the run
+  /// stopped there, having run and written nothing further.
   ExitStrictFailure = 3,
 
   /// update --check: an update would change files of the project.

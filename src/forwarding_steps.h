@@ -23,8 +23,8 @@ class ForwardingSteps : public Steps {
     inner.makeFolderWhereMissing(path, failureMessage);
   }
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, CallSite caller) override {
-    inner.replaceFileFromTemplate(path, templateText, data, caller);
+                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
+    inner.replaceFileFromTemplate(path, templateText, data, when, caller);
   }
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
                              const Condition& when) override {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "disk.h"
@@ -13,6 +14,7 @@
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
 #include "textbausteine/setup_files.h"
+#include "textbausteine/vite_files.h"
 #include "workspace.h"
 
 namespace {
@@ -65,9 +67,9 @@ std::vector<std::string> npmInstall(std::string_view folder, std::span<const std
 bool isExpress(const Config& config) { return config.ServerChoice == "express"; }
 
 void renderFile(Steps& steps, const std::string& path, std::string_view templateText, const Config& config,
-                CallSite caller = CallSite::current()) {
+                CallSite caller = CallSite::current(), const Condition& when = {}) {
   auto fields = templateFields(config);
-  steps.replaceFileFromTemplate(path, templateText, fields, caller);
+  steps.replaceFileFromTemplate(path, templateText, fields, when, caller);
 }
 
 // The backend's package and its TypeScript set-up, as both web kinds make
@@ -107,9 +109,40 @@ bool anythingAt(const std::string& path) {
   return std::filesystem::symlink_status(path, failure).type() != std::filesystem::file_type::not_found;
 }
 
+// The PWA plugin goes into the one install that also installs the packages
+// of create-vite's manifest.
+constexpr std::array<std::string_view, 1> kViteFrontendPackages = {"vite-plugin-pwa@2"};
+constexpr std::string_view kViteAppMade = "create-vite die App gemacht hat";
+
+// create-vite makes its app only in a folder that is missing or holds
+// nothing but a .git; any other it leaves alone, saying "Operation
+// cancelled", and ends with status 0 all the same.
+bool takesNewApp(const std::string& folder) {
+  if (isMissing(folder)) return true;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return false;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    if (entry->path().filename() != ".git") return false;
+  }
+  return !error;
+}
+
 // How a set-up file that cannot be written is reported.
 constexpr std::string_view kJestConfigFailure = "Fehler beim Schreiben der Jest-Konfiguration: ";
 constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der Frontend-Konfiguration: ";
+
+// The medium project's files after its frontend, whichever tool made that:
+// the Compose file, the backend's source, the Dockerfile that builds that
+// frontend, and the Jest configuration where none is there.
+void mediumProjectFiles(Steps& steps, const Config& config, std::string_view dockerfile) {
+  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
+  renderFile(steps, "backend/src/index.ts",
+             isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
+                               : textbausteine::MediumProjectFastifyIndexTemplate,
+             config);
+  renderFile(steps, "Dockerfile", dockerfile, config);
+  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
+}
 
 }  // namespace
 
@@ -131,6 +164,10 @@ void initializeSmallWebProject(Steps& steps, Config config) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumProject(Steps& steps, Config config) {
+  if (config.Frontend == "vite") {
+    initializeMediumViteProject(steps, config);
+    return;
+  }
   const std::string manifest = "frontend/package.json";
   const bool repositoryBefore = anythingAt("frontend/.git");
   steps.announce("Initialisiere ein mittleres Projekt...\n");
@@ -150,13 +187,7 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
-  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
-  renderFile(steps, "backend/src/index.ts",
-             isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
-                               : textbausteine::MediumProjectFastifyIndexTemplate,
-             config);
-  renderFile(steps, "Dockerfile", textbausteine::MediumProjectDockerfileTemplate, config);
-  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
+  mediumProjectFiles(steps, config, textbausteine::MediumProjectDockerfileTemplate);
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
   steps.writeFileWhereMissing("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, kFrontendConfigFailure,
@@ -169,6 +200,37 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.editManifest(manifest, {ManifestEntry::StartScript});
   steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
+  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
+void initializeMediumViteProject(Steps& steps, Config config) {
+  steps.announce("Initialisiere ein mittleres Projekt...\n");
+  // As with create-react-app, the PWA plugin and the frontend's
+  // configuration come only where create-vite made the app in this run. In
+  // a folder that was there with files in it, it makes nothing and ends
+  // with status 0: said here, and a failure for --strict.
+  const bool folderFree = takesNewApp("frontend");
+  const bool created = steps.runCommand(
+      {.Program = "npm",
+       .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
+       .ToolFolder = "frontend"});
+  if (created && !folderFree) {
+    steps.reportFailure("Fehler beim Anlegen des Frontends: ",
+                        "frontend war nicht leer, create-vite hat nichts angelegt");
+  }
+  const Condition appMade{.Text = kViteAppMade, .Holds = folderFree && created && pathExists("frontend/package.json")};
+  steps.runCommand(
+      {.Program = "npm", .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
+      appMade);
+  steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
+  setUpBackend(steps, config);
+  mediumProjectFiles(steps, config, textbausteine::MediumProjectViteDockerfileTemplate);
+  // create-vite's own configuration gives way to one with the PWA plugin,
+  // the frontend's port and the backend behind /api; the frontend's
+  // manifest stays as create-vite wrote it.
+  renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, CallSite::current(), appMade);
+  copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
   steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 

@@ -18,7 +18,15 @@ void initializeSmallWebProject(Steps& steps, Config config);
 /// Option b: a React PWA frontend, a TypeScript API backend, an nginx-based
 /// Dockerfile, a Compose file, the adjusted frontend manifest and the
 /// workspace files.
+/// With Config::Frontend "vite" the frontend is made by create-vite instead
+/// (initializeMediumViteProject).
 void initializeMediumProject(Steps& steps, Config config);
+
+/// Option b with a Vite frontend: create-vite's React app with the PWA
+/// plugin and its configuration, the same backend, a Dockerfile that builds
+/// that frontend, Compose and the workspace files for it. No manifest edit:
+/// the port and the proxy live in frontend/vite.config.ts.
+void initializeMediumViteProject(Steps& steps, Config config);
 
 /// Option c: a new React Native app "MyReactNativeApp", made by the React
 /// Native command-line tool. Where the program makes the app's repository

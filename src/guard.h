@@ -1,8 +1,11 @@
 #pragma once
-/// The replace guard: before its first command a run knows, from the dry
-/// run of its own steps, every file that is there and that it would replace
-/// whole, and every folder that a tool would lay down itself and that is
-/// there already. The guard is for runs with at least one answer option or
+/// The replace guard: before its first command a run knows, from the plan of
+/// its own steps (planner.h), what of the files and folders that are there
+/// it would change: each file it would replace whole, each file it would
+/// edit (a manifest edit, npm's changes to a package.json), and each folder
+/// that a tool would lay down itself, which the tool then does not lay down
+/// anew, with the later steps that change what is in it. Only paths that are
+/// there are listed. The guard is for runs with at least one answer option or
 /// --yes; a run without them replaces, as the dialogue always has, on a
 /// terminal too. Where there is any such file or folder:
 ///  - with an answer option on a terminal (standard input is one) and no
@@ -13,9 +16,9 @@
 /// A run that does not go on has run and written nothing.
 
 #include <string>
-#include <vector>
 
 #include "console.h"
+#include "planner.h"
 
 struct GuardSetting {
   bool Terminal = false;      // standard input is a terminal
@@ -24,9 +27,9 @@ struct GuardSetting {
   bool Overwrite = false;     // --overwrite
 };
 
-/// The list of what is there, one line each after a heading.
-std::string thereAlready(const std::vector<std::string>& there);
+/// The list of what is there, a heading above each part that has any.
+std::string thereAlready(const AlreadyThere& there);
 
-/// True when the run may replace `there`. Reads the answer from `reader`
+/// True when the run may change what `there` lists. Reads the answer from `reader`
 /// when it asks; writes why it stops when it does not go on.
-bool mayReplace(LineReader& reader, const std::vector<std::string>& there, const GuardSetting& setting);
+bool mayReplace(LineReader& reader, const AlreadyThere& there, const GuardSetting& setting);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "doer.h"
 #include "exit_status.h"
 #include "fail.h"
+#include "folder_lock.h"
 #include "generators.h"
 #include "git.h"
 #include "guard.h"
@@ -85,6 +87,16 @@ int main(int argc, char** argv) {
     return ExitSuccess;
   }
 
+  // One run at a time in a folder, from before the first question, so that
+  // a second run neither asks nor runs nor writes anything. The plan alone
+  // changes nothing and can disturb no run, so it takes no lock: it would
+  // only turn real runs away, as long as its questions wait for answers.
+  FolderLock lock;
+  if (!options.DryRun && lock.take() == FolderLock::Outcome::HeldByOther) {
+    writeError(kFolderBusy);
+    return ExitStopped;
+  }
+
   LineReader reader;
   if (options.Update) {
     const UpdateRequest request{.Terminal = ::isatty(0) == 1,
@@ -123,7 +135,11 @@ int main(int argc, char** argv) {
     const std::vector<PlannedStep> repositoryPlan = planSteps(repositorySteps);
     plan.insert(plan.end(), repositoryPlan.begin(), repositoryPlan.end());
   }
-  const std::vector<std::string> there = replacedByRun(plan, root);
+  // The state file is the program's own: the guard does not ask for it.
+  std::vector<PlannedStep> guarded;
+  std::copy_if(plan.begin(), plan.end(), std::back_inserter(guarded),
+               [](const PlannedStep& step) { return step.Path != kStateFileName; });
+  const AlreadyThere there = alreadyThere(guarded, root);
   if (options.DryRun) {
     std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n" + planText(plan, root);
     if (!there.empty()) shown += thereAlready(there);
@@ -136,18 +152,35 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
+  // A run that the guard speaks for keeps the plan's word; a run without
+  // answer options writes as it always has. The state file follows the
+  // project's steps and comes before the repository's, so that the first
+  // commit holds it; a run that --strict stopped writes neither.
+  const RunRules rules{
+      .Plan = plan, .Root = root, .KeepToPlan = guard.Yes || guard.AnswersGiven, .StopAtFirstFailure = options.Strict};
+  std::vector<RenderedFile> written;
+  RunOutcome run = doSteps(
+      [&](Steps& doer) {
+        if (recordsState) {
+          written = takeAndRecordSteps(project, doer, root);
+        } else {
+          project(doer);
+        }
+      },
+      rules);
   Failure stateFailure;
-  const RunOutcome run = doSteps([&](Steps& doer) {
-    if (recordsState) {
-      const std::vector<RenderedFile> written = takeAndRecordSteps(project, doer, root);
-      stateFailure = writeRunState(*choice, written);
-      reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
-    } else {
-      project(doer);
-    }
-    if (options.Git) repositorySteps(doer);
-  });
-  // A run without answer options says what it always said.
-  if (anyAnswerGiven(options.Given)) writeOut(nextStepsText(choice->Kind, choice->Settings));
+  if (recordsState && !run.Stopped) {
+    stateFailure = writeRunState(*choice, written);
+    reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
+    run.Stopped = options.Strict && stateFailure.has_value();
+  }
+  if (options.Git && !run.Stopped) {
+    const RunOutcome repositoryRun = doSteps(repositorySteps, rules);
+    run.SomethingFailed = run.SomethingFailed || repositoryRun.SomethingFailed;
+    run.Stopped = repositoryRun.Stopped;
+  }
+  // A run without answer options says what it always said; one that --strict
+  // stopped says nothing after the line that names the step.
+  if (anyAnswerGiven(options.Given) && !run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings));
   return options.Strict && (run.SomethingFailed || stateFailure) ? ExitStrictFailure : ExitSuccess;
 }

@@ -28,7 +28,10 @@ std::vector<NextStep> webProject(const Config& config, bool medium) {
        "Backend in der Entwicklung: " + localUrl(config.BackendPort, medium ? "/api/hello" : "")},
   };
   if (medium) {
-    steps.push_back({"(cd frontend && npm start)", "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort)});
+    // create-vite's app starts its development server with its "dev" script.
+    const std::string start = config.Frontend == "vite" ? "npm run dev" : "npm start";
+    steps.push_back(
+        {"(cd frontend && " + start + ")", "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort)});
   }
   steps.push_back({"docker build -t " + image + " .", "Image bauen"});
   steps.push_back({"docker run --init --rm -p " + published + " " + image, "Image starten: " + localUrl(served)});

@@ -2,25 +2,29 @@
 /// The planner: the steps (steps.h) recorded, not taken, and the plan's text.
 ///
 /// Each step becomes one PlannedStep, with what the planner saw at its path
-/// (a folder or file that is missing or there, a tool's folder that is there
-/// already); nothing is run, made or written, and no message is shown. The
-/// replace guard reads from the plan what a run would replace.
+/// (path_seen.h): what a status query found there, or why the query failed;
+/// nothing is run, made or written, and no message is shown. The replace
+/// guard reads from the plan what a run would replace or edit of what is
+/// there, and the doer holds the run to what the plan saw.
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "path_seen.h"
 #include "steps.h"
 
 enum class StepAction {
-  RunCommand,   // a program runs in a folder
-  MakeFolder,   // a folder is made, with its missing parents
-  KeepFolder,   // the folder is there already and stays as it is
-  NewFile,      // a file is written where nothing is
-  ReplaceFile,  // a file that is there is replaced whole
-  KeepFile,     // a file written only where missing is there and stays
-  EditFile,     // a file that is there by then is edited
+  RunCommand,      // a program runs in a folder
+  MakeFolder,      // a folder is made, with its missing parents
+  KeepFolder,      // the folder is there already and stays as it is
+  FolderNotMade,   // something else is there, or the query failed: no folder is made
+  NewFile,         // a file is written where nothing is
+  ReplaceFile,     // a file that is there is replaced whole
+  KeepFile,        // a file written only where missing is there and stays
+  FileNotWritten,  // a folder is there, or the query failed: no file is written
+  EditFile,        // a file that is there by then is edited
 };
 
 /// One step of the plan.
@@ -28,27 +32,56 @@ struct PlannedStep {
   StepAction Action = StepAction::RunCommand;
   std::string Path;                // the file or folder; for a command the folder it runs in
   std::vector<std::string> Words;  // a command: the program and its arguments
-  std::string Detail;              // an edit: what it changes
+  std::string Detail;              // an edit: what it changes; a step that is not taken: why
   std::string ToolFolder;          // a command: the folder that the tool lays down itself
   bool ToolFolderThere = false;    // ... and it is there already
+  std::string Edits;               // a command: the package.json that npm changes
+  bool EditsThere = false;         // ... and it is there already
   std::string Condition;           // empty, or when the step is taken
+  PathSeen Seen;                   // what was at Path; for a command nothing
+  bool InToolFolder = false;       // Path lies in the folder that an earlier command lays down
 };
 
 /// Takes `generator`'s steps with the planner and gives them back in order.
 std::vector<PlannedStep> planSteps(const std::function<void(Steps&)>& generator);
 
-/// The plan, one line per step, paths below `root` shown relative to it:
-///   "Befehl in <folder>: <program> <arguments>"
-///   "Ordner neu: <path>"            "Ordner bleibt, weil vorhanden: <path>"
-///   "Datei neu: <path>"             "Datei ersetzt: <path>"
-///   "Datei bleibt, weil vorhanden: <path>"
-///   "Datei bearbeitet: <path> (<what>)"
-/// A conditional step has " (nur wenn <condition>)" before the colon. A
-/// word of a command that is empty or holds a space or a quote is quoted
-/// as a shell would read it.
+/// The plan, one line per step (stepLine), each indented by two spaces.
 std::string planText(const std::vector<PlannedStep>& plan, std::string_view root);
 
-/// What a run of `plan` would replace that is there already: each file it
-/// replaces whole, and each folder that a tool lays down itself, relative
-/// to `root`, in the plan's order.
-std::vector<std::string> replacedByRun(const std::vector<PlannedStep>& plan, std::string_view root);
+/// One step as the plan shows it, paths below `root` relative to it:
+///   "Befehl in <folder>: <program> <arguments>"
+///   "Ordner neu: <path>"            "Ordner bleibt, weil vorhanden: <path>"
+///   "Ordner nicht angelegt: <path> (<why>)"
+///   "Datei neu: <path>"             "Datei ersetzt: <path>"
+///   "Datei bleibt, weil vorhanden: <path>"
+///   "Datei nicht geschrieben: <path> (<why>)"
+///   "Datei bearbeitet: <path> (<what>)"
+/// A conditional step has " (nur wenn <condition>)" before the colon; a
+/// command also " (bearbeitet <file>)" where it changes a package.json that
+/// is there, and " (<folder>/ ist schon da, ...)" where the folder its tool
+/// lays down is there. A word of a command that is empty or holds a space or
+/// a quote is quoted as a shell would read it.
+std::string stepLine(const PlannedStep& step, std::string_view root);
+
+/// `path` relative to `root` where it lies below it, else as it is.
+std::string shownPath(std::string_view path, std::string_view root);
+
+/// A folder that a tool would lay down itself and that is there already: the
+/// tool does not lay it down anew, and the later steps in `LaterChanges`
+/// change what is there.
+struct ToolFolderThere {
+  std::string Folder;                     // relative, with a final "/"
+  std::string Tool;                       // the program and its first word
+  std::vector<std::string> LaterChanges;  // each step in short: a command up to the folder's word, or a path
+};
+
+/// What a run of the plan would change of what is there, each relative to
+/// the root, in the plan's order.
+struct AlreadyThere {
+  std::vector<std::string> Replaced;     // files replaced whole
+  std::vector<std::string> Edited;       // files edited: by a manifest edit, or by npm
+  std::vector<ToolFolderThere> Folders;  // folders that a tool lays down
+  [[nodiscard]] bool empty() const { return Replaced.empty() && Edited.empty() && Folders.empty(); }
+};
+
+AlreadyThere alreadyThere(const std::vector<PlannedStep>& plan, std::string_view root);

@@ -21,27 +21,28 @@ class Renderer final : public Steps {
 
   void announce(std::string_view /*message*/) override {}
 
-  bool runCommand(const Command& /*command*/, const Condition& when) override { return when.Holds; }
+  bool runCommand(const Command& /*command*/, const Condition& /*when*/) override { return true; }
 
   void makeFoldersOrStop(const std::string& /*path*/, std::string_view /*failureMessage*/) override {}
 
   void makeFolderWhereMissing(const std::string& /*path*/, std::string_view /*failureMessage*/) override {}
 
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, CallSite /*caller*/) override {
+                               std::span<const TemplateField> data, const Condition& /*when*/,
+                               CallSite /*caller*/) override {
     // As the writer renders it: the empty name.
     rendered(path, "", templateText, data);
   }
 
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view /*failureMessage*/,
-                             const Condition& when) override {
-    if (when.Holds) file(path).Text = content;
+                             const Condition& /*when*/) override {
+    file(path).Text = content;
   }
 
   void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
                                      std::span<const TemplateField> data, std::string_view /*failureMessage*/,
-                                     const Condition& when) override {
-    if (when.Holds) rendered(path, "template", templateText, data);
+                                     const Condition& /*when*/) override {
+    rendered(path, "template", templateText, data);
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite /*caller*/) override {
@@ -55,9 +56,9 @@ class Renderer final : public Steps {
     return assumed;
   }
 
-  void reportFailure(std::string_view message, const std::string& text) override {
-    if (!failure) failure = std::string(message) + text;
-  }
+  // A failure the run meets on its way (a tool that made nothing) says
+  // nothing of what the program's own files hold.
+  void reportFailure(std::string_view /*message*/, const std::string& /*failure*/) override {}
 
  private:
   void rendered(const std::string& path, std::string_view name, std::string_view templateText,
@@ -94,20 +95,21 @@ class Recorder final : public ForwardingSteps {
 
   Renderer renderer;
 
-  // A replaced file is written once the doer returns: any failure is fatal.
+  // The doer may leave a write undone (it failed, or the file is not the
+  // one the plan saw): what it did write is told by the file afterwards.
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, CallSite caller) override {
-    inner.replaceFileFromTemplate(path, templateText, data, caller);
-    renderer.replaceFileFromTemplate(path, templateText, data, caller);
+                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
+    inner.replaceFileFromTemplate(path, templateText, data, when, caller);
+    renderer.replaceFileFromTemplate(path, templateText, data, when, caller);
   }
 
-  // A file "where missing" is the run's when it was missing before and is
-  // there after: a failed write leaves nothing.
+  // A file "where missing" is the run's when it was missing before: one that
+  // was there and happens to hold the same text is the user's.
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
                              const Condition& when) override {
     const bool missing = when.Holds && isMissing(path);
     inner.writeFileWhereMissing(path, content, failureMessage, when);
-    if (missing && !isMissing(path)) renderer.writeFileWhereMissing(path, content, failureMessage, when);
+    if (missing) renderer.writeFileWhereMissing(path, content, failureMessage, when);
   }
 
   void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
@@ -115,9 +117,7 @@ class Recorder final : public ForwardingSteps {
                                      const Condition& when) override {
     const bool missing = when.Holds && isMissing(path);
     inner.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
-    if (missing && !isMissing(path)) {
-      renderer.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
-    }
+    if (missing) renderer.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
@@ -140,12 +140,20 @@ std::vector<RenderedFile> takeAndRecordSteps(const std::function<void(Steps&)>& 
                                              std::string_view root) {
   Recorder recorder(doer, root);
   generator(recorder);
-  std::vector<RenderedFile> written = std::move(recorder.renderer.files);
-  // A manifest holds what the package tools wrote with the entries set: its
-  // bytes are read back once the last edit is done. (Relative paths are
-  // below the working directory, the root.)
-  for (RenderedFile& file : written) {
-    if (file.Entries && readWholeFile(file.Path, file.Text)) file.Text.clear();
+  // A file is the run's where it holds what the steps wrote; a manifest
+  // holds what the package tools wrote with the entries set, its bytes read
+  // back once the last edit is done. (Relative paths are below the working
+  // directory, the root.)
+  std::vector<RenderedFile> written;
+  for (RenderedFile& file : recorder.renderer.files) {
+    std::string there;
+    if (readWholeFile(file.Path, there)) continue;
+    if (file.Entries) {
+      file.Text = std::move(there);
+    } else if (there != file.Text) {
+      continue;
+    }
+    written.push_back(std::move(file));
   }
   return written;
 }

@@ -9,10 +9,12 @@
 /// disk with the very texts that the same generator code writes, and a run
 /// records what it wrote from the same code.
 ///
-/// A command "runs" when its condition holds, so the steps that follow a
-/// tool's success are rendered as the run would take them; a write "where
-/// missing" is rendered whatever is at its path, since the update decides
-/// what happens there. Paths below `root` are kept relative to it, cleaned.
+/// The files are those of a run that went well: every command succeeds and
+/// every condition holds (create-react-app or create-vite made the app),
+/// whatever the project folder holds now, and a failure that a run reports
+/// on its way leaves nothing out; a write "where missing" is rendered
+/// whatever is at its path, since the update decides what happens there.
+/// Paths below `root` are kept relative to it, cleaned.
 ///
 /// takeAndRecordSteps wraps the doer of a run: every step is taken by it, and
 /// what it did write is noted, so that the run can leave the state file
@@ -29,14 +31,15 @@
 
 /// What `generator` writes, in the order of its writes; a path written
 /// twice keeps its place and takes the later text, and a manifest gathers
-/// the entries of all its edits. A failure that the steps report (a
-/// template that does not render, the working directory gone) is `failure`.
+/// the entries of all its edits. A template that does not render is
+/// `failure`.
 std::vector<RenderedFile> renderSteps(const std::function<void(Steps&)>& generator, std::string_view root,
                                       Failure& failure);
 
 /// Takes `generator`'s steps with `doer` (as doSteps hands it over) and
 /// gives back what the doer wrote: each file written whole or where it was
-/// missing, with the rendered bytes, and each manifest edited, with its
-/// entries and the bytes it holds afterwards.
+/// missing that holds the rendered bytes afterwards (the doer may have left
+/// a write undone), and each manifest edited, with its entries and the
+/// bytes it holds afterwards.
 std::vector<RenderedFile> takeAndRecordSteps(const std::function<void(Steps&)>& generator, Steps& doer,
                                              std::string_view root);

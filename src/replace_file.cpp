@@ -5,10 +5,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
+
 #include <cerrno>
+#include <cstdio>
 
 #include "file_io.h"
 #include "new_file.h"
+#include "path_seen.h"
 #include "paths.h"
 #include "signals.h"
 
@@ -26,11 +32,57 @@ struct RenameOutcome {
   Failure failure;  // why it failed, or the rename's own failure where it was declined
 };
 
+// Swaps the two names `from` and `to` in one step, where the system can:
+// 0, or -1 with errno (ENOSYS, EINVAL or ENOTSUP where it cannot).
+int exchangeNames(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(SYS_renameat2)
+  constexpr unsigned kRenameExchange = 1U << 1;  // RENAME_EXCHANGE, which older headers lack
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameExchange));
+#elif defined(__APPLE__) && defined(RENAME_SWAP)
+  return ::renamex_np(from.c_str(), to.c_str(), RENAME_SWAP);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+// What became of a finished new file given the name of a file seen.
+enum class OverSeen {
+  Renamed,   // it has the name; the file seen is gone
+  Refused,   // the name holds another file than the one seen, which stays; the new file is as before
+  Failed,    // the rename failed, errno says why; the new file is as before
+  Stranded,  // it had the name, another file was taken from it and cannot be given it back
+};
+
+// Gives the finished new file the name of the file `seen`, but only while
+// that name still holds that file. Where the system swaps two names in one
+// step, the file taken from the name is looked at after the swap and given
+// its name back when it is another; elsewhere the name is looked at just
+// before the rename.
+OverSeen renameOverSeen(const NewFile& file, const PathSeen& seen) {
+  if (exchangeNames(file.temporary, file.target) == 0) {
+    struct stat taken {};
+    if (::lstat(file.temporary.c_str(), &taken) == 0 && sameFileRenamed(seen, seenFrom(taken))) {
+      ::unlink(file.temporary.c_str());
+      return OverSeen::Renamed;
+    }
+    return exchangeNames(file.temporary, file.target) == 0 ? OverSeen::Refused : OverSeen::Stranded;
+  }
+  if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP) return OverSeen::Failed;
+  struct stat named {};
+  if (::lstat(file.target.c_str(), &named) != 0 || !sameFile(seen, seenFrom(named))) return OverSeen::Refused;
+  return ::rename(file.temporary.c_str(), file.target.c_str()) == 0 ? OverSeen::Renamed : OverSeen::Failed;
+}
+
 // Writes `content` into the new file and gives it its final name, over
-// whatever is there; on failure nothing is left behind. A final name that
-// cannot be renamed over (a mount point, another file system) is Declined,
-// with the new file removed.
-RenameOutcome writeAndRename(NewFile& file, std::string_view content, const std::string& path) {
+// whatever is there, or, given `seen`, only over that file (else `refused`
+// is set, and nothing is left behind); on failure nothing is left behind. A
+// final name that cannot be renamed over (a mount point, another file
+// system) is Declined, with the new file removed.
+RenameOutcome writeAndRename(NewFile& file, std::string_view content, const std::string& path,
+                             const PathSeen* seen = nullptr, bool* refused = nullptr) {
   Failure failure = writeAllBytes(file.fd, content, path);
   StopSignalsHeld held;
   if (!failure) {
@@ -38,7 +90,27 @@ RenameOutcome writeAndRename(NewFile& file, std::string_view content, const std:
     file.fd = -1;
     if (::close(fd) != 0) failure = systemFailure("close", path, errno);
   }
-  if (!failure && (file.temporary == file.target || ::rename(file.temporary.c_str(), file.target.c_str()) == 0)) {
+  OverSeen overSeen = OverSeen::Failed;
+  if (!failure && seen != nullptr) {
+    overSeen = renameOverSeen(file, *seen);
+    if (overSeen == OverSeen::Stranded) {
+      // The other file is under the temporary name now: it is not the
+      // program's to remove.
+      const int error = errno;
+      forgetTemporaryFile();
+      failure = systemFailure("rename", path, error) + " (" + std::string(lastElement(file.temporary)) + ")";
+      file = NewFile{};
+      return {Renamed::Failed, failure};
+    }
+    if (overSeen == OverSeen::Refused) {
+      *refused = true;
+      abandonNewFile(file);
+      return {Renamed::Done, std::nullopt};
+    }
+  }
+  if (overSeen == OverSeen::Renamed ||
+      (!failure && seen == nullptr &&
+       (file.temporary == file.target || ::rename(file.temporary.c_str(), file.target.c_str()) == 0))) {
     forgetTemporaryFile();
     file = NewFile{};
     return {Renamed::Done, std::nullopt};
@@ -58,7 +130,7 @@ RenameOutcome writeAndRename(NewFile& file, std::string_view content, const std:
 // folder takes no new file, the new file gets another owner or group, or the
 // rename is refused.
 RenameOutcome replaceByRename(const std::string& target, const struct stat& old, std::string_view content,
-                              const std::string& path) {
+                              const std::string& path, const PathSeen* seen, bool* refused) {
   NewFile file;
   if (openNewFile(target, 0644, file)) return {Renamed::Declined, std::nullopt};
   struct stat made {};
@@ -72,7 +144,7 @@ RenameOutcome replaceByRename(const std::string& target, const struct stat& old,
     abandonNewFile(file);
     return {Renamed::Failed, failure};
   }
-  return writeAndRename(file, content, path);
+  return writeAndRename(file, content, path, seen, refused);
 }
 
 // Errors that only say the file system cannot reserve space ahead.
@@ -155,15 +227,19 @@ bool renameKeepsTheFile(int fd, const struct stat& opened, const std::string& pa
   return ::lstat(target.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-}  // namespace
-
-Failure replaceFileWhole(const std::string& path, std::string_view content) {
+// replaceFileWhole, and given `seen`, replaceSeenFileWhole.
+Failure replaceWhole(const std::string& path, std::string_view content, const PathSeen* seen, bool* refused) {
   // The ordinary open decides what is written: it follows only the links
   // that the system lets it follow, and a file the user may not write stays
   // untouched. It does not truncate: that is left to the way of writing.
   // What is no regular file is refused: a FIFO would have the program wait
   // for a reader, and a device would take the bytes as a command or lose them.
   OpenedFile opened = openExistingFile(path, O_WRONLY);
+  if (opened.missing && seen != nullptr) {
+    // The file seen is gone.
+    *refused = true;
+    return std::nullopt;
+  }
   if (opened.missing) {
     // A new file: written whole beside its name, then renamed to it.
     NewFile file;
@@ -171,9 +247,14 @@ Failure replaceFileWhole(const std::string& path, std::string_view content) {
     return writeAndRename(file, content, path).failure;
   }
   if (opened.failure) return opened.failure;
+  if (seen != nullptr && !sameFile(*seen, seenFrom(opened.status))) {
+    ::close(opened.fd);
+    *refused = true;
+    return std::nullopt;
+  }
   std::string target;
   if (renameKeepsTheFile(opened.fd, opened.status, path, target)) {
-    RenameOutcome renamed = replaceByRename(target, opened.status, content, path);
+    RenameOutcome renamed = replaceByRename(target, opened.status, content, path, seen, refused);
     if (renamed.how != Renamed::Declined) {
       ::close(opened.fd);
       return renamed.failure;
@@ -181,6 +262,18 @@ Failure replaceFileWhole(const std::string& path, std::string_view content) {
   }
   // Another name links to the file, it carries attributes, it belongs to
   // someone else, its folder takes no new file, or its name cannot be
-  // renamed over: update it in place.
+  // renamed over: update it in place. That is the file opened, and so, given
+  // `seen`, the file seen.
   return writeInPlace(opened.fd, opened.status, content, path);
+}
+
+}  // namespace
+
+Failure replaceFileWhole(const std::string& path, std::string_view content) {
+  return replaceWhole(path, content, nullptr, nullptr);
+}
+
+Failure replaceSeenFileWhole(const std::string& path, std::string_view content, const PathSeen& seen, bool& refused) {
+  refused = false;
+  return replaceWhole(path, content, &seen, &refused);
 }

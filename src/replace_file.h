@@ -27,3 +27,14 @@
 /// device with "open <path>: not a regular file", a folder with the open's
 /// failure. Failures name `path`.
 Failure replaceFileWhole(const std::string& path, std::string_view content);
+
+struct PathSeen;
+
+/// As replaceFileWhole, but only while `path` is still the file `seen`
+/// (path_seen.h); when it is not, or it is gone, nothing is written, what is
+/// there stays, and `refused` is set. The file is looked at once it is open;
+/// where it is then renamed over, the file that the rename takes from the
+/// name is looked at again and given its name back if it is another (where
+/// the system swaps two names in one step; elsewhere the name is looked at
+/// just before the rename). Written in place, it is the file opened.
+Failure replaceSeenFileWhole(const std::string& path, std::string_view content, const PathSeen& seen, bool& refused);

@@ -122,6 +122,13 @@ Failure readAnswers(const json& answers, Choice& choice) {
   if (!failure && choice.Kind == ProjectKind::Medium) {
     failure = readPort(answers, "nginx-port", settings.NginxPort);
     if (!failure) failure = readPort(answers, "frontend-port", settings.FrontendPort);
+    // A state from before the frontend tool was a question has the one
+    // there was.
+    settings.Frontend = "cra";
+    if (!failure && member(answers, "frontend") != nullptr) failure = readText(answers, "frontend", settings.Frontend);
+    if (!failure && settings.Frontend != "cra" && settings.Frontend != "vite") {
+      failure = "unbekanntes Frontend " + inQuotes(settings.Frontend);
+    }
   }
   if (failure) return "\"answers\": " + *failure;
   return std::nullopt;
@@ -174,6 +181,7 @@ std::string stateText(const ProjectState& state) {
   if (state.Answers.Kind == ProjectKind::Medium) {
     answers["nginx-port"] = settings.NginxPort;
     answers["frontend-port"] = settings.FrontendPort;
+    answers["frontend"] = settings.Frontend;
   }
   document["answers"] = answers;
 

@@ -72,8 +72,11 @@ class Steps {
   /// The four writes (writers.h). The three "where missing" report a failure
   /// as `failureMessage` and the failure's text, and the run goes on.
   virtual void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) = 0;
+  /// A conditional replace is of a file that the run's own tool has just
+  /// made in its folder (create-vite's vite.config.ts).
   virtual void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                                       std::span<const TemplateField> data, CallSite caller = CallSite::current()) = 0;
+                                       std::span<const TemplateField> data, const Condition& when = {},
+                                       CallSite caller = CallSite::current()) = 0;
   virtual void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
                                      const Condition& when = {}) = 0;
   virtual void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,

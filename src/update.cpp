@@ -33,13 +33,14 @@ DiskFile readDisk(const std::string& path) {
   return file;
 }
 
-std::string currentDirectory() {
+Failure currentDirectory(std::string& dir) {
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
+    if (errno != ERANGE) return std::string("getcwd: ") + std::strerror(errno);
     buffer.resize(buffer.size() * 2);
   }
-  return buffer.data();
+  dir = buffer.data();
+  return std::nullopt;
 }
 
 // The diff of what the decision changes, from the file on disk to what it
@@ -172,9 +173,15 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
     return ExitSuccess;
   }
 
-  Failure failure;
-  const std::vector<RenderedFile> now =
-      renderSteps([&](Steps& steps) { project(steps, choice); }, currentDirectory(), failure);
+  // The editor's files are written below the working directory by its
+  // absolute path; without it they could not be rendered.
+  std::string root;
+  Failure failure = currentDirectory(root);
+  if (failure) {
+    writeOut("Fehler beim Erzeugen der Dateien: " + *failure + "\nNichts wurde geändert.\n");
+    return ExitStopped;
+  }
+  const std::vector<RenderedFile> now = renderSteps([&](Steps& steps) { project(steps, choice); }, root, failure);
   if (failure) {
     writeOut("Fehler beim Erzeugen der Dateien: " + *failure + "\nNichts wurde geändert.\n");
     return ExitStopped;

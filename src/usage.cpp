@@ -35,6 +35,9 @@ constexpr std::string_view kOptionsPart =
     "Ein Port als Option liegt zwischen 1 und 65535 (leer: sein Standard). Jeder\n"
     "Dienst braucht einen eigenen Port, auch gegenüber dem Standard, den --yes oder\n"
     "ein leerer Wert einem anderen Dienst gibt.\n"
+    "      --frontend cra|vite   Werkzeug des Frontends (b; nie gefragt): cra\n"
+    "                            create-react-app (Standard), vite create-vite mit\n"
+    "                            vite-plugin-pwa\n"
     "\n"
     "Ablauf:\n"
     "  -y, --yes                 nichts fragen: Ports ohne Option nehmen ihren\n"
@@ -43,8 +46,9 @@ constexpr std::string_view kOptionsPart =
     "  -n, --dry-run             nur den Plan zeigen: jeder Befehl mit seinem Ordner,\n"
     "                            jede Datei; nichts wird ausgeführt oder geschrieben\n"
     "      --overwrite           vorhandene Dateien und Ordner ersetzen, ohne zu fragen\n"
-    "      --strict              Status 3, wenn ein Befehl oder ein Git-Schritt\n"
-    "                            fehlschlug oder eine Datei nicht geschrieben wurde\n"
+    "      --strict              beim ersten fehlgeschlagenen Befehl oder Git-Schritt\n"
+    "                            oder der ersten nicht geschriebenen Datei anhalten,\n"
+    "                            mit Status 3\n"
     "      --git                 nach dem Lauf ein Git-Repository mit einem ersten\n"
     "                            Commit dessen, was der Lauf angelegt hat (nicht in\n"
     "                            einem vorhandenen Git-Arbeitsbaum)\n"
@@ -84,15 +88,16 @@ std::string_view meaning(ExitStatus status) {
       return "der Lauf ist fertig (auch nach einem gemeldeten Fehler eines Befehls),\n"
              "oder Hilfe, Version oder Plan wurden gezeigt";
     case ExitStopped:
-      return "die Eingabe endete vor der letzten Antwort, vorhandene Dateien wurden\n"
-             "nicht ersetzt, oder der Backend-Ordner lässt sich nicht anlegen; update:\n"
-             "Konflikte sind aufzulösen, oder es hielt ohne Zustand, Erlaubnis oder\n"
-             "geschriebene Dateien an";
+      return "im Ordner läuft schon ein projektstart, die Eingabe endete vor der\n"
+             "letzten Antwort, vorhandene Dateien wurden nicht ersetzt, oder der\n"
+             "Backend-Ordner lässt sich nicht anlegen; update: Konflikte sind\n"
+             "aufzulösen, oder es hielt ohne Zustand, Erlaubnis oder geschriebene\n"
+             "Dateien an";
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
       return "mit --strict: ein Befehl oder ein Git-Schritt schlug fehl, oder eine Datei\n"
-             "wurde nicht geschrieben";
+             "wurde nicht geschrieben, und der Lauf hielt dort an";
     case ExitUpdateAvailable:
       return "update --check: ein Update würde Dateien des Projekts ändern";
     case ExitUsage:

@@ -9,7 +9,12 @@
 
 #include "steps.h"
 
+/// The tool that made a medium project's frontend, whose editor files and
+/// .dockerignore follow it.
+enum class FrontendTool { CreateReactApp, Vite };
+
 /// Lays the five down in the current directory, by absolute paths. A
-/// `frontendPort` of 0 picks the editor files of a project without frontend.
-/// Each is a step taken through `steps`.
-void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort);
+/// `frontendPort` of 0 picks the editor files of a project without frontend,
+/// whatever `tool` says. Each is a step taken through `steps`.
+void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort,
+                        FrontendTool tool = FrontendTool::CreateReactApp);

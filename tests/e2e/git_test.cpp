@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
     Commands commands;
     std::string line;
     int strictStatus;
+    std::string stoppedAt;  // with --strict and status 3, what the last line names
   };
   const std::string noIdentity =
       "Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen Namen und deine "
@@ -106,26 +108,34 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
       "user.email \"du@example.com\", dann committen mit git commit -m \"" +
       kMessage + "\"\n";
   const std::vector<Case> cases = {
-      {"no identity", withGit(kNoAuthor), {kAsked[0], kAsked[1], kInit, kAdd, kWho[0]}, noIdentity, 3},
+      {"no identity",
+       withGit(kNoAuthor),
+       {kAsked[0], kAsked[1], kInit, kAdd, kWho[0]},
+       noIdentity,
+       3,
+       "„Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit“"},
       {"git missing",
        {},
        {},
        "Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.\n",
-       3},
+       3,
+       "„Kein Git-Repository angelegt“"},
       {"inside a work tree", withGit(""), kAsked,
        "Kein neues Git-Repository: der Projektordner liegt schon in einem Git-Arbeitsbaum, dort wird nichts "
        "hinzugefügt oder committet.\n",
-       0},
+       0, ""},
       {"git init fails",
        withGit(kOwnFolder + "[ \"$1\" = init ] && exit 1;"),
        {kAsked[0], kAsked[1], kInit},
        "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       3},
+       3,
+       ": git init -q“ ist fehlgeschlagen"},
       {"git commit fails",
        withGit(kOwnFolder + "[ \"$1\" = commit ] && exit 1;"),
        {kAsked[0], kAsked[1], kInit, kAdd, kWho[0], kWho[1], kCommit},
        "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       3},
+       3,
+       ": git commit -q -m '" + kMessage + "'“ ist fehlgeschlagen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,8 +146,19 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
       const RunResult result = run(dir.path, "", {.env = c.env, .args = args});
       EXPECT_EQ(result.exitStatus, strict ? c.strictStatus : 0) << "strict " << strict;
       EXPECT_EQ(result.err, "");
-      EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, c.line, kSmallNextSteps));
       EXPECT_EQ(gitCommands(dir.path), c.commands);
+      if (!strict || c.strictStatus == 0) {
+        EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, c.line, kSmallNextSteps));
+        continue;
+      }
+      // --strict stops there: one line names the step, no next steps follow.
+      const std::string said = concat(kSmallStart, kSmallDone, c.line);
+      const std::string last = result.out.substr(std::min(said.size(), result.out.size()));
+      EXPECT_EQ(result.out.substr(0, said.size()), said);
+      EXPECT_NE(last.find(c.stoppedAt), std::string::npos) << last;
+      const std::string tail = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
+      EXPECT_TRUE(last.ends_with(tail)) << last;
+      EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
     }
   }
 }

@@ -1,14 +1,12 @@
 // No silent replace where options drive a run: a run with an answer option
-// or --yes that would replace the user's files, or find the folder that a
-// tool makes, asks on a terminal and stops elsewhere, unless --overwrite. A
-// run without them replaces as the dialogue always has, typed on a terminal
-// or piped. And --strict: a completed run with a failed command or an
-// unwritten file ends with status 3 and the same transcript.
+// or --yes that would replace or edit the user's files, or find the folder
+// that a tool makes, asks on a terminal and stops elsewhere, unless
+// --overwrite. A run without them replaces as the dialogue always has, typed
+// on a terminal or piped.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -101,14 +99,24 @@ TEST(Guard, OnATerminalWithAnAnswerOptionOnlyJReplaces) {
   }
 }
 
+// A folder that a tool lays down itself is not replaced when it is there: the
+// tool does not lay it down anew, and the list says which later steps change
+// what is in it.
 TEST(Guard, AFolderThatTheToolMakesCountsToo) {
   struct Case {
     Args args;
     std::string folder;
+    std::string listed;
   };
   const std::vector<Case> cases = {
-      {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"}, "frontend"},
-      {{"--kind", "c", "--name", "app", "--yes"}, "MyReactNativeApp"},
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"},
+       "frontend",
+       "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
+       "    npm install --prefix frontend …\n"
+       "    frontend/package.json (bearbeitet)\n"},
+      {{"--kind", "c", "--name", "app", "--yes"},
+       "MyReactNativeApp",
+       "  MyReactNativeApp/ (npx @react-native-community/cli); kein späterer Schritt ändert, was dort ist\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -116,8 +124,65 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
     RunResult result = run(dir.path, "", {.args = c.args});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, there({c.folder + "/"}) + kRefused);
+    EXPECT_EQ(result.err, "Schon vorhanden, das Werkzeug legt es nicht neu an:\n" + c.listed + kRefused);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
+  }
+}
+
+// The files a run edits rather than replaces count as the replaced ones do:
+// the manifest of a frontend that is there, a backend's package.json that npm
+// installs into. Only what is there is listed: a path whose status cannot be
+// queried is not.
+TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
+  const std::string edited = "Schon vorhanden, der Lauf würde bearbeiten:\n";
+  struct Case {
+    std::string what;
+    Args args;
+    std::vector<std::string> files;
+    std::string err;
+  };
+  const Args medium = {"--kind",       "b",  "--name",          "shop", "--server", "express", "--backend-port", "8800",
+                       "--nginx-port", "80", "--frontend-port", "3000", "--yes"};
+  const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "8800", "--yes"};
+  const std::vector<Case> cases = {
+      {"the backend's manifest", small, {"backend/package.json"}, edited + "  backend/package.json\n" + kRefused},
+      {"the frontend's manifest and the backend's",
+       medium,
+       {"frontend/package.json", "backend/package.json"},
+       edited + "  frontend/package.json\n  backend/package.json\n" +
+           "Schon vorhanden, das Werkzeug legt es nicht neu an:\n"
+           "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
+           "    npm install --prefix frontend …\n"
+           "    frontend/package.json (bearbeitet)\n" +
+           kRefused},
+      // backend is a file: nothing below it is there, and the run stops at
+      // the folder it cannot make before it would write anything.
+      {"paths below a file", small, {"backend"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& file : c.files) {
+      fs::create_directories(fs::path(dir.path + "/" + file).parent_path());
+      writeFile(dir.path + "/" + file, kMine);
+    }
+    RunResult result = run(dir.path, "", {.args = c.args});
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(loggedCommands(dir.path).empty());
+    for (const auto& file : c.files) EXPECT_EQ(readFile(dir.path + "/" + file), kMine);
+    if (c.err.empty()) continue;
+    // On a terminal the guard asks about them, and "j" goes on.
+    TempDir asked;
+    for (const auto& file : c.files) {
+      fs::create_directories(fs::path(asked.path + "/" + file).parent_path());
+      writeFile(asked.path + "/" + file, kMine);
+    }
+    Args args(c.args.begin(), c.args.end() - 1);
+    RunResult yes = onTerminal(asked.path, args, "j\n");
+    EXPECT_EQ(yes.out.substr(0, c.err.size() - kRefused.size()), c.err.substr(0, c.err.size() - kRefused.size()));
+    EXPECT_EQ(yes.exitStatus, 0) << yes.out << yes.err;
+    EXPECT_FALSE(loggedCommands(asked.path).empty());
   }
 }
 
@@ -224,55 +289,6 @@ TEST(Guard, ADryRunOnlyShowsWhatIsThere) {
     EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
     expectUntouched(dir);
   }
-}
-
-TEST(Strict, AFailedCommandOrAnUnwrittenFileEndsWithStatus3AndTheSameTranscript) {
-  struct Case {
-    std::string what;
-    std::map<std::string, std::string> env;
-    std::string link;  // a dangling link at a path written only where missing
-    int strictStatus;
-  };
-  const std::vector<Case> cases = {
-      {"all went well", {}, "", 0},
-      {"npm failed", {{"STANDIN_EXIT_npm", "1"}}, "", 3},
-      {"the last install failed", {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) exit 7;; esac"}}, "", 3},
-      {".gitignore not written", {}, ".gitignore", 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::array<RunResult, 2> runs;
-    for (bool strict : {false, true}) {
-      TempDir dir;
-      if (!c.link.empty()) {
-        ASSERT_EQ(::symlink("gone/file", (dir.path + "/" + c.link).c_str()), 0);
-      }
-      Args args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
-      if (strict) args.emplace_back("--strict");
-      RunResult result = run(dir.path, "", {.env = c.env, .args = args});
-      // The folders differ; the transcripts are to be the same apart from them.
-      for (std::string* text : {&result.out, &result.err}) {
-        for (auto at = text->find(dir.path); at != std::string::npos; at = text->find(dir.path)) {
-          text->replace(at, dir.path.size(), "ROOT");
-        }
-      }
-      runs[strict ? 1 : 0] = result;
-    }
-    EXPECT_EQ(runs[0].exitStatus, 0);
-    EXPECT_EQ(runs[1].exitStatus, c.strictStatus);
-    EXPECT_EQ(runs[1].out, runs[0].out);
-    EXPECT_EQ(runs[1].err, runs[0].err);
-    const std::string done = beforeNextSteps(runs[1].out);
-    EXPECT_EQ(done.substr(done.size() - kSmallDone.size()), kSmallDone);
-  }
-  // Without answer options too, and for the medium project's set-up files.
-  TempDir dir;
-  RunSetup setup;
-  setup.args = {"--strict"};
-  setup.env = {{"STANDIN_EXIT_rm", "1"}};
-  RunResult result = run(dir.path, "b\nshop\nfastify\n\n\n\n", setup);
-  EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_NE(result.out.find("Fehler beim Ausführen des Befehls rm: exit status 1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,14 +26,26 @@ const std::string kPlanHeading = "Plan (nichts wird ausgeführt, angelegt oder g
 // A command with the folder it runs in, relative to the project.
 using Command = std::pair<std::string, std::vector<std::string>>;
 
+// What the plan lists after its steps as there already.
+struct There {
+  std::vector<std::string> replaced;
+  std::vector<std::string> edited;
+  std::vector<std::string> toolFolders;
+  bool operator==(const There&) const = default;
+};
+
 struct Plan {
   std::vector<Command> commands;
   std::map<std::string, std::set<std::string>> files;  // by what happens: "neu", "ersetzt", ...
   std::set<std::string> newFolders;
   std::set<std::string> conditional;  // the files of conditional steps
   std::vector<std::string> conditionalCommands;
-  std::vector<std::string> there;  // what the run would replace
+  std::set<std::string> editedByCommands;  // the files that a command names as edited
+  There there;
 };
+
+const std::string kEditedHeading = "Schon vorhanden, der Lauf würde bearbeiten:\n";
+const std::string kToolFolderHeading = "Schon vorhanden, das Werkzeug legt es nicht neu an:\n";
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -48,16 +61,23 @@ Plan readPlan(const std::string& out) {
   EXPECT_EQ(out.rfind(kPlanHeading, 0), 0u) << out;
   std::istringstream lines(out.substr(std::min(out.size(), kPlanHeading.size())));
   std::string line;
-  bool inThere = false;
+  std::vector<std::string>* there = nullptr;
   while (std::getline(lines, line)) {
-    if (line + "\n" == kThereHeading) {
-      inThere = true;
+    if (line + "\n" == kThereHeading || line + "\n" == kEditedHeading || line + "\n" == kToolFolderHeading) {
+      there = line + "\n" == kThereHeading    ? &plan.there.replaced
+              : line + "\n" == kEditedHeading ? &plan.there.edited
+                                              : &plan.there.toolFolders;
       continue;
     }
     EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
     line = line.substr(2);
-    if (inThere) {
-      plan.there.push_back(line);
+    if (there != nullptr) {
+      // A tool's folder comes with the later steps that change it, indented.
+      if (there == &plan.there.toolFolders) {
+        if (line.rfind("  ", 0) == 0) continue;
+        line = line.substr(0, line.find(' '));
+      }
+      there->push_back(line);
       continue;
     }
     auto colon = line.find(": ");
@@ -65,6 +85,15 @@ Plan readPlan(const std::string& out) {
     if (colon == std::string::npos) continue;
     std::string head = line.substr(0, colon);
     std::string target = line.substr(colon + 2);
+    // What a command edits, or that its tool's folder is there, before the colon.
+    for (const std::string aside : {" (bearbeitet ", " (frontend/ ist schon da", " (MyReactNativeApp/ ist schon da"}) {
+      auto at = head.find(aside);
+      if (at == std::string::npos) continue;
+      EXPECT_EQ(head.rfind("Befehl in ", 0), 0u) << line;
+      if (aside == " (bearbeitet ")
+        plan.editedByCommands.insert(head.substr(at + aside.size(), head.find(')', at) - at - aside.size()));
+      head.erase(at, head.find(')', at) + 1 - at);
+    }
     auto condition = head.find(" (nur wenn ");
     if (condition != std::string::npos) {
       EXPECT_EQ(head.back(), ')') << line;
@@ -138,26 +167,35 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
     Args args;
     std::vector<std::string> userFiles;    // laid down before, for the second folder
     std::vector<std::string> userFolders;  // likewise
-    std::vector<std::string> there;        // what the plan then names as there already
+    There there;                           // what the plan then names as there already
   };
   const std::vector<Case> cases = {
       {{"--kind", "a", "--name", "shop", "--server", "express"},
-       {"Dockerfile", ".gitignore", "backend/jest.config.js"},
+       {"Dockerfile", ".gitignore", "backend/jest.config.js", "backend/package.json"},
        {},
-       {"Dockerfile"}},
+       {{"Dockerfile"}, {"backend/package.json"}, {}}},
       {{"--kind", "a", "--name", "shop", "--server", "fastify", "--backend-port", port},
        {"docker-compose.yml", "backend/tsconfig.json", ".vscode/tasks.json"},
        {"backend/src/static"},
-       {"backend/tsconfig.json", "docker-compose.yml"}},
+       {{"backend/tsconfig.json", "docker-compose.yml"}, {}, {}}},
       {{"--kind", "b", "--name", "shop", "--server", "express"},
        {"backend/src/index.ts", "Dockerfile", ".dockerignore"},
        {"frontend"},
-       {"frontend/", "backend/src/index.ts", "Dockerfile"}},
+       {{"backend/src/index.ts", "Dockerfile"}, {}, {"frontend/"}}},
       {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend-port", port},
        {"backend/tsconfig.json", "docker-compose.yml", ".vscode/launch.json", "frontend/.env.development"},
        {},
-       {"frontend/", "backend/tsconfig.json", "docker-compose.yml"}},
-      {{"--kind", "c", "--name", "app"}, {".gitignore"}, {"MyReactNativeApp"}, {"MyReactNativeApp/"}},
+       {{"backend/tsconfig.json", "docker-compose.yml"}, {}, {"frontend/"}}},
+      {{"--kind", "c", "--name", "app"}, {".gitignore"}, {"MyReactNativeApp"}, {{}, {}, {"MyReactNativeApp/"}}},
+      // An empty frontend folder takes create-vite's app as a missing one does.
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "vite"},
+       {"Dockerfile", ".dockerignore", "backend/jest.config.js"},
+       {"frontend"},
+       {{"Dockerfile"}, {}, {"frontend/"}}},
+      {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "vite"},
+       {"docker-compose.yml", ".vscode/tasks.json"},
+       {},
+       {{"docker-compose.yml"}, {}, {}}},
   };
   for (const Case& c : cases) {
     for (bool withUserFiles : {false, true}) {
@@ -184,7 +222,8 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       EXPECT_EQ(filesIn(dir.path), filesBefore);
       EXPECT_EQ(foldersIn(dir.path), foldersBefore);
       const Plan plan = readPlan(dry.out);
-      EXPECT_EQ(plan.there, withUserFiles ? c.there : std::vector<std::string>{});
+      EXPECT_EQ(plan.there, withUserFiles ? c.there : There{});
+      EXPECT_EQ(plan.editedByCommands, std::set<std::string>(plan.there.edited.begin(), plan.there.edited.end()));
 
       Args realArgs = c.args;
       realArgs.insert(realArgs.end(), {"--yes", "--overwrite"});
@@ -214,10 +253,21 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
         }
       }
       EXPECT_EQ(keysOf(filesBefore).size(), changed.size() + same.size()) << "the run removed a file";
+      // What a tool lays down in its own folder besides what the plan names
+      // there is the tool's (create-vite's manifest and .gitignore).
+      std::erase_if(made, [&](const std::string& path) {
+        return path.rfind("frontend/", 0) == 0 &&
+               std::none_of(plan.files.begin(), plan.files.end(),
+                            [&](const auto& files) { return files.second.count(path) != 0; });
+      });
       // An edited file is one a tool made in the same run (the stand-in's
-      // frontend/package.json) or one that was there.
+      // frontend/package.json) or one that was there; so is a file replaced
+      // only where the tool made its app (create-vite's vite.config.ts).
       std::set<std::string> expectMade = planned("neu");
-      std::set<std::string> expectChanged = planned("ersetzt");
+      std::set<std::string> expectChanged;
+      for (const auto& path : planned("ersetzt")) {
+        (filesBefore.count(path) != 0 || plan.conditional.count(path) == 0 ? expectChanged : expectMade).insert(path);
+      }
       for (const auto& path : planned("bearbeitet")) {
         (filesBefore.count(path) != 0 ? expectChanged : expectMade).insert(path);
       }
@@ -230,11 +280,16 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
         EXPECT_EQ(foldersBefore.count(folder), 0u) << folder;
         EXPECT_EQ(foldersAfter.count(folder), 1u) << folder;
       }
-      // With the stand-ins, create-react-app makes the app, so each step
-      // that waits for it is taken: the command is among those logged
-      // above, the files are there.
-      EXPECT_EQ(plan.conditionalCommands,
-                c.args[1] == "b" ? std::vector<std::string>{"rm -rf ./frontend/.git"} : std::vector<std::string>{});
+      // With the stand-ins, create-react-app or create-vite makes the app,
+      // so each step that waits for it is taken: the command is among those
+      // logged above, the files are there.
+      const bool vite = std::find(c.args.begin(), c.args.end(), "vite") != c.args.end();
+      std::vector<std::string> waiting;
+      if (c.args[1] == "b") {
+        waiting.emplace_back(vite ? "npm install --prefix frontend --save-dev vite-plugin-pwa@2"
+                                  : "rm -rf ./frontend/.git");
+      }
+      EXPECT_EQ(plan.conditionalCommands, waiting);
       for (const auto& target : plan.conditional) {
         EXPECT_EQ(target.rfind("frontend/", 0), 0u) << target;
         EXPECT_EQ(filesAfter.count(target), 1u) << target;

@@ -174,6 +174,30 @@ TEST(Update, CheckTellsWhetherAnUpdateIsAvailable) {
   EXPECT_EQ(same.exitStatus, 0) << same.out;
 }
 
+TEST(Update, AFreshProjectOfEachKindIsCurrent) {
+  // The update renders the files of a run that went well, whatever the
+  // folder holds now: the frontend the tool made does not hide the files
+  // that followed it.
+  const std::vector<Args> cases = {
+      kSmall, kMedium, {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "vite", "--yes"}};
+  for (const Args& args : cases) {
+    SCOPED_TRACE(args[1] + (args.size() > 7 ? " vite" : ""));
+    TempDir dir;
+    RunResult made = run(dir.path, "", {.args = args});
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    const Tree before = treeOf(dir.path);
+    RunResult check = run(dir.path, "", {.args = {"update", "--check"}});
+    EXPECT_EQ(check.exitStatus, 0) << check.out;
+    EXPECT_TRUE(check.out.ends_with("Das Projekt ist aktuell.\n")) << check.out;
+    for (const std::string& line : {"entfernt", "neu:", "ersetzt", "Fehler"}) {
+      EXPECT_EQ(check.out.find(line), std::string::npos) << check.out;
+    }
+    RunResult updated = run(dir.path, "", {.args = {"update", "--yes"}});
+    EXPECT_EQ(updated.exitStatus, 0) << updated.out;
+    EXPECT_EQ(treeOf(dir.path), before);
+  }
+}
+
 TEST(Update, WritesOnlyWithLeave) {
   struct Case {
     std::string name;

@@ -4,9 +4,9 @@
 /// one line, in order. A compiled-in text is named by its constant's name
 /// (sample.h), paths below `root` are shown relative to it, a step's
 /// failure message and condition are shown, the condition with whether it
-/// holds. A command answers true unless its program is in `failingPrograms`;
-/// a question is answered as `answers` says, else as a plan assumes, and
-/// never asked of the system.
+/// holds. A command answers true unless its program is in `failingPrograms`,
+/// and does only what `whenRun` does; a question is answered as `answers`
+/// says, else as a plan assumes, and never asked of the system.
 ///
 /// Header only, like sample.h: it builds on the interface alone.
 
@@ -35,6 +35,10 @@ class RecordingSteps final : public Steps {
   /// The answers to questions, by the question's text.
   std::map<std::string, bool, std::less<>> answers;
 
+  /// Called with each command as it is recorded, to lay down what its tool
+  /// would (a manifest, say).
+  std::function<void(const Command&)> whenRun;
+
   void announce(std::string_view message) override { note("announce", std::string(message)); }
 
   bool runCommand(const Command& command, const Condition& when) override {
@@ -44,6 +48,7 @@ class RecordingSteps final : public Steps {
     for (const std::string& argument : command.Arguments) words += " " + argument;
     if (!command.ToolFolder.empty()) words += " [lays down " + shown(command.ToolFolder) + "]";
     note("runCommand", words, when);
+    if (whenRun) whenRun(command);
     return !failingPrograms.contains(command.Program);
   }
 
@@ -56,8 +61,9 @@ class RecordingSteps final : public Steps {
   }
 
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> /*data*/, CallSite /*caller*/) override {
-    note("replaceFileFromTemplate", shown(path) + " from " + nameOf(templateText));
+                               std::span<const TemplateField> /*data*/, const Condition& when,
+                               CallSite /*caller*/) override {
+    note("replaceFileFromTemplate", shown(path) + " from " + nameOf(templateText), when);
   }
 
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,

@@ -18,8 +18,11 @@
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
 #include "textbausteine/setup_files.h"
+#include "textbausteine/vite_files.h"
 #include "utils/ignore_lists.h"
+#include "utils/vite_ignore_list.h"
 #include "vscode/editor_files.h"
+#include "vscode/vite_editor_files.h"
 
 namespace support {
 
@@ -71,6 +74,12 @@ inline constexpr auto kAllTemplates = std::to_array<NamedTemplate>({
     {"LaunchJsonMedium", vscode::LaunchJsonMedium, RenderedWith::kWorkspacePorts},
     {"Git_ignore", utils::Git_ignore, RenderedWith::kNothing},
     {"Dockkerignore", utils::Dockkerignore, RenderedWith::kNothing},
+    // A medium project whose frontend create-vite made.
+    {"ViteConfigTemplate", textbausteine::ViteConfigTemplate, RenderedWith::kConfig},
+    {"MediumProjectViteDockerfileTemplate", textbausteine::MediumProjectViteDockerfileTemplate, RenderedWith::kConfig},
+    {"TasksJsonMediumVite", vscode::TasksJsonMediumVite, RenderedWith::kWorkspacePorts},
+    {"LaunchJsonMediumVite", vscode::LaunchJsonMediumVite, RenderedWith::kWorkspacePorts},
+    {"DockerignoreVite", utils::DockerignoreVite, RenderedWith::kNothing},
 });
 
 /// The text named `name`, or nullptr.

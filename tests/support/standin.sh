@@ -4,7 +4,12 @@
 # bench/run): it appends one line to the file $STANDIN_LOG, its name and its
 # arguments separated by tabs. npx, asked for create-react-app, lays down what
 # the tool would: frontend/package.json with a "scripts" object, frontend/.git
-# and frontend/src, unless STANDIN_NO_APP is set. Then it runs the shell text
+# and frontend/src, unless STANDIN_NO_APP is set; npm, asked to create a vite
+# app, lays down what create-vite would (frontend/package.json without a
+# "start" script, its own frontend/vite.config.ts and frontend/.gitignore)
+# where frontend is missing or holds nothing but .git, and otherwise says
+# "Operation cancelled" and makes nothing, as create-vite does, ending with
+# status 0 all the same. Then it runs the shell text
 # in STANDIN_SCRIPT_<name>, if set, and exits with the status in
 # STANDIN_EXIT_<name> (0 when unset).
 #
@@ -20,6 +25,21 @@ status=0
 if [ "$name" = npx ] && [ "${1:-}" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p frontend/.git frontend/src
   printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' >frontend/package.json
+fi
+if [ "$name" = npm ] && [ "${1:-}" = create ] && [ "${2#vite@}" != "${2:-}" ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+  free=yes
+  if [ -e frontend ] && [ ! -d frontend ]; then free=; fi
+  for entry in frontend/* frontend/.[!.]* frontend/..?*; do
+    if [ -e "$entry" ] && [ "$entry" != frontend/.git ]; then free=; fi
+  done
+  if [ -n "$free" ]; then
+    /bin/mkdir -p frontend/src frontend/public
+    printf '{\n  "name": "frontend",\n  "private": true,\n  "version": "0.0.0",\n  "type": "module",\n  "scripts": {\n    "dev": "vite",\n    "build": "tsc -b && vite build"\n  }\n}\n' >frontend/package.json
+    printf "import react from '@vitejs/plugin-react'\nimport { defineConfig } from 'vite'\n\nexport default defineConfig({\n  plugins: [react()],\n})\n" >frontend/vite.config.ts
+    printf 'node_modules\ndist\n' >frontend/.gitignore
+  else
+    printf 'Operation cancelled\n'
+  fi
 fi
 eval "script=\${STANDIN_SCRIPT_$name:-}"
 if [ -n "$script" ]; then eval "$script"; fi

@@ -67,6 +67,12 @@ std::string appAndRepositoryMade(std::string_view holds) {
   return " (wenn create-react-app die App gemacht hat und frontend/.git vorher fehlte: " + std::string(holds) + ")";
 }
 
+const std::string kViteLaunch =
+    "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMediumVite else Error writing launch.json: ";
+std::string viteAppMade(std::string_view holds) {
+  return " (wenn create-vite die App gemacht hat: " + std::string(holds) + ")";
+}
+
 TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
   struct Case {
     std::string_view kind;
@@ -118,6 +124,28 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMedium else Error writing tasks.json: ",
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
         "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+      {"medium with a Vite frontend, fastify",
+       [](Steps& steps) {
+         Config config = support::sampleConfig("fastify");
+         config.Frontend = "vite";
+         initializeMediumProject(steps, config);
+       },
+       {"announce: Initialisiere ein mittleres Projekt...\n",
+        "runCommand: in .: npm create vite@9 frontend -- --template react-ts --no-interactive [lays down frontend]",
+        "runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade("nein"),
+        "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
+        "runCommand: in backend: npm init -y",
+        "runCommand: in .: npm install --prefix backend fastify dotenv @types/dotenv", kDevTools,
+        "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
+        "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
+        "replaceFileFromTemplate: backend/src/index.ts from MediumProjectFastifyIndexTemplate",
+        "replaceFileFromTemplate: Dockerfile from MediumProjectViteDockerfileTemplate", kJestConfig,
+        "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade("nein"),
+        "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
+        "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
+        "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
+        "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
+        kViteLaunch, "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
        [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/false); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
@@ -181,6 +209,62 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
     Lines expected = {kAppSteps[0] + appAndRepositoryMade(c.removed)};
     for (std::size_t i = 1; i < kAppSteps.size(); ++i) expected.push_back(kAppSteps[i] + appMade(c.holds));
     EXPECT_EQ(conditional, expected);
+  }
+}
+
+// create-vite makes its app where frontend is missing or holds nothing but
+// .git, and where it did (its command succeeded, its manifest is there) the
+// PWA plugin and the configuration follow; in a folder with files it makes
+// nothing and ends with 0, which is reported as a failure.
+TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> before;  // files in frontend before the run; "" for the folder alone
+    bool commandFails;
+    bool manifestAfter;
+    std::string_view holds;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"no folder, the app made", {}, false, true, "ja", false},
+      {"an empty folder", {""}, false, true, "ja", false},
+      {"a folder with a repository alone", {".git/HEAD"}, false, true, "ja", false},
+      {"a folder with a file", {"notes.txt"}, false, false, "nein", true},
+      {"create-vite failed", {}, true, false, "nein", false},
+      {"no manifest after it", {}, false, false, "nein", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingFolder folder;
+    for (const std::string& file : c.before) {
+      const std::filesystem::path path = std::filesystem::path("frontend") / file;
+      std::filesystem::create_directories(file.empty() ? path : path.parent_path());
+      if (!file.empty()) support::writeFile(path.string(), "x");
+    }
+    RecordingSteps steps(
+        folder.path, c.commandFails ? std::set<std::string, std::less<>>{"npm"} : std::set<std::string, std::less<>>{});
+    // What create-vite leaves: its manifest, unless the case says none.
+    steps.whenRun = [&](const Command& command) {
+      if (c.manifestAfter && command.Arguments.front() == "create") {
+        std::filesystem::create_directories("frontend");
+        support::writeFile("frontend/package.json", "{}");
+      }
+    };
+    Config config = support::sampleConfig();
+    config.Frontend = "vite";
+    initializeMediumProject(steps, config);
+    Lines conditional, reported;
+    for (const std::string& line : steps.taken) {
+      if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
+      if (line.starts_with("reportFailure: ")) reported.push_back(line);
+    }
+    EXPECT_EQ(
+        conditional,
+        (Lines{"runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade(c.holds),
+               "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds)}));
+    EXPECT_EQ(reported, c.refused ? Lines{"reportFailure: Fehler beim Anlegen des Frontends: frontend war nicht leer, "
+                                          "create-vite hat nichts angelegt"}
+                                  : Lines{});
   }
 }
 

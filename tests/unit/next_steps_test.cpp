@@ -33,6 +33,15 @@ Config settings(const std::string& name, const std::string& server, std::int64_t
   return config;
 }
 
+// The same with the frontend made by create-vite, whose "dev" script starts
+// its development server.
+Config viteSettings(const std::string& name, const std::string& server, std::int64_t backend, std::int64_t nginx,
+                    std::int64_t frontend) {
+  Config config = settings(name, server, backend, nginx, frontend);
+  config.Frontend = "vite";
+  return config;
+}
+
 const std::vector<BlockCase>& blockCases() {
   static const std::vector<BlockCase> cases = {
       {"small, express, port 9000", ProjectKind::SmallWeb, settings("webshop", "express", 9000),
@@ -57,6 +66,18 @@ const std::vector<BlockCase>& blockCases() {
        "findet\n"
        "  docker compose up -d                                  # mit Compose hinter Traefik starten\n"
        "  code .                                                # im Editor öffnen\n"},
+      {"medium with a Vite frontend, express", ProjectKind::Medium, viteSettings("shop", "express", 8800, 80, 3000),
+       "\n"
+       "Nächste Schritte im Projektordner:\n"
+       "  (cd backend && npx nodemon src/index.ts)        # Backend in der Entwicklung: "
+       "http://localhost:8800/api/hello\n"
+       "  (cd frontend && npm run dev)                    # Frontend-Entwicklungsserver: http://localhost:3000\n"
+       "  docker build -t shop .                          # Image bauen\n"
+       "  docker run --init --rm -p 127.0.0.1:80:80 shop  # Image starten: http://localhost:80\n"
+       "  docker network create Backend                   # einmal: das Netz, an dem Traefik die Container "
+       "findet\n"
+       "  docker compose up -d                            # mit Compose hinter Traefik starten\n"
+       "  code .                                          # im Editor öffnen\n"},
       {"React Native", ProjectKind::ReactNative, settings("app", ""),
        "\n"
        "Nächste Schritte im Projektordner:\n"

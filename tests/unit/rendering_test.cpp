@@ -34,8 +34,8 @@ class FileSteps final : public Steps {
     ASSERT_EQ(::makeFolderWhereMissing(path), std::nullopt);
   }
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, CallSite caller) override {
-    ::replaceFileFromTemplate(path, templateText, data, caller);
+                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
+    if (when.Holds) ::replaceFileFromTemplate(path, templateText, data, caller);
   }
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view /*failureMessage*/,
                              const Condition& when) override {

@@ -15,8 +15,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
+#include "path_seen.h"
 #include "signals.h"
 #include "support.h"
 
@@ -30,7 +33,19 @@ volatile StopAt stopAt = StopAt::Nowhere;  // set only in a death test's child
 volatile bool stopSent = false;
 }  // namespace
 
+namespace {
+// Runs once at the next fchmod of the program, which a replacement by rename
+// makes of its new file before it writes and renames it.
+std::function<void()> atNextFchmod;
+}  // namespace
+
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming): the names the linker's --wrap gives
+extern "C" int __real_fchmod(int fd, mode_t mode);
+extern "C" int __wrap_fchmod(int fd, mode_t mode) {
+  if (atNextFchmod) std::exchange(atNextFchmod, nullptr)();
+  return __real_fchmod(fd, mode);
+}
+
 extern "C" int __real_ftruncate(int fd, off_t length);
 extern "C" int __real_posix_fallocate(int fd, off_t offset, off_t length);
 
@@ -253,5 +268,82 @@ TEST(ReplaceFileWhole, AStopSignalDuringAnInPlaceWriteWaitsUntilTheFileIsWhole) 
   }
 }
 #endif
+
+// Only while the file is the one seen: what changed it since, before the
+// write or while the new content is being written beside it, stays, and
+// nothing of the new file is left behind.
+TEST(ReplaceSeenFileWhole, ReplacesOnlyTheFileSeen) {
+  struct Case {
+    std::string what;
+    std::function<void(const std::string&)> change;
+    bool duringTheWrite;
+    std::string holds;  // what the file then holds
+  };
+  auto renameOver = [](const std::string& path) {
+    std::ofstream(path + ".new") << "them";
+    std::filesystem::rename(path + ".new", path);
+  };
+  auto writeInto = [](const std::string& path) { std::ofstream(path, std::ios::trunc) << "theirs"; };
+  auto remove = [](const std::string& path) { std::filesystem::remove(path); };
+  auto nothing = [](const std::string& /*path*/) {};
+  const std::vector<Case> cases = {
+    {"nothing changed", nothing, false, "new"},
+    {"renamed over before", renameOver, false, "them"},
+    {"written into before", writeInto, false, "theirs"},
+    {"removed before", remove, false, ""},
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+    {"renamed over during the write", renameOver, true, "them"},
+    {"written into during the write", writeInto, true, "theirs"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string path = dir / "file";
+    std::ofstream(path) << "mine";
+    const PathSeen seen = lookAt(path);
+    if (c.duringTheWrite) {
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+      atNextFchmod = [&] { c.change(path); };
+#endif
+    } else {
+      c.change(path);
+    }
+    bool refused = false;
+    EXPECT_EQ(replaceSeenFileWhole(path, "new", seen, refused), std::nullopt);
+    EXPECT_EQ(refused, c.holds != "new");
+    EXPECT_EQ(readFile(path), c.holds);
+    EXPECT_EQ(entriesIn(dir.path), c.holds.empty() ? std::set<std::string>{} : std::set<std::string>{"file"});
+  }
+}
+
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+// The plain replacement replaces whatever is there when it renames: a run
+// that keeps to no plan writes as it always did.
+TEST(ReplaceFileWhole, ReplacesAFileRenamedOverItDuringTheWrite) {
+  ScratchDir dir;
+  const std::string path = dir / "file";
+  std::ofstream(path) << "mine";
+  atNextFchmod = [&] {
+    std::ofstream(path + ".new") << "them";
+    std::filesystem::rename(path + ".new", path);
+  };
+  EXPECT_EQ(replaceFileWhole(path, "new"), std::nullopt);
+  EXPECT_EQ(readFile(path), "new");
+}
+#endif
+
+// A file with a second name is written in place, into the very file that
+// was opened and found to be the one seen.
+TEST(ReplaceSeenFileWhole, WritesInPlaceIntoTheFileSeen) {
+  ScratchDir dir;
+  const std::string path = dir / "file";
+  std::ofstream(path) << "mine";
+  std::filesystem::create_hard_link(path, dir / "other-name");
+  bool refused = true;
+  EXPECT_EQ(replaceSeenFileWhole(path, "new", lookAt(path), refused), std::nullopt);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(readFile(dir / "other-name"), "new");
+}
 
 }  // namespace

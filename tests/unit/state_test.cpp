@@ -32,6 +32,7 @@ ProjectState mediumState() {
   settings.BackendPort = -9223372036854775807 - 1;
   settings.NginxPort = 0;
   settings.FrontendPort = 9223372036854775807;
+  settings.Frontend = "vite";
   state.Files["backend/src/index.ts"] = {.Text = "tabs\tand \"quotes\" and \\ and `${x}`\n\ttwo\n"};
   state.Files["crlf.txt"] = {.Text = "a\r\nb\r\n"};
   state.Files["empty"] = {.Text = ""};
@@ -52,6 +53,7 @@ void expectSameState(const ProjectState& a, const ProjectState& b) {
   EXPECT_EQ(a.Answers.Settings.BackendPort, b.Answers.Settings.BackendPort);
   EXPECT_EQ(a.Answers.Settings.NginxPort, b.Answers.Settings.NginxPort);
   EXPECT_EQ(a.Answers.Settings.FrontendPort, b.Answers.Settings.FrontendPort);
+  EXPECT_EQ(a.Answers.Settings.Frontend, b.Answers.Settings.Frontend);
   ASSERT_EQ(a.Files.size(), b.Files.size());
   for (const auto& [path, file] : a.Files) {
     auto other = b.Files.find(path);
@@ -108,6 +110,35 @@ TEST(StateFile, KeepsBytesThatAreNotUtf8AsBase64AndTheRestAsLines) {
   EXPECT_EQ(files["crlf.txt"]["text"], json::array({"a\r\n", "b\r\n"}));
   EXPECT_EQ(files["empty"]["text"], json::array());
   EXPECT_EQ(files["frontend/package.json"]["entries"]["/proxy"], "http://localhost:1");
+}
+
+TEST(StateFile, AMediumProjectsFrontendToolIsRecordedAndCreateReactAppWithoutIt) {
+  ProjectState state = mediumState();
+  const std::string text = stateText(state);
+  EXPECT_NE(text.find(R"("frontend": "vite",)"), std::string::npos) << text;
+  struct Case {
+    std::string text;
+    Failure failure;
+    std::string_view frontend;
+  };
+  const auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string out = text;
+    out.replace(out.find(from), from.size(), to);
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {text, std::nullopt, "vite"},
+      {replaced(R"("frontend": "vite",)", ""), std::nullopt, "cra"},
+      {replaced(R"("frontend": "vite")", R"("frontend": "svelte")"),
+       std::string(R"("answers": unbekanntes Frontend "svelte")"), ""},
+  };
+  for (const Case& c : cases) {
+    ProjectState read;
+    EXPECT_EQ(readStateText(c.text, read), c.failure) << c.text;
+    if (!c.failure) {
+      EXPECT_EQ(read.Answers.Settings.Frontend, c.frontend);
+    }
+  }
 }
 
 TEST(StateFile, AStateOfANewerProgramStillGivesItsVersion) {

@@ -71,7 +71,7 @@ const std::vector<Kind>& kinds() {
                               .Arguments = {"-c", R"(echo "$@" > tool/words)", "sh", "it's", "a b", ""},
                               .ToolFolder = "tool"});
        },
-       R"(  Befehl in .: sh -c 'echo "$@" > tool/words' sh 'it'\''s' 'a b' '')"
+       R"(  Befehl in . (tool/ ist schon da, das Werkzeug legt es nicht neu an): sh -c 'echo "$@" > tool/words' sh 'it'\''s' 'a b' '')"
        "\n",
        [](const std::string& /*out*/) { EXPECT_EQ(readFile("tool/words"), "it's a b \n"); }},
       {"a command whose condition does not hold", [] {},
@@ -192,7 +192,12 @@ TEST(Planner, RecordsEveryKindOfStepInOrderAndTouchesNothing) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
   EXPECT_EQ(planText(plan, folder.path), expected);
-  EXPECT_EQ(replacedByRun(plan, folder.path), (std::vector<std::string>{"tool/", "there.txt"}));
+  const AlreadyThere there = alreadyThere(plan, folder.path);
+  EXPECT_EQ(there.Replaced, (std::vector<std::string>{"there.txt"}));
+  EXPECT_EQ(there.Edited, (std::vector<std::string>{"package.json"}));
+  ASSERT_EQ(there.Folders.size(), 1u);
+  EXPECT_EQ(there.Folders[0].Folder, "tool/");
+  EXPECT_EQ(there.Folders[0].Tool, "sh -c");
   EXPECT_EQ(tree(), before);
 }
 

@@ -18,44 +18,18 @@
 #include "render.h"
 #include "sample.h"
 #include "support.h"
+#include "template_checks.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
 #include "textbausteine/setup_files.h"
+#include "textbausteine/vite_files.h"
 #include "utils/ignore_lists.h"
 #include "vscode/editor_files.h"
 
 namespace {
 
-using nlohmann::ordered_json;
+using namespace template_checks;  // NOLINT(google-build-using-namespace): the checks read as the test's own words
 using support::sampleConfig;
-
-std::vector<std::string> linesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      return lines;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
-std::size_t count(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
-
-std::size_t leadingTabs(std::string_view line) {
-  std::size_t n = 0;
-  while (n < line.size() && line[n] == '\t') ++n;
-  return n;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -65,25 +39,6 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 }
 
 const WorkspacePorts kPorts = support::samplePorts();
-
-std::string render(std::string_view text, std::span<const TemplateField> fields) {
-  std::string out;
-  EXPECT_EQ(renderTemplate("t", text, fields, out), std::nullopt);
-  return out;
-}
-std::string render(std::string_view text, const Config& config) { return render(text, templateFields(config)); }
-std::string render(std::string_view text, const WorkspacePorts& ports) { return render(text, templateFields(ports)); }
-
-// Every placeholder of a text, in order of appearance.
-std::vector<std::string> placeholders(std::string_view text) {
-  std::vector<std::string> names;
-  static const std::regex placeholder(R"(\{\{\.(\w+)\}\})");
-  std::string copy(text);
-  for (std::sregex_iterator it(copy.begin(), copy.end(), placeholder), end; it != end; ++it) {
-    names.push_back((*it)[1]);
-  }
-  return names;
-}
 
 // For a JSON text: each line must begin with one tab more than the number of
 // objects and arrays that enclose it (a closing bracket at the start of a line
@@ -119,21 +74,6 @@ int firstBadlyIndentedLine(const std::vector<std::string>& lines, std::size_t fr
     }
   }
   return depth == 0 ? -1 : static_cast<int>(lines.size());
-}
-
-// A strict reader: no comments, no trailing commas (both refused by the
-// library), and no key twice in one object (checked here).
-ordered_json parseStrictly(const std::string& text) {
-  std::vector<std::set<std::string>> keys;
-  ordered_json::parser_callback_t callback = [&](int, ordered_json::parse_event_t event, ordered_json& parsed) {
-    if (event == ordered_json::parse_event_t::object_start) keys.emplace_back();
-    if (event == ordered_json::parse_event_t::object_end) keys.pop_back();
-    if (event == ordered_json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second) {
-      throw std::runtime_error("duplicate key " + parsed.get<std::string>());
-    }
-    return true;
-  };
-  return ordered_json::parse(text, callback, /*allow_exceptions=*/true, /*ignore_comments=*/false);
 }
 
 std::vector<std::string> keysOf(const ordered_json& object) {
@@ -373,23 +313,6 @@ TEST(TemplateIndexSources, EndWithStatusOneWhenTheyCannotListen) {
 
 // -------------------------------------------------------------- Dockerfiles
 
-// A Dockerfile's lines without their leading tabs, with "#" for a comment
-// line, "" for the empty line between stages, and "RUN echo ..." for the
-// chain that writes the nginx configuration.
-std::vector<std::string> dockerShape(std::string_view text) {
-  std::vector<std::string> shape;
-  for (const std::string& line : linesOf(text)) {
-    std::string_view rest = std::string_view(line).substr(leadingTabs(line));
-    if (startsWith(rest, "# "))
-      shape.emplace_back("#");
-    else if (startsWith(rest, "RUN echo "))
-      shape.emplace_back("RUN echo ...");
-    else if (!startsWith(rest, "&& echo "))
-      shape.emplace_back(rest);
-  }
-  return shape;
-}
-
 const std::vector<std::string> kBackendBuildStage = {
     "WORKDIR /usr/src/app", "COPY ./backend ./backend", "WORKDIR /usr/src/app/backend", "#",
     // The compiler of the same major version as the backend's own, so that
@@ -398,7 +321,8 @@ const std::vector<std::string> kBackendBuildStage = {
 
 TEST(TemplateDockerfiles, HaveTheirLayoutLineByLine) {
   for (std::string_view text :
-       {textbausteine::SmallWebProjectDockerfileTemplate, textbausteine::MediumProjectDockerfileTemplate}) {
+       {textbausteine::SmallWebProjectDockerfileTemplate, textbausteine::MediumProjectDockerfileTemplate,
+        textbausteine::MediumProjectViteDockerfileTemplate}) {
     const auto lines = linesOf(text);
     EXPECT_TRUE(startsWith(lines.front(), "# ")) << lines.front();
     EXPECT_TRUE(startsWith(lines.back(), "\tCMD ")) << lines.back();  // without a line end
@@ -545,37 +469,9 @@ const std::vector<std::string> kNginxConfiguration = {
 
 TEST(TemplateDockerfiles, MediumImageWritesTheNginxConfigurationLineByLine) {
   const std::string rendered = render(textbausteine::MediumProjectDockerfileTemplate, sampleConfig());
-  static const std::regex command(
-      R"re((\tRUN|\t\t&&) echo "((?:[^"\\]|\\.)*)" (>>?) /etc/nginx/conf\.d/default\.conf( \\)?)re");
-  std::vector<std::string> configuration;
-  std::size_t backslashes = 0;
-  for (const std::string& line : linesOf(rendered)) {
-    std::smatch match;
-    if (!std::regex_match(line, match, command)) {
-      EXPECT_EQ(line.find("default.conf"), std::string::npos) << line;
-      continue;
-    }
-    const bool first = configuration.empty();
-    EXPECT_EQ(match[1], first ? "\tRUN" : "\t\t&&") << line;
-    EXPECT_EQ(match[3], first ? ">" : ">>") << line;
-    if (match[4].matched) ++backslashes;
-    // Inside the double quotes every dollar sign and double quote is escaped.
-    const std::string quoted = match[2];
-    std::string unescaped;
-    for (std::size_t k = 0; k < quoted.size(); ++k) {
-      if (quoted[k] == '\\') {
-        ASSERT_LT(k + 1, quoted.size());
-        EXPECT_TRUE(quoted[k + 1] == '$' || quoted[k + 1] == '"') << line;
-        ++k;
-      } else {
-        EXPECT_NE(quoted[k], '$') << line;
-      }
-      unescaped += quoted[k];
-    }
-    configuration.push_back(unescaped);
-  }
-  EXPECT_EQ(configuration, kNginxConfiguration);
-  EXPECT_EQ(backslashes, kNginxConfiguration.size() - 1);  // all but the last continue
+  // Inside the double quotes every dollar sign and double quote is escaped,
+  // and every command but the last continues the instruction.
+  EXPECT_EQ(nginxSiteWrittenBy(rendered), kNginxConfiguration);
   EXPECT_NE(rendered.find("\n\tEXPOSE 80\n"), std::string::npos);
 }
 
@@ -786,11 +682,7 @@ TEST(TemplateEditorFiles, TasksHoldTheirTasksInOrder) {
 // terminal shows them (without colours); the editor evaluates the patterns
 // with JavaScript's RegExp, which std::regex's ECMAScript grammar follows.
 TEST(TemplateEditorFiles, FrontendTasksAreReadyWhenACompileEndsAndNotBefore) {
-  struct Line {
-    const char* text;
-    bool begins, ends;
-  };
-  const std::array<Line, 15> lines = {{
+  const std::array<PrintedLine, 15> lines = {{
       {"> frontend@0.1.0 start", false, false},
       {"> BROWSER=None react-scripts start", false, false},
       {"(node:4448) [DEP_WEBPACK_DEV_SERVER_ON_AFTER_SETUP_MIDDLEWARE] DeprecationWarning: 'onAfterSetupMiddleware' "
@@ -809,22 +701,8 @@ TEST(TemplateEditorFiles, FrontendTasksAreReadyWhenACompileEndsAndNotBefore) {
       {"Failed to compile.", false, false},
       {"webpack compiled with 2 errors", false, true},
   }};
-  const ordered_json tasks = parseStrictly(render(vscode::TasksJsonMedium, kPorts));
-  std::size_t checked = 0;
-  for (const auto& task : tasks["tasks"]) {
-    if (task.value("command", "") != "npm start") continue;
-    SCOPED_TRACE(task.at("label").get<std::string>());
-    ++checked;
-    const auto& background = task.at("problemMatcher").at("background");
-    EXPECT_EQ(background.at("activeOnStart"), true) << "busy from the start until the first compile ends";
-    const std::regex begins(background.at("beginsPattern").get<std::string>(), std::regex::ECMAScript);
-    const std::regex ends(background.at("endsPattern").get<std::string>(), std::regex::ECMAScript);
-    for (const Line& line : lines) {
-      EXPECT_EQ(std::regex_search(line.text, begins), line.begins) << line.text;
-      EXPECT_EQ(std::regex_search(line.text, ends), line.ends) << line.text;
-    }
-  }
-  EXPECT_EQ(checked, 2u) << "Start Frontend and only Frontend";
+  EXPECT_EQ(checkFrontendTaskPatterns(render(vscode::TasksJsonMedium, kPorts), "npm start", lines), 2u)
+      << "Start Frontend and only Frontend";
 }
 
 TEST(TemplateEditorFiles, LaunchConfigurationsHoldTheirConfigurationsInOrder) {

@@ -12,11 +12,28 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "config.h"
 #include "sample.h"
 #include "support.h"
+
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+namespace {
+// Runs once at the next link of the program, with which a finished new file
+// gets its name.
+std::function<void()> atNextLink;
+}  // namespace
+
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming): the names the linker's --wrap gives
+extern "C" int __real_link(const char* from, const char* to);
+extern "C" int __wrap_link(const char* from, const char* to) {
+  if (atNextLink) std::exchange(atNextLink, nullptr)();
+  return __real_link(from, to);
+}
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+#endif
 
 namespace {
 
@@ -310,6 +327,42 @@ TEST(WritersReplace, AFileSystemFailureIsFatalAndNamesThePath) {
   EXPECT_EXIT(replaceFileFromTemplate(dir / "Dockerfile", "x", templateFields(config)), ::testing::ExitedWithCode(2),
               "^panic: .*" + literalPattern(dir / "Dockerfile"));
   EXPECT_EQ(entriesIn(dir / "Dockerfile").size(), 0u);
+}
+
+// Where something is at the path before the write, or appears under it by the
+// time the file is whole, the writers keep it and say so.
+TEST(WritersWhereMissing, TellWhetherTheyKeptWhatIsThere) {
+  struct Case {
+    std::string what;
+    bool before;
+    bool duringTheWrite;
+  };
+  const std::vector<Case> cases = {
+    {"nothing there", false, false},
+    {"a file there before", true, false},
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+    {"a file planted during the write", false, true},
+#endif
+  };
+  const std::array<TemplateField, 0> noFields{};
+  for (const Case& c : cases) {
+    for (bool fromTemplate : {false, true}) {
+      SCOPED_TRACE(c.what + (fromTemplate ? ", from a template" : ""));
+      ScratchDir dir;
+      const std::string path = dir.path + "/file";
+      if (c.before) writeText(path, "theirs");
+#if defined(PROJEKTSTART_WRAPPED_CALLS)
+      if (c.duringTheWrite) atNextLink = [&] { writeText(path, "theirs"); };
+#endif
+      bool kept = !(c.before || c.duringTheWrite);
+      const Failure failure = fromTemplate ? writeTemplateFileWhereMissing(path, "ours", noFields, &kept)
+                                           : writeFileWhereMissing(path, "ours", &kept);
+      EXPECT_EQ(failure, std::nullopt);
+      EXPECT_EQ(kept, c.before || c.duringTheWrite);
+      EXPECT_EQ(readFile(path), kept ? "theirs" : "ours");
+      EXPECT_EQ(entriesIn(dir.path), std::set<std::string>{"file"});
+    }
+  }
 }
 
 }  // namespace

@@ -67,10 +67,10 @@ class AlteredSteps final : public ForwardingSteps {
   explicit AlteredSteps(Steps& inner) : ForwardingSteps(inner) {}
 
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, CallSite caller) override {
+                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
     if (templateText.starts_with(kSmallDockerfileStart)) small = true;
     keep(changed(templateText));
-    inner.replaceFileFromTemplate(path, texts.back(), data, caller);
+    inner.replaceFileFromTemplate(path, texts.back(), data, when, caller);
   }
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
                              const Condition& when) override {

@@ -214,6 +214,19 @@ function watchTerminals(context) {
 	}
 }
 
+// The development servers and backends still running (in the editor's own
+// PID namespace): a task that was ended must leave none behind, even one
+// that no longer listens.
+function serversLeft() {
+	try {
+		const out = require('child_process').execFileSync('ps', ['-eo', 'pid,ppid,stat,args'], { encoding: 'utf8' });
+		return out.split('\n').filter((line) => /node_modules\/\.bin\/(vite|react-scripts)|react-scripts\/scripts\/start|ts-node src\/index\.ts/.test(line)
+			&& !/ Z /.test(line));
+	} catch (error) {
+		return [`ps failed: ${error}`];
+	}
+}
+
 // Edges of the project's ports: 'port-up' once a port answers, 'port-down'
 // once it stops answering.
 function watchPorts() {
@@ -375,7 +388,7 @@ const actions = {
 	// Waits until nothing answers on the ports, or step.timeout.
 	async quiet(step) {
 		const done = await portsQuiet(step.ports, step.timeout);
-		emit('quiet', { ports: step.ports, quiet: done });
+		emit('quiet', { ports: step.ports, quiet: done, servers: serversLeft() });
 	},
 
 	// Holds a port as another program would, for the next steps.

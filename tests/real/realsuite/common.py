@@ -328,6 +328,17 @@ def kinds(test):
     return found
 
 
+def kind_parts(kind):
+    """A kind's menu option, frontend tool and server: 'b-vite-express' is
+    ('b', 'vite', 'express'), 'b-fastify' ('b', 'cra', 'fastify'),
+    'a-express' ('a', None, 'express') and 'c' ('c', None, '')."""
+    option, _, rest = kind.partition("-")
+    if option != "b":
+        return option, None, rest
+    tool, _, server = rest.rpartition("-")
+    return option, tool or "cra", server
+
+
 def say(kind, text):
     print(f"[{kind}] {text}", flush=True)
     sys.stdout.flush()

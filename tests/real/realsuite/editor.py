@@ -288,6 +288,8 @@ def check_terminate_all(events, labels, ports):
     require(not missing, f"still running after 'Terminate All Tasks': {missing}:\n{show(records)}")
     quiet = find(records, "quiet")
     require(quiet and quiet[0]["quiet"], f"ports {ports} still answer after 'Terminate All Tasks'")
+    left = quiet[0].get("servers") or []
+    require(not left, "servers still running after 'Terminate All Tasks' (no longer listening):\n" + "\n".join(left))
 
 
 def stopped_in(records, tail_path, line=None):
@@ -438,7 +440,8 @@ def judge(checks, records, medium, frontend_port):
         checks.run(f"'only Frontend' signals ready only when the dev server answers on the chosen port "
                    f"{frontend_port}", check_ready_after_answer, events, "only-frontend", "only Frontend",
                    frontend_port)
-        checks.run("'Terminate All Tasks' ends 'only Frontend' and 'Start Backend' and frees their ports",
+        checks.run("'Terminate All Tasks' ends 'only Frontend' and 'Start Backend', their servers too, and frees their "
+                   "ports",
                    check_terminate_all, events, ["only Frontend", "Start Backend"], [BACKEND_PORT, frontend_port])
         checks.run(f"'Start Frontend' signals ready only when the dev server answers on port {frontend_port}",
                    check_ready_after_answer, events, "start-frontend", "Start Frontend", frontend_port)
@@ -446,7 +449,7 @@ def judge(checks, records, medium, frontend_port):
                    check_kill, events, "kill-frontend", "kill-frontend-quiet", f"Kill{frontend_port}",
                    frontend_port, "Start Frontend")
     else:
-        checks.run("'Terminate All Tasks' ends 'Start Backend' and frees its port", check_terminate_all,
+        checks.run("'Terminate All Tasks' ends 'Start Backend', its server too, and frees its port", check_terminate_all,
                    events, ["Start Backend"], [BACKEND_PORT])
     checks.run("'Debug Backend' stops at a breakpoint in backend/src/index.ts", check_stops, events,
                "debug-backend", "Debug Backend", "backend/src/index.ts")
@@ -731,9 +734,40 @@ def session(plan_path, result_path):
     return status
 
 
+def as_init(run):
+    """The first process of a PID namespace inherits every process whose
+    parent ended, and one it does not reap stays a zombie whose pid still
+    counts as alive (Vite's dev server then refuses to start beside its dead
+    predecessor): so, as an init does, it runs `run` in a child and reaps
+    every process that ends until that child has, passing a stop on to it,
+    and ends with the child's status."""
+    child = os.fork()
+    if child == 0:
+        end_with_parent()
+        status = 1
+        try:
+            status = run()
+        except SystemExit as stop:
+            status = stop.code if isinstance(stop.code, int) else 1
+        finally:
+            sys.stdout.flush()
+            sys.stderr.flush()
+            os._exit(status)
+    signal.signal(signal.SIGTERM, lambda *_: os.kill(child, signal.SIGTERM))
+    while True:
+        try:
+            pid, status = os.wait()
+        except ChildProcessError:
+            return 1
+        if pid == child:
+            return os.waitstatus_to_exitcode(status)
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "session":
         end_with_parent()
+        if os.getpid() == 1:
+            return as_init(lambda: session(argv[2], argv[3]))
         return session(argv[2], argv[3])
     arguments = driver_arguments(argv, 6, "editor", __doc__)
     if arguments is None:

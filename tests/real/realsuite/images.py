@@ -103,15 +103,22 @@ class Container:
     def timed_stop(self):
         """podman stop as a user gives it (the image's stop signal, ten
         seconds' grace before SIGKILL), timed while nothing else is busy in
-        podman. Gives podman's result, the seconds it took and the exit codes
-        the container ended with."""
+        podman. Gives podman's result, the seconds the command took, the seconds
+        until the container had ended, and the exit codes it ended with."""
         self._busy.close()
         with hold_podman(exclusive=True):
             started = time.monotonic()
+            asked = time.time()
             result = podman("stop", self.name, timeout=60)
             seconds = time.monotonic() - started
+        # When the container itself ended, by podman's record: what podman
+        # does after that (conmon, the network, the bookkeeping) takes its own
+        # time on a loaded machine and says nothing about the stop signal.
+        finished = podman("inspect", "--format", "{{.State.FinishedAt.UnixNano}}", self.name, timeout=60)
+        require(finished.returncode == 0, f"podman inspect: {finished.stderr.strip()}")
+        ended = int(finished.stdout.strip()) / 1e9 - asked
         podman("rm", "--force", "--ignore", self.name, timeout=60)
-        return result, seconds, exit_codes(self.id)
+        return result, seconds, ended, exit_codes(self.id)
 
 
 KILLED = "resorting to SIGKILL"  # what podman says when the stop signal did not end a container

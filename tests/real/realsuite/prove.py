@@ -6,7 +6,10 @@ configuration runs a TypeScript test), the medium frontend's dev server
 listens on the chosen port and proxies /api, its tests pass, it builds and is
 served by nginx as in the image, the deployment and editor files are valid,
 the image builds and runs under podman and its pages render in a real
-browser, and the Compose file deploys it on the network "Backend". Option c:
+browser, and the Compose file deploys it on the network "Backend". With a
+Vite frontend (--frontend vite) the app is rendered from the dev server too,
+and from the image its service worker serves it again with the network off
+in the browser and the server stopped. Option c:
 the React Native app compiles, its tests pass and Metro bundles it for
 android and ios.
 
@@ -35,12 +38,17 @@ import uuid
 
 from . import browser, compose, dockerfile, files, images
 from .common import (CheckFailed, Checks, clean_env, drive, driver_arguments, expect_body, expect_hello,
-                     free_port, read_text, require, run_logged, say, tail, wait_until_answering)
+                     free_port, kind_parts, read_text, request, require, run_logged, say, tail,
+                     wait_until_answering)
 
 PROJECT_NAME = "shop-app"
 BACKEND_PORT = 8800
 NGINX_PORT = 80
-DEFAULT_FRONTEND_PORT = 3000
+# The port each frontend tool's dev server takes when it is told none.
+DEFAULT_FRONTEND_PORT = {"cra": 3000, "vite": 5173}
+# Where each tool's build writes the app, and a text the app renders.
+BUILD_FOLDER = {"cra": "build", "vite": "dist"}
+APP_TEXT = {"cra": "Learn React", "vite": "Get started"}
 # podman stop gives a container ten seconds after its stop signal before it
 # kills it; one that ends on the signal is stopped well within this bound.
 STOP_SECONDS = 2
@@ -104,11 +112,11 @@ def port_free_here(port):
 
 
 def chosen_frontend_port():
-    """A free port that is not create-react-app's default, so that a dev
-    server that ignores the answer is caught."""
+    """A free port that is no frontend tool's default, so that a dev server
+    that ignores the answer is caught."""
     for _ in range(200):
         port = random.randint(3001, 3999)
-        if port != DEFAULT_FRONTEND_PORT and port_free_here(port):
+        if port not in DEFAULT_FRONTEND_PORT.values() and port_free_here(port):
             return port
     raise SystemExit("no free port between 3001 and 3999 for the frontend")
 
@@ -116,8 +124,9 @@ def chosen_frontend_port():
 class Run:
     def __init__(self, kind, program, cache, logs, work):
         self.kind = kind
-        self.option, _, self.server = kind.partition("-")
+        self.option, self.frontend, self.server = kind_parts(kind)
         self.medium = self.option == "b"
+        self.vite = self.frontend == "vite"
         self.program = program
         self.cache = cache
         self.logs = logs
@@ -150,6 +159,8 @@ class Run:
         options = ["--kind", self.option, "--name", PROJECT_NAME, "--server", self.server, "--yes"]
         if self.medium:
             options += ["--frontend-port", str(self.frontend_port)]
+        if self.vite:
+            options += ["--frontend", "vite"]
         return options
 
     def generate(self):
@@ -161,7 +172,10 @@ class Run:
             status, output = run_logged([self.program, *self.options()], log, cwd=self.project, env=env,
                                         timeout=1800)
         else:
-            status, output = run_logged([self.program], log, cwd=self.project, env=env,
+            # The frontend tool as an option, the questions answered as typed:
+            # an option and asked questions together.
+            argv = [self.program] + (["--frontend", "vite"] if self.vite else [])
+            status, output = run_logged(argv, log, cwd=self.project, env=env,
                                         timeout=1800, stdin_text=self.answers())
         problems = []
         if status != 0:
@@ -276,13 +290,28 @@ class Run:
     # --- the medium frontend builds ---------------------------------------------------
 
     def build_frontend(self):
+        """The frontend's own build script, into a folder beside the project
+        (which the image build reads as generated)."""
         out = os.path.join(self.work, "frontend-build")
         env = clean_env({"npm_config_cache": self.cache, "BUILD_PATH": out}, drop=("NODE_ENV", "PORT", "CI"))
+        argv = ["npm", "run", "build"]
+        if self.vite:
+            # "tsc -b && vite build": the words after -- go to vite build.
+            argv += ["--", "--outDir", out, "--emptyOutDir"]
         log = self.log("frontend-build.log")
-        status, _ = run_logged(["npm", "run", "build"], log, cwd=os.path.join(self.project, "frontend"),
-                               env=env, timeout=900)
+        status, _ = run_logged(argv, log, cwd=os.path.join(self.project, "frontend"), env=env, timeout=900)
         require(status == 0 and os.path.isfile(os.path.join(out, "index.html")),
-                f"npm run build in frontend ended with status {status}:\n{tail(log, 30)}")
+                f"{shlex.join(argv)} in frontend ended with status {status}:\n{tail(log, 30)}")
+        if self.vite:
+            missing = [name for name in ("sw.js", "manifest.webmanifest", "registerSW.js")
+                       if not os.path.isfile(os.path.join(out, name))]
+            require(not missing, f"the Vite build has no {missing} (vite-plugin-pwa):\n{tail(log, 30)}")
+            with open(os.path.join(out, "manifest.webmanifest"), encoding="utf-8") as handle:
+                manifest = json.load(handle)
+            require(manifest.get("name") == PROJECT_NAME, f"the web manifest does not name the project: {manifest}")
+            index = read_text(os.path.join(out, "index.html"))
+            require('src="/registerSW.js"' in index and 'rel="manifest"' in index,
+                    f"the built index.html registers no service worker or names no manifest:\n{index}")
         return out
 
     # --- the image's layout on the host ---------------------------------------------
@@ -517,7 +546,11 @@ class Run:
             checks.skip_because("'Debug Jest Tests' runs a TypeScript test", "the test could not be put")
         compiled = checks.run("the backend compiles with its tsconfig.json", self.compile_backend)
         frontend_build = None
-        if self.medium:
+        if self.vite:
+            frontend_build = checks.run("npm run build (tsc -b and vite build) succeeds in frontend, with the "
+                                        "service worker, registerSW.js and the web manifest naming the project",
+                                        self.build_frontend)
+        elif self.medium:
             frontend_build = checks.run("npm run build succeeds in frontend", self.build_frontend)
             checks.run("CI=true npm test -- --watchAll=false passes in frontend", self.frontend_tests)
 
@@ -535,7 +568,8 @@ class Run:
         stages = checks.run("the Dockerfile reads as a multi-stage build", self.read_dockerfile)
         outputs, unavailable = {}, set()
         for made, path in ((compiled, os.path.join(self.backend, "dist")),
-                           (frontend_build, os.path.join(self.project, "frontend", "build"))):
+                           (frontend_build, os.path.join(self.project, "frontend",
+                                                         BUILD_FOLDER[self.frontend or "cra"]))):
             if made:
                 outputs[path] = made
             else:
@@ -552,6 +586,9 @@ class Run:
         if self.medium:
             checks.run("a git clone of the project (committed through its .gitignore), the frontend's "
                        "packages linked in, for the dev server to start in", self.clone_project)
+        if self.vite:
+            checks.run("git leaves frontend/dist out (create-vite's frontend/.gitignore) and so does "
+                       ".dockerignore", self.build_folder_ignored)
         self.serve_phase(tasks, launch, probe, layout, site)
         if building:
             self.image_phase(stages, probe, frontend_build)
@@ -576,7 +613,8 @@ class Run:
                 # In the clone when there is one: the port must come with it.
                 project = self.clone or self.project
                 plan["frontend"] = {"command": task["command"], "port": self.frontend_port,
-                                    "default_port": DEFAULT_FRONTEND_PORT,
+                                    "tool": self.frontend,
+                                    "default_port": DEFAULT_FRONTEND_PORT[self.frontend],
                                     "cwd": files.substitute(task["options"]["cwd"], project),
                                     "background": task.get("problemMatcher", {}).get("background")}
             except (CheckFailed, KeyError):
@@ -600,7 +638,7 @@ class Run:
                 root = found[0] if len(found) == 1 else None
             html = layout["root"] + root if layout and root else None
             if html and os.path.isfile(os.path.join(html, "index.html")):
-                plan["nginx"] = {"site": site, "root": root, "build": html}
+                plan["nginx"] = {"site": site, "root": root, "build": html, "tool": self.frontend}
             else:
                 plan["nginx_missing"] = ("no site configuration with one root, or no built frontend "
                                          "at that root in the image layout")
@@ -624,6 +662,28 @@ class Run:
         os.symlink(os.path.join(self.project, "frontend", "node_modules"),
                    os.path.join(clone, "frontend", "node_modules"))
         self.clone = clone
+
+    def build_folder_ignored(self):
+        """The build folder stays out of the repository (as the clone was
+        committed) and out of the image's build context."""
+        repository = os.path.join(self.work, "repository")
+        require(os.path.isdir(repository), "no repository of the project (its clone failed)")
+        probe = os.path.join(self.project, "frontend", "dist", "index.html")
+        os.makedirs(os.path.dirname(probe), exist_ok=True)
+        try:
+            with open(probe, "w", encoding="utf-8") as handle:
+                handle.write("a build\n")
+            argv = ["git", "--git-dir", os.path.join(repository, ".git"), "--work-tree", self.project,
+                    "check-ignore", "-v", "frontend/dist/index.html"]
+            completed = subprocess.run(argv, cwd=self.project, capture_output=True, text=True, timeout=60)
+            require(completed.returncode == 0, f"git does not leave frontend/dist out: {shlex.join(argv)} ended "
+                    f"with status {completed.returncode} {completed.stdout.strip()} {completed.stderr.strip()}")
+            require(completed.stdout.startswith("frontend/.gitignore:"),
+                    f"frontend/dist is left out by another list than create-vite's: {completed.stdout.strip()}")
+        finally:
+            shutil.rmtree(os.path.dirname(probe), ignore_errors=True)
+        entries = read_text(os.path.join(self.project, ".dockerignore")).split("\n")
+        require("frontend/dist" in entries, f".dockerignore does not leave frontend/dist out: {entries}")
 
     def serve_phase(self, tasks, launch, probe, layout, site):
         if not self.medium and probe is None:
@@ -690,7 +750,8 @@ class Run:
                 response = wait_until_answering(base + "/")
                 require(b'<div id="root">' in response.body,
                         f"GET / is not the built frontend: {response.describe()}")
-                script = re.search(rb'src="(/static/js/main\.[0-9a-f]+\.js)"', response.body)
+                pattern = rb'src="(/assets/index-[\w-]+\.js)"' if self.vite else rb'src="(/static/js/main\.[0-9a-f]+\.js)"'
+                script = re.search(pattern, response.body)
                 require(script, f"GET / names no main script: {response.describe()}")
                 asset = wait_until_answering(base + script.group(1).decode())
                 require(asset.body, "the main script is empty")
@@ -700,8 +761,15 @@ class Run:
             checks.run("the image's nginx serves the built frontend (and index.html for a deep link)",
                        frontend)
             checks.run("the image answers /api/hello through nginx", expect_hello, base + "/api/hello")
+            if self.vite:
+                checks.run("the image sends the service worker script and the web manifest with "
+                           "Cache-Control: no-cache, the manifest naming the project", self.pwa_files, base)
             checks.run("chromium renders the built app from the image's nginx, its fetch('/api/hello') "
                        "is answered by the backend, and the page reports no error", self.browse_medium, base)
+            if self.vite:
+                checks.run("the service worker is active after the first load, and with the network off in "
+                           "the browser (page and service worker) a reload still renders the app",
+                           self.offline_reload, base)
         else:
             checks.run("the image serves the file put into the static folder", expect_body,
                        base + probe["prefix"] + probe["file"], probe["file_body"].encode(), "the static file")
@@ -719,14 +787,15 @@ class Run:
                    self.compose_deployment, port, probe)
 
     def timed_stop(self):
-        result, seconds, codes = self.container.timed_stop()
-        say(self.kind, f"  (podman stop: {seconds:.2f} s, exit statuses {codes})")
+        result, seconds, ended, codes = self.container.timed_stop()
+        say(self.kind, f"  (podman stop: the container ended after {ended:.2f} s, the command took {seconds:.2f} s, "
+            f"exit statuses {codes})")
         require(result.returncode == 0, f"podman stop ended with status {result.returncode}: "
                 f"{result.stderr.strip()}")
         require(images.KILLED not in result.stderr, f"podman stop had to kill the container: it did not end on "
                 f"its stop signal: {result.stderr.strip()}")
         require(codes == [0], f"the container ended with the exit statuses {codes}, not once with 0")
-        require(seconds < STOP_SECONDS, f"podman stop took {seconds:.1f} s, not under {STOP_SECONDS} s")
+        require(ended < STOP_SECONDS, f"the container ended {ended:.1f} s after podman stop, not under {STOP_SECONDS} s")
 
     # --- a real browser and a real Compose deployment ------------------------------
 
@@ -750,9 +819,10 @@ class Run:
         chromium = browser.Browser(self.work, self.log("chromium-medium.log"))
         try:
             page = chromium.open(base + "/")
+            text = APP_TEXT[self.frontend]
             page.wait_for("document.getElementById('root') && "
-                          "document.getElementById('root').innerText.includes('Learn React')",
-                          "the app's own text 'Learn React' is not rendered")
+                          f"document.getElementById('root').innerText.includes({json.dumps(text)})",
+                          f"the app's own text {text!r} is not rendered")
             answer = page.evaluate("fetch('/api/hello').then(async (response) => ({status: response.status, "
                                    "type: response.headers.get('Content-Type'), body: await response.text()}))")
             require(answer and answer["status"] == 200, f"fetch('/api/hello') in the page: {answer}")
@@ -763,6 +833,72 @@ class Run:
             require(message == "Hello from the backend!",
                     f"fetch('/api/hello') in the page is not the backend's answer: {answer}")
             browser.no_errors(page)
+        finally:
+            chromium.stop()
+
+    def pwa_files(self, base):
+        for path in ("/sw.js", "/manifest.webmanifest"):
+            response = request(base + path)
+            require(response.status == 200, f"GET {path}: {response.describe()}")
+            value = response.header("Cache-Control")
+            require(value == "no-cache", f"GET {path} sends Cache-Control {value!r}, not 'no-cache'")
+        manifest = request(base + "/manifest.webmanifest")
+        kind = manifest.header("Content-Type") or ""
+        require(kind.startswith("application/manifest+json"),
+                f"GET /manifest.webmanifest sends Content-Type {kind!r}")
+        require(json.loads(manifest.body).get("name") == PROJECT_NAME,
+                f"the web manifest does not name the project: {manifest.describe()}")
+
+    def offline_reload(self, base):
+        """The first load installs the service worker, which precaches the
+        build; then the network is switched off in the browser, for the page
+        and for the service worker's own target, so that nothing but the
+        worker's cache can answer (the page's fetch of /api/hello fails)."""
+        chromium = browser.Browser(self.work, self.log("chromium-offline.log"))
+        try:
+            page = chromium.open(base + "/")
+            text = json.dumps(APP_TEXT["vite"])
+            rendered = f"document.getElementById('root') && document.getElementById('root').innerText.includes({text})"
+            page.wait_for(rendered, "the app is not rendered on the first load")
+            page.wait_for("navigator.serviceWorker.controller !== null && "
+                          "navigator.serviceWorker.controller.state === 'activated'",
+                          "no active service worker controls the page after the first load", attempts=240)
+            scope = page.evaluate("navigator.serviceWorker.ready.then((registration) => registration.scope)")
+            require(scope == base + "/", f"the service worker's scope is {scope!r}, not {base + '/'!r}")
+            precached = page.evaluate(
+                "caches.keys().then(async (names) => { for (const name of names) { const cache = await "
+                "caches.open(name); if ((await cache.keys()).some((request) => new URL(request.url).pathname "
+                "=== '/index.html')) return true; } return false; })")
+            require(precached, "the service worker's caches hold no index.html")
+            workers = [target for target in chromium.call("Target.getTargets")["targetInfos"]
+                       if target["type"] == "service_worker"]
+            require(workers, "the browser shows no service worker target")
+            offline = {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+            sessions = [page.session] + [chromium.call("Target.attachToTarget",
+                                                       {"targetId": worker["targetId"], "flatten": True})["sessionId"]
+                                         for worker in workers]
+            for session in sessions:
+                chromium.call("Network.enable", session=session)
+                chromium.call("Network.emulateNetworkConditions", offline, session=session)
+            answer = page.evaluate("fetch('/api/hello').then((response) => 'answered ' + response.status, "
+                                   "(error) => 'failed')")
+            require(answer == "failed", f"with the network off, fetch('/api/hello') {answer}")
+            page.evaluate("document.getElementById('root').setAttribute('data-before-reload', '1')")
+            chromium.call("Page.reload", {}, session=page.session)
+            reloaded = (f"document.readyState === 'complete' && !document.getElementById('root')"
+                        f".hasAttribute('data-before-reload') && {rendered}")
+            for _ in range(240):
+                try:
+                    if page.evaluate(reloaded):
+                        break
+                except CheckFailed:
+                    pass  # the page is between two documents
+                time.sleep(0.25)
+            else:
+                raise CheckFailed("the app is not rendered again with the network off; the page's text: "
+                                  f"{page.evaluate('document.body ? document.body.innerText : null')!r}")
+            require(page.evaluate("navigator.serviceWorker.controller !== null"),
+                    "the reloaded page is not controlled by the service worker")
         finally:
             chromium.stop()
 

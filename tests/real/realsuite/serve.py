@@ -2,7 +2,8 @@
 starts it (the "Start Backend" task and the "Debug Backend" configuration),
 the backend as the image starts it, and for a medium project nginx with the
 site configuration that the Dockerfile writes and the frontend's development
-server ("npm start") proxying /api to the backend.
+server (its "Start Frontend" task) proxying /api to the backend; a Vite
+frontend is rendered from its dev server in chromium too.
 
 The "Start Backend" task is a background task: the editor waits for a line
 of the server that its problem matcher's endsPattern matches before it starts
@@ -24,6 +25,7 @@ import subprocess
 import sys
 import time
 
+from . import browser
 from .common import (CheckFailed, Checks, Server, expect_body, expect_hello, free_port,
                      read_text, request, require, run_logged, tail, wait_until_answering)
 
@@ -188,6 +190,7 @@ def nginx_serves(plan, checks):
     directory = os.path.join(plan.work, "nginx-live")
     base = f"http://127.0.0.1:{port}"
     build = plan.nginx["build"]
+    vite = plan.nginx.get("tool") == "vite"
     servers = []
 
     def read(name):
@@ -228,8 +231,13 @@ def nginx_serves(plan, checks):
             expect_body(base + "/some/deep/link", read("index.html"), "index.html (fallback)")
 
         def asset():
-            manifest = json.loads(read("asset-manifest.json"))
-            main = manifest["files"]["main.js"]
+            if vite:
+                found = re.findall(r'src="(/assets/[^"]+\.js)"', read("index.html").decode())
+                require(len(found) == 1, f"the built index.html names the scripts {found}, not one")
+                main = found[0]
+            else:
+                manifest = json.loads(read("asset-manifest.json"))
+                main = manifest["files"]["main.js"]
             expect_body(base + main, read(main.lstrip("/")), f"the built {main}")
 
         def index_no_store():
@@ -238,13 +246,17 @@ def nginx_serves(plan, checks):
             value = response.header("Cache-Control")
             require(value == "no-store", f"GET /index.html sends Cache-Control {value!r}, not 'no-store'")
 
-        def service_worker():
-            require(os.path.isfile(os.path.join(build, "service-worker.js")),
-                    "the frontend build has no service-worker.js")
-            response = expect_body(base + "/service-worker.js", read("service-worker.js"),
-                                   "the built service-worker.js")
+        def no_cache(name):
+            require(os.path.isfile(os.path.join(build, name)), f"the frontend build has no {name}")
+            response = expect_body(base + "/" + name, read(name), f"the built {name}")
             value = response.header("Cache-Control")
-            require(value == "no-cache", f"GET /service-worker.js sends Cache-Control {value!r}, not 'no-cache'")
+            require(value == "no-cache", f"GET /{name} sends Cache-Control {value!r}, not 'no-cache'")
+            return response
+
+        def manifest():
+            kind = no_cache("manifest.webmanifest").header("Content-Type") or ""
+            require(kind.startswith("application/manifest+json"),
+                    f"GET /manifest.webmanifest sends Content-Type {kind!r}, not application/manifest+json")
 
         def api():
             expect_hello(base + "/api/hello")
@@ -253,7 +265,11 @@ def nginx_serves(plan, checks):
         checks.run("nginx answers a deep link with index.html", deep_link)
         checks.run("nginx serves the built main script", asset)
         checks.run("nginx sends Cache-Control: no-store for /index.html", index_no_store)
-        checks.run("nginx sends Cache-Control: no-cache for /service-worker.js", service_worker)
+        worker = "sw.js" if vite else "service-worker.js"
+        checks.run(f"nginx sends Cache-Control: no-cache for /{worker}", no_cache, worker)
+        if vite:
+            checks.run("nginx sends Cache-Control: no-cache and the manifest's type for /manifest.webmanifest",
+                       manifest)
         checks.run("nginx proxies /api/hello to the backend", api)
     finally:
         for server in reversed(servers):
@@ -339,8 +355,25 @@ def wait_for_dev_server(front, dev, attempts=600, pause=0.5):
     raise CheckFailed(f"GET {url} was not answered with 200: last {last.describe()}\n{dev.describe()}")
 
 
+def render_from_dev_server(plan, port):
+    """chromium shows the app that the dev server serves, and the page's own
+    fetch('/api/hello') goes through the dev server's proxy to the backend."""
+    chromium = browser.Browser(plan.work, os.path.join(plan.logs, "chromium-dev-server.log"))
+    try:
+        page = chromium.open(f"http://127.0.0.1:{port}/")
+        page.wait_for("document.getElementById('root') && "
+                      "document.getElementById('root').innerText.includes('Get started')",
+                      "the app's own text 'Get started' is not rendered", attempts=240)
+        answer = page.evaluate("fetch('/api/hello').then((response) => response.json())")
+        require(answer == {"message": "Hello from the backend!"}, f"fetch('/api/hello') in the page: {answer}")
+        browser.no_errors(page)
+    finally:
+        chromium.stop()
+
+
 def frontend_dev_server(plan, checks):
     front = plan.frontend
+    vite = front.get("tool") == "vite"
     servers = []
     address = None
     early = []
@@ -348,7 +381,8 @@ def frontend_dev_server(plan, checks):
     def started():
         nonlocal address, early
         require(plan.dev is not None, "tasks.json has no task 'Start Backend'")
-        address = PrivateAddress()
+        if not vite:
+            address = PrivateAddress()
         backend = Server("dev-backend", ["/bin/sh", "-c", plan.dev["command"]], plan.dev["cwd"], plan.env,
                          os.path.join(plan.logs, "dev-backend.log"))
         servers.append(backend)
@@ -365,7 +399,7 @@ def frontend_dev_server(plan, checks):
 
     try:
         name = (f"'{front['command']}' in frontend, no PORT given, listens on the chosen frontend port "
-                f"{front['port']} (namespace with the private address {PRIVATE_ADDRESS})")
+                f"{front['port']}" + ("" if vite else f" (namespace with the private address {PRIVATE_ADDRESS})"))
         if checks.run(name, started) is None:
             return
 
@@ -393,8 +427,12 @@ def frontend_dev_server(plan, checks):
         checks.run("the 'Start Frontend' task's endsPattern (JavaScript RegExp) matches no line the dev server "
                    "printed before it answered, and a line printed once it answers", ready_signal)
         checks.run("the frontend's dev server proxies /api/hello to the running backend", proxied)
-        checks.run(f"the frontend's dev server does not listen on create-react-app's default port "
+        checks.run(f"the frontend's dev server does not listen on its tool's default port "
                    f"{front['default_port']}", not_default)
+        if vite:
+            checks.run("chromium renders the app from the dev server, and its fetch('/api/hello') is answered "
+                       "through the dev server's proxy, with no error in the page", render_from_dev_server, plan,
+                       front["port"])
     finally:
         for server in reversed(servers):
             server.stop()

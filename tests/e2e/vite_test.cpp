@@ -1,0 +1,287 @@
+// The medium project with --frontend vite as a user makes it: the commands
+// with their exact words in order, the files it writes (each the text its
+// golden file pins, for shop-app at the default ports), the option with
+// asked questions, its misfits, its plan, a frontend that create-vite
+// leaves alone, and that --frontend cra is the run without the option.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using Args = std::vector<std::string>;
+using Commands = std::vector<std::vector<std::string>>;
+
+const std::vector<std::string> kCreateVite = {"npm", "create",     "vite@9",   "frontend",
+                                              "--",  "--template", "react-ts", "--no-interactive"};
+const std::vector<std::string> kPwaInstall = {"npm",      "install",    "--prefix",
+                                              "frontend", "--save-dev", "vite-plugin-pwa@2"};
+const std::vector<std::string> kBackendInit = {"npm", "init", "-y"};
+const std::vector<std::string> kExpressInstall = {"npm",     "install", "--prefix",       "backend",
+                                                  "express", "dotenv",  "@types/express", "@types/dotenv"};
+const std::vector<std::string> kFastifyInstall = {"npm",     "install", "--prefix",     "backend",
+                                                  "fastify", "dotenv",  "@types/dotenv"};
+const std::vector<std::string> kDevTools = {"npm",        "install",    "--prefix",      "backend",
+                                            "--save-dev", "nodemon",    "typescript@5",  "ts-node",
+                                            "jest@30",    "ts-jest@29", "@types/jest@30"};
+
+// What the stand-in's create-vite writes as the frontend's manifest.
+const std::string kCreateViteManifest =
+    "{\n  \"name\": \"frontend\",\n  \"private\": true,\n  \"version\": \"0.0.0\",\n  \"type\": \"module\",\n"
+    "  \"scripts\": {\n    \"dev\": \"vite\",\n    \"build\": \"tsc -b && vite build\"\n  }\n}\n";
+
+const Args kViteOptions = {"--kind", "b", "--name", "shop-app", "--frontend", "vite", "--yes"};
+
+Args viteOptions(const std::string& server) {
+  Args args = kViteOptions;
+  args.insert(args.end(), {"--server", server});
+  return args;
+}
+
+std::string golden(const std::string& name) { return readFile(std::string(TEST_SOURCE_DIR) + "/unit/golden/" + name); }
+
+// What a run with an answer option ends with: the success message, then
+// the next steps, the frontend's development server started with its own
+// script.
+void expectDoneWithNextSteps(const std::string& out, const std::string& frontendStart = "npm run dev") {
+  const auto done = out.find(kMediumDone);
+  ASSERT_NE(done, std::string::npos) << out;
+  const std::string after = out.substr(done + kMediumDone.size());
+  EXPECT_EQ(after.rfind("\nNächste Schritte im Projektordner:\n", 0), 0u) << after;
+  EXPECT_NE(after.find("  (cd frontend && " + frontendStart + ")"), std::string::npos) << after;
+}
+
+TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
+  struct Case {
+    const char* server;
+    bool piped;  // the questions answered on standard input, the tool as an option
+    Commands commands;
+  };
+  const std::vector<Case> cases = {
+      {"express", false, {kCreateVite, kPwaInstall, kBackendInit, kExpressInstall, kDevTools}},
+      {"fastify", true, {kCreateVite, kPwaInstall, kBackendInit, kFastifyInstall, kDevTools}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.server) + (c.piped ? ", answers piped" : ", answers as options"));
+    TempDir dir;
+    RunResult result = c.piped ? run(dir.path, answers('b', c.server), {.args = {"--frontend", "vite"}})
+                               : run(dir.path, "", {.args = viteOptions(c.server)});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(loggedCommands(dir.path), c.commands);
+    expectDoneWithNextSteps(result.out);
+    // Each file as its text renders for shop-app at 8800, 80 and 3000.
+    for (const auto& [path, text] :
+         std::vector<std::pair<std::string, std::string>>{{"frontend/vite.config.ts", "ViteConfigTemplate"},
+                                                          {"Dockerfile", "MediumProjectViteDockerfileTemplate"},
+                                                          {"docker-compose.yml", "MediumProjectDockerComposeTemplate"},
+                                                          {"backend/tsconfig.json", "BackendTsConfigTemplate"},
+                                                          {"backend/jest.config.js", "BackendJestConfigTemplate"},
+                                                          {".vscode/tasks.json", "TasksJsonMediumVite"},
+                                                          {".vscode/launch.json", "LaunchJsonMediumVite"},
+                                                          {".dockerignore", "DockerignoreVite"},
+                                                          {".gitignore", "Git_ignore"}}) {
+      EXPECT_EQ(readFile(dir.path + "/" + path), golden(text)) << path;
+    }
+    const std::string index =
+        c.server == std::string("express") ? "MediumProjectExpressIndexTemplate" : "MediumProjectFastifyIndexTemplate";
+    EXPECT_EQ(readFile(dir.path + "/backend/src/index.ts"), golden(index));
+    // No edit that only create-react-app understands, none of its set-up files.
+    EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), kCreateViteManifest);
+    for (const char* file :
+         {"frontend/.env.development", "frontend/.env", "frontend/tsconfig.json", "frontend/src/react-app-env.d.ts"}) {
+      EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
+    }
+  }
+}
+
+// The option answers no question of the dialogue: the same questions are
+// asked with it as without it, and the run is the one the options make.
+TEST(ViteFrontend, IsNeverAskedAndCombinesWithAskedQuestions) {
+  TempDir withOption, withoutOption, allOptions;
+  RunResult asked = run(withOption.path, answers('b'), {.args = {"--frontend", "vite"}});
+  RunResult plain = run(withoutOption.path, answers('b'));
+  RunResult given = run(allOptions.path, "", {.args = viteOptions("express")});
+  ASSERT_EQ(asked.exitStatus, 0) << asked.err;
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  const std::string dialogue = plain.out.substr(0, plain.out.find(kMediumStart));
+  EXPECT_EQ(asked.out.substr(0, asked.out.find(kMediumStart)), dialogue);
+  EXPECT_EQ(asked.out.substr(asked.out.find(kMediumStart)), given.out.substr(given.out.find(kMediumStart)));
+  EXPECT_EQ(loggedCommands(withOption.path), loggedCommands(allOptions.path));
+}
+
+TEST(ViteFrontend, FitsTheMediumProjectAloneAndNamesItsTwoTools) {
+  struct Case {
+    Args args;
+    std::string input;
+    std::string err;
+  };
+  const std::string misfit = "passt nicht zur Projektart ";
+  const std::vector<Case> cases = {
+      {{"--kind", "a", "--frontend", "vite"},
+       "",
+       "projektstart: --frontend passt nicht zur Projektart a: nur ein mittleres Projekt hat ein Frontend.\n"},
+      {{"--kind", "c", "--frontend=cra"},
+       "",
+       "projektstart: --frontend passt nicht zur Projektart c: nur ein mittleres Projekt hat ein Frontend.\n"},
+      // Checked right after the menu's answer, before the next question.
+      {{"--frontend", "vite"},
+       "a\n",
+       "projektstart: --frontend passt nicht zur Projektart a: nur ein mittleres Projekt hat ein Frontend.\n"},
+      {{"--kind", "b", "--frontend", "webpack"},
+       "",
+       "projektstart: --frontend \"webpack\": erlaubt sind cra oder vite.\n"},
+      {{"--kind", "b", "--frontend"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const auto& arg : c.args) trace += arg + " ";
+    SCOPED_TRACE(trace);
+    TempDir dir;
+    RunResult result = run(dir.path, c.input, {.args = c.args});
+    EXPECT_EQ(result.exitStatus, 64);
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.err, c.err + "Siehe projektstart --help.\n");
+    }
+    EXPECT_NE(result.err.find("--frontend"), std::string::npos) << result.err;
+    EXPECT_TRUE(loggedCommands(dir.path).empty());
+    EXPECT_TRUE(entriesIn(dir.path).empty());
+  }
+  // The value is read as the questions read a word: trimmed, lower-cased.
+  TempDir dir;
+  RunResult result = run(
+      dir.path, "",
+      {.args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes", "--frontend", " VITE ", "--dry-run"}});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(result.out.find("npm create vite@9 frontend"), std::string::npos) << result.out;
+}
+
+TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
+  TempDir dir;
+  RunResult dry = run(dir.path, "",
+                      {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "vite",
+                                "--frontend-port", "5174", "--yes"}});
+  EXPECT_EQ(dry.exitStatus, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n"
+            "  Befehl in .: npm create vite@9 frontend -- --template react-ts --no-interactive\n"
+            "  Befehl in . (nur wenn create-vite die App gemacht hat): "
+            "npm install --prefix frontend --save-dev vite-plugin-pwa@2\n"
+            "  Ordner neu: backend/src\n"
+            "  Befehl in backend: npm init -y\n"
+            "  Befehl in .: npm install --prefix backend fastify dotenv @types/dotenv\n"
+            "  Befehl in .: npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 "
+            "@types/jest@30\n"
+            "  Datei neu: backend/tsconfig.json\n"
+            "  Datei neu: docker-compose.yml\n"
+            "  Datei neu: backend/src/index.ts\n"
+            "  Datei neu: Dockerfile\n"
+            "  Datei neu: backend/jest.config.js\n"
+            "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/vite.config.ts\n"
+            "  Ordner neu: .vscode\n"
+            "  Datei neu: .gitignore\n"
+            "  Datei neu: .dockerignore\n"
+            "  Datei neu: .vscode/tasks.json\n"
+            "  Datei neu: .vscode/launch.json\n"
+            // A run with answer options leaves the state file last.
+            "  Datei neu: .projektstart.json\n");
+  EXPECT_TRUE(entriesIn(dir.path).empty());
+  EXPECT_TRUE(loggedCommands(dir.path).empty());
+}
+
+// In a frontend folder that holds files, create-vite makes nothing, says
+// so and ends with status 0: the run installs nothing there and keeps its
+// files; the guard names the folder, and --strict counts it as failed.
+TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path + "/frontend");
+  writeFile(dir.path + "/frontend/vite.config.ts", "// the user's own\n");
+  writeFile(dir.path + "/frontend/package.json", "{}\n");
+
+  RunResult refused = run(dir.path, "", {.args = viteOptions("express")});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.err.find("  frontend/"), std::string::npos) << refused.err;
+  EXPECT_TRUE(loggedCommands(dir.path).empty());
+
+  for (bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "--strict" : "without --strict");
+    Args args = viteOptions("express");
+    args.emplace_back("--overwrite");
+    if (strict) args.emplace_back("--strict");
+    RunResult result = run(dir.path, "", {.args = args});
+    EXPECT_EQ(result.exitStatus, strict ? 3 : 0) << result.err;
+    EXPECT_NE(result.out.find("Operation cancelled\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Fehler beim Anlegen des Frontends: frontend war nicht leer, create-vite hat nichts "
+                              "angelegt\n"),
+              std::string::npos)
+        << result.out;
+    // --strict stops at that failure; without it the run goes on to its end.
+    if (strict) {
+      EXPECT_EQ(result.out.find(kMediumDone), std::string::npos) << result.out;
+    } else {
+      expectDoneWithNextSteps(result.out);
+      EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
+    }
+    for (const auto& command : loggedCommands(dir.path)) {
+      EXPECT_NE(command, kPwaInstall) << "nothing is installed into the user's frontend";
+    }
+    EXPECT_EQ(readFile(dir.path + "/frontend/vite.config.ts"), "// the user's own\n");
+    EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), "{}\n");
+  }
+
+  // A folder that holds nothing but a repository takes the app.
+  TempDir repository;
+  std::filesystem::create_directories(repository.path + "/frontend/.git");
+  RunResult made = run(repository.path, "", {.args = viteOptions("express")});
+  EXPECT_EQ(made.exitStatus, 1) << "the guard names the folder all the same";
+  Args args = viteOptions("express");
+  args.insert(args.end(), {"--overwrite", "--strict"});
+  made = run(repository.path, "", {.args = args});
+  EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
+  EXPECT_EQ(readFile(repository.path + "/frontend/vite.config.ts"), golden("ViteConfigTemplate"));
+  EXPECT_TRUE(std::filesystem::is_directory(repository.path + "/frontend/.git"));
+}
+
+// create-vite's app missing after its command (it failed): nothing waits
+// for it, and the run goes on to its end.
+TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
+  TempDir dir;
+  RunResult result =
+      run(dir.path, "", {.env = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npm", "1"}}, .args = viteOptions("fastify")});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.rfind(kMediumStart, 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("Fehler beim Ausführen des Befehls npm: exit status 1\n"), std::string::npos);
+  expectDoneWithNextSteps(result.out);
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateVite, kBackendInit, kFastifyInstall, kDevTools}));
+  EXPECT_FALSE(exists(dir.path + "/frontend"));
+  EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
+}
+
+// --frontend cra is create-react-app's frontend, the run without the option:
+// the same transcript (but the next steps that every run with an answer
+// option ends with), commands and files.
+TEST(ViteFrontend, CraIsTheRunWithoutTheOption) {
+  TempDir plain, cra;
+  RunResult without = run(plain.path, answers('b', "fastify"));
+  RunResult with = run(cra.path, answers('b', "fastify"), {.args = {"--frontend", "cra"}});
+  ASSERT_EQ(without.exitStatus, 0);
+  EXPECT_EQ(with.exitStatus, 0);
+  EXPECT_EQ(with.out.substr(0, without.out.size()), without.out);
+  expectDoneWithNextSteps(with.out, "npm start");
+  EXPECT_EQ(with.err, without.err);
+  EXPECT_EQ(loggedCommands(cra.path), loggedCommands(plain.path));
+  for (const char* file : {"Dockerfile", ".vscode/tasks.json", ".vscode/launch.json", ".dockerignore",
+                           "frontend/package.json", "frontend/.env.development"}) {
+    EXPECT_EQ(readFile(cra.path + "/" + std::string(file)), readFile(plain.path + "/" + std::string(file))) << file;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
