@@ -189,7 +189,7 @@ TEST(Update, AFreshProjectOfEachKindIsCurrent) {
     RunResult check = run(dir.path, "", {.args = {"update", "--check"}});
     EXPECT_EQ(check.exitStatus, 0) << check.out;
     EXPECT_TRUE(check.out.ends_with("Das Projekt ist aktuell.\n")) << check.out;
-    for (const std::string& line : {"entfernt", "neu:", "ersetzt", "Fehler"}) {
+    for (const std::string_view line : {"entfernt", "neu:", "ersetzt", "Fehler"}) {
       EXPECT_EQ(check.out.find(line), std::string::npos) << check.out;
     }
     RunResult updated = run(dir.path, "", {.args = {"update", "--yes"}});
@@ -412,6 +412,16 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
           .exitStatus,
       0);
   EXPECT_EQ(readFile(dir.path + "/.projektstart.json"), state);
+  // A run that --strict stopped at a failed command writes nothing after it,
+  // the state included; without --strict the run goes on and leaves it.
+  for (bool strict : {true, false}) {
+    TempDir failing;
+    Args args = kSmall;
+    if (strict) args.emplace_back("--strict");
+    const RunResult ended = run(failing.path, "", {.env = {{"STANDIN_EXIT_npm", "1"}}, .args = args});
+    EXPECT_EQ(ended.exitStatus, strict ? 3 : 0) << ended.out;
+    EXPECT_EQ(exists(failing.path + "/.projektstart.json"), !strict) << ended.out;
+  }
   // A React Native project holds no file of the program's own.
   TempDir native;
   ASSERT_EQ(run(native.path, "", {.args = {"--kind", "c", "--name", "app", "--yes"}}).exitStatus, 0);
