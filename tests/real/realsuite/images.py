@@ -114,9 +114,11 @@ class Container:
         # When the container itself ended, by podman's record: what podman
         # does after that (conmon, the network, the bookkeeping) takes its own
         # time on a loaded machine and says nothing about the stop signal.
-        finished = podman("inspect", "--format", "{{.State.FinishedAt.UnixNano}}", self.name, timeout=60)
-        require(finished.returncode == 0, f"podman inspect: {finished.stderr.strip()}")
-        ended = int(finished.stdout.strip()) / 1e9 - asked
+        # The container is run with --rm, so its record is its last "died" event.
+        died = podman("events", "--stream=false", "--filter", f"container={self.id}", "--filter", "event=died",
+                      "--format", "{{.Time.UnixNano}}", timeout=60)
+        require(died.returncode == 0 and died.stdout.split(), f"podman events: {died.stderr.strip()}")
+        ended = int(died.stdout.split()[-1]) / 1e9 - asked
         podman("rm", "--force", "--ignore", self.name, timeout=60)
         return result, seconds, ended, exit_codes(self.id)
 
