@@ -16,7 +16,9 @@ enum ExitStatus : int {
   /// The run stopped early with a message: another run works in the same
   /// folder, standard input ended before the last answer, the replace guard
   /// was not let replace or edit what is there, or the backend folder cannot
-  /// be made.
+  /// be made. An update: it left conflicts to resolve, or it stopped without
+  /// a state to work from, without leave to write, or with files it could
+  /// not write.
   ExitStopped = 1,
 
   /// A fatal failure: a file cannot be written, or frontend/package.json
@@ -29,6 +31,9 @@ enum ExitStatus : int {
   /// stopped there, having run and written nothing further.
   ExitStrictFailure = 3,
 
+  /// update --check: an update would change files of the project.
+  ExitUpdateAvailable = 4,
+
   /// sysexits' EX_USAGE: the command line is misused. The failure went to
   /// standard error before anything was asked, run or written.
   ExitUsage = 64,
@@ -40,5 +45,5 @@ enum ExitStatus : int {
 };
 
 /// Every exit status, in the order in which --help lists them.
-inline constexpr std::array<ExitStatus, 6> kExitStatuses = {ExitSuccess,       ExitStopped, ExitFatal,
-                                                            ExitStrictFailure, ExitUsage,   ExitOutputFailed};
+inline constexpr std::array<ExitStatus, 7> kExitStatuses = {
+    ExitSuccess, ExitStopped, ExitFatal, ExitStrictFailure, ExitUpdateAvailable, ExitUsage, ExitOutputFailed};

@@ -2,18 +2,21 @@
 // the current directory, or takes the answers from the command line, then
 // takes the steps of that kind's generator: first with the planner, which
 // gives the plan, then, unless the plan is all that was asked for, with the
-// doer.
+// doer. A run with answer options leaves the state file behind, from which
+// "projektstart update" keeps the project current.
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console.h"
 #include "dialogue.h"
+#include "disk.h"
 #include "doer.h"
 #include "exit_status.h"
 #include "fail.h"
@@ -24,8 +27,12 @@
 #include "next_steps.h"
 #include "options.h"
 #include "planner.h"
+#include "rendering.h"
 #include "signals.h"
+#include "state.h"
 #include "steps.h"
+#include "template_set.h"
+#include "update.h"
 #include "usage.h"
 
 namespace {
@@ -37,17 +44,28 @@ namespace {
 }
 
 void initializeProject(Steps& steps, const Choice& choice, bool git) {
-  switch (choice.Kind) {
-    case ProjectKind::SmallWeb:
-      initializeSmallWebProject(steps, choice.Settings);
-      break;
-    case ProjectKind::Medium:
-      initializeMediumProject(steps, choice.Settings);
-      break;
-    case ProjectKind::ReactNative:
-      initializeReactNativeProject(steps, git);
-      break;
-  }
+  withTemplateSet(steps, [&choice, git](Steps& withTexts) {
+    switch (choice.Kind) {
+      case ProjectKind::SmallWeb:
+        initializeSmallWebProject(withTexts, choice.Settings);
+        break;
+      case ProjectKind::Medium:
+        initializeMediumProject(withTexts, choice.Settings);
+        break;
+      case ProjectKind::ReactNative:
+        initializeReactNativeProject(withTexts, git);
+        break;
+    }
+  });
+}
+
+// The step that leaves the state file behind, as the plan shows it.
+PlannedStep stateStep() {
+  PlannedStep step;
+  step.Path = std::string(kStateFileName);
+  step.Action = isMissing(step.Path) ? StepAction::NewFile : StepAction::EditFile;
+  if (step.Action == StepAction::EditFile) step.Detail = "Zustand für projektstart update";
+  return step;
 }
 
 }  // namespace
@@ -80,25 +98,48 @@ int main(int argc, char** argv) {
   }
 
   LineReader reader;
+  if (options.Update) {
+    const UpdateRequest request{.Terminal = ::isatty(0) == 1,
+                                .Yes = options.Yes,
+                                .DryRun = options.DryRun,
+                                .Check = options.Check,
+                                .Adopt = options.Adopt,
+                                .Overwrite = options.Overwrite,
+                                .Strict = options.Strict,
+                                .Given = options.Given};
+    // An update renders the project's own files; the repository is the user's.
+    const auto projectSteps = [](Steps& steps, const Choice& choice) { initializeProject(steps, choice, false); };
+    return runUpdate(reader, request, projectSteps, afterUpdateFile);
+  }
+
   Failure misuse;
   auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
   if (misuse) stopForUsage(*misuse);
   if (!choice) reportAndStop(kNoMoreInput);
 
   // Every run plans first, with the same generator: the plan is what a dry
-  // run shows and where the guard learns what would be replaced. With --git
-  // the repository's steps follow, for what the project's own plan lays
-  // down.
+  // run shows and where the guard learns what would be replaced. A run with
+  // answer options remembers what it wrote, in the state file after the
+  // project's steps (a React Native project holds no file of the program's
+  // own). With --git the repository's steps follow, for what the project's
+  // own plan lays down, the state file included.
   std::error_code ignored;
   const std::string root = std::filesystem::current_path(ignored).string();
   const auto project = [&choice, &options](Steps& steps) { initializeProject(steps, *choice, options.Git); };
-  const Repository repository = options.Git ? repositoryFor(planSteps(project), root) : Repository{};
-  const auto generator = [&project, &options, &repository](Steps& steps) {
-    project(steps);
-    if (options.Git) makeRepository(steps, repository, programVersion());
-  };
-  const std::vector<PlannedStep> plan = planSteps(generator);
-  const AlreadyThere there = alreadyThere(plan, root);
+  const bool recordsState = anyAnswerGiven(options.Given) && choice->Kind != ProjectKind::ReactNative;
+  std::vector<PlannedStep> plan = planSteps(project);
+  if (recordsState) plan.push_back(stateStep());
+  const Repository repository = options.Git ? repositoryFor(plan, root) : Repository{};
+  const auto repositorySteps = [&repository](Steps& steps) { makeRepository(steps, repository, programVersion()); };
+  if (options.Git) {
+    const std::vector<PlannedStep> repositoryPlan = planSteps(repositorySteps);
+    plan.insert(plan.end(), repositoryPlan.begin(), repositoryPlan.end());
+  }
+  // The state file is the program's own: the guard does not ask for it.
+  std::vector<PlannedStep> guarded;
+  std::copy_if(plan.begin(), plan.end(), std::back_inserter(guarded),
+               [](const PlannedStep& step) { return step.Path != kStateFileName; });
+  const AlreadyThere there = alreadyThere(guarded, root);
   if (options.DryRun) {
     std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n" + planText(plan, root);
     if (!there.empty()) shown += thereAlready(there);
@@ -112,13 +153,34 @@ int main(int argc, char** argv) {
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
   // A run that the guard speaks for keeps the plan's word; a run without
-  // answer options writes as it always has.
-  const RunOutcome run = doSteps(generator, {.Plan = plan,
-                                             .Root = root,
-                                             .KeepToPlan = guard.Yes || guard.AnswersGiven,
-                                             .StopAtFirstFailure = options.Strict});
+  // answer options writes as it always has. The state file follows the
+  // project's steps and comes before the repository's, so that the first
+  // commit holds it; a run that --strict stopped writes neither.
+  const RunRules rules{
+      .Plan = plan, .Root = root, .KeepToPlan = guard.Yes || guard.AnswersGiven, .StopAtFirstFailure = options.Strict};
+  std::vector<RenderedFile> written;
+  RunOutcome run = doSteps(
+      [&](Steps& doer) {
+        if (recordsState) {
+          written = takeAndRecordSteps(project, doer, root);
+        } else {
+          project(doer);
+        }
+      },
+      rules);
+  Failure stateFailure;
+  if (recordsState && !run.Stopped) {
+    stateFailure = writeRunState(*choice, written);
+    reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
+    run.Stopped = options.Strict && stateFailure.has_value();
+  }
+  if (options.Git && !run.Stopped) {
+    const RunOutcome repositoryRun = doSteps(repositorySteps, rules);
+    run.SomethingFailed = run.SomethingFailed || repositoryRun.SomethingFailed;
+    run.Stopped = repositoryRun.Stopped;
+  }
   // A run without answer options says what it always said; one that --strict
   // stopped says nothing after the line that names the step.
   if (anyAnswerGiven(options.Given) && !run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings));
-  return options.Strict && run.SomethingFailed ? ExitStrictFailure : ExitSuccess;
+  return options.Strict && (run.SomethingFailed || stateFailure) ? ExitStrictFailure : ExitSuccess;
 }

@@ -52,9 +52,35 @@ void rewriteManifest(const std::string& path, std::string_view operation, CallSi
 
 }  // namespace
 
+std::string manifestEntryPointer(ManifestEntry entry) {
+  switch (entry) {
+    case ManifestEntry::Proxy:
+      return "/proxy";
+    case ManifestEntry::StartScript:
+      return "/scripts/start";
+    case ManifestEntry::Port:
+      break;
+  }
+  return "/port";
+}
+
+json manifestEntryValue(const ManifestEdit& edit) {
+  switch (edit.Entry) {
+    case ManifestEntry::Proxy:
+      return "http://localhost:" + std::to_string(edit.Port);
+    case ManifestEntry::StartScript:
+      return "BROWSER=None react-scripts start";
+    case ManifestEntry::Port:
+      break;
+  }
+  // An integer, so that every port is written with all its digits.
+  return edit.Port;
+}
+
 void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller) {
-  rewriteManifest(path, "modifyPackageJSONProxy", caller,
-                  [&](json& document) { document["proxy"] = "http://localhost:" + std::to_string(backendPort); });
+  rewriteManifest(path, "modifyPackageJSONProxy", caller, [&](json& document) {
+    document["proxy"] = manifestEntryValue({ManifestEntry::Proxy, backendPort});
+  });
 }
 
 void modifyPackageJSONStartScript(const std::string& path, CallSite caller) {
@@ -63,11 +89,12 @@ void modifyPackageJSONStartScript(const std::string& path, CallSite caller) {
     if (scripts == document.end() || !scripts->is_object()) {
       fatalFailure("scripts not a valid object", "modifyPackageJSONStartScript", caller);
     }
-    (*scripts)["start"] = "BROWSER=None react-scripts start";
+    (*scripts)["start"] = manifestEntryValue({ManifestEntry::StartScript});
   });
 }
 
 void modifyPackageJSONPort(const std::string& path, std::int64_t frontendPort, CallSite caller) {
-  // An integer, so that every port is written with all its digits.
-  rewriteManifest(path, "modifyPackageJSONPort", caller, [&](json& document) { document["port"] = frontendPort; });
+  rewriteManifest(path, "modifyPackageJSONPort", caller, [&](json& document) {
+    document["port"] = manifestEntryValue({ManifestEntry::Port, frontendPort});
+  });
 }

@@ -6,10 +6,18 @@
 /// edit wrote it; failure texts name the path as given.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "fail.h"
+#include "steps.h"
+
+/// The entry that `edit` sets, as a JSON pointer ("/proxy",
+/// "/scripts/start", "/port"), and the value it sets there. An update
+/// merges the manifest by these entries.
+std::string manifestEntryPointer(ManifestEntry entry);
+nlohmann::json manifestEntryValue(const ManifestEdit& edit);
 
 /// Sets the top-level "proxy" to "http://localhost:<backendPort>".
 void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller = CallSite::current());

@@ -11,7 +11,7 @@ namespace {
 
 // The switches: options that take no value. The options that answer a
 // question come from the dialogue.
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git };
+enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git, Check, Adopt };
 
 struct Spec {
   Name name;
@@ -19,7 +19,7 @@ struct Spec {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Spec, 7> kSpecs = {{
+constexpr std::array<Spec, 9> kSpecs = {{
     {Name::Help, "help", 'h'},
     {Name::Version, "version", 'V'},
     {Name::Yes, "yes", 'y'},
@@ -27,6 +27,8 @@ constexpr std::array<Spec, 7> kSpecs = {{
     {Name::Strict, "strict", 0},
     {Name::Overwrite, "overwrite", 0},
     {Name::Git, "git", 0},
+    {Name::Check, "check", 0},
+    {Name::Adopt, "adopt", 0},
 }};
 
 const Spec* findLong(std::string_view longName) {
@@ -147,7 +149,24 @@ void setFlag(Options& options, Name name) {
     case Name::Git:
       options.Git = true;
       break;
+    case Name::Check:
+      options.Check = true;
+      break;
+    case Name::Adopt:
+      options.Adopt = true;
+      break;
   }
+}
+
+// What only the update takes, and what it takes only when adopting.
+Failure misfitForCommand(const Options& options) {
+  if (!options.Update && (options.Check || options.Adopt)) {
+    return line(std::string(options.Check ? "--check" : "--adopt") + " gilt nur für projektstart update.");
+  }
+  if (options.Update && !options.Adopt && anyAnswerGiven(options.Given)) {
+    return line("update nimmt Antworten nur mit --adopt; sonst stehen sie in .projektstart.json.");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -156,6 +175,10 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (i == 0 && argument == "update") {
+      options.Update = true;
+      continue;
+    }
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
       return line("unerwartetes Argument " + quoted(argument) + ": projektstart nimmt nur Optionen.");
     }
@@ -194,5 +217,5 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     // A later option of the same name replaces an earlier one.
     if (!giveAnswer(options.Given, option, value)) return rejected(option, value);
   }
-  return std::nullopt;
+  return misfitForCommand(options);
 }

@@ -1,5 +1,6 @@
 #pragma once
-/// The command line. GNU long options, a value either after "=" or as the
+/// The command line: "update" as its first argument for the update
+/// (update.h), then GNU long options, a value either after "=" or as the
 /// next argument (`--name=shop`, `--name shop`), the short switches -h, -V,
 /// -y and -n (also together, as in -yn), and "--" to end the options; no
 /// argument that is not an option is taken.
@@ -31,6 +32,9 @@ struct Options {
   bool Strict = false;     // --strict: a failed command or unwritten file ends with status 3
   bool Overwrite = false;  // --overwrite: replace the user's files without asking
   bool Git = false;        // --git: the finished project a Git repository with its first commit
+  bool Update = false;     // "update": keep the project current instead of making one
+  bool Check = false;      // update --check: only tell whether an update is available
+  bool Adopt = false;      // update --adopt: record a project that has no state file yet
   Answers Given;
 };
 

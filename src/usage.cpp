@@ -15,10 +15,12 @@ namespace {
 // The usage up to its list of exit statuses.
 constexpr std::string_view kOptionsPart =
     "Aufruf: projektstart [OPTION]...\n"
+    "        projektstart update [OPTION]...\n"
     "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an. Was keine Option\n"
     "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
     "Mit mindestens einer Antwort als Option endet ein fertiger Lauf mit den Befehlen,\n"
-    "die das Angelegte starten.\n"
+    "die das Angelegte starten, und lässt .projektstart.json im Projekt: Damit bringt\n"
+    "projektstart update es später auf den Stand einer neueren Fassung.\n"
     "\n"
     "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
     "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
@@ -53,6 +55,17 @@ constexpr std::string_view kOptionsPart =
     "  -h, --help                diese Hilfe zeigen\n"
     "  -V, --version             die Version zeigen\n"
     "Ohne Angabe sind --yes, --dry-run, --overwrite, --strict und --git aus.\n"
+    "\n"
+    "projektstart update (in einem Projekt mit .projektstart.json):\n"
+    "  -n, --dry-run             jede Datei mit ihrem Ergebnis und den Unterschieden\n"
+    "                            zeigen; nichts wird geschrieben\n"
+    "      --check               nur prüfen: Status 4, wenn ein Update Dateien ändern\n"
+    "                            würde\n"
+    "  -y, --yes                 ohne Rückfrage schreiben; ohne Terminal nötig\n"
+    "      --strict              beim ersten Fehler aufhören, Status 3\n"
+    "      --adopt               ein Projekt ohne .projektstart.json übernehmen, mit\n"
+    "                            den Antworten von damals als Optionen\n"
+    "      --overwrite           mit --adopt: abweichende Dateien ersetzen\n"
     "\n";
 
 // Where the manual is, in German and in English, for each way of
@@ -77,12 +90,16 @@ std::string_view meaning(ExitStatus status) {
     case ExitStopped:
       return "im Ordner läuft schon ein projektstart, die Eingabe endete vor der\n"
              "letzten Antwort, vorhandene Dateien wurden nicht ersetzt, oder der\n"
-             "Backend-Ordner lässt sich nicht anlegen";
+             "Backend-Ordner lässt sich nicht anlegen; update: Konflikte sind\n"
+             "aufzulösen, oder es hielt ohne Zustand, Erlaubnis oder geschriebene\n"
+             "Dateien an";
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
     case ExitStrictFailure:
       return "mit --strict: ein Befehl oder ein Git-Schritt schlug fehl, oder eine Datei\n"
              "wurde nicht geschrieben, und der Lauf hielt dort an";
+    case ExitUpdateAvailable:
+      return "update --check: ein Update würde Dateien des Projekts ändern";
     case ExitUsage:
       return "falscher Aufruf: unbekannte Option, fehlender oder abgelehnter Wert,\n"
              "überzähliges Argument, Antwort passt nicht zur Projektart, ein Port\n"

@@ -54,4 +54,15 @@ if(PROJEKTSTART_REAL_TESTS)
   real_kind_tests(project real. run-kind.sh)
   real_kind_tests(editor real.editor. run-editor.sh)
   real_kind_tests(steps real.next-steps. next-steps.sh)
+
+  # A medium project made with options and edited by hand, then updated by
+  # the update's test program (tests/update): proven as every project is,
+  # in the time of its kind.
+  add_test(NAME real.update.b-express
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run-kind.sh b-express
+            $<TARGET_FILE:projektstart> ${REAL_NPM_CACHE} ${REAL_LOGS}/update)
+  set_tests_properties(real.update.b-express PROPERTIES
+    LABELS real
+    TIMEOUT 3000
+    ENVIRONMENT PROJEKTSTART_REAL_UPDATE=$<TARGET_FILE:projektstart_altered>)
 endif()

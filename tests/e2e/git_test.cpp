@@ -64,8 +64,18 @@ Commands gitCommands(const std::string& cwd) {
 
 const Commands kAsked = {{"git", "--version"}, {"git", "rev-parse", "--is-inside-work-tree"}};
 const std::vector<std::string> kInit = {"git", "init", "-q"};
-const std::vector<std::string> kAdd = {
-    "git", "add", "-A", "--", "backend", "Dockerfile", "docker-compose.yml", ".vscode", ".gitignore", ".dockerignore"};
+// The first commit holds the state file of a run with answer options too.
+const std::vector<std::string> kAdd = {"git",
+                                       "add",
+                                       "-A",
+                                       "--",
+                                       "backend",
+                                       "Dockerfile",
+                                       "docker-compose.yml",
+                                       ".vscode",
+                                       ".gitignore",
+                                       ".dockerignore",
+                                       ".projektstart.json"};
 const Commands kWho = {{"git", "var", "GIT_AUTHOR_IDENT"}, {"git", "var", "GIT_COMMITTER_IDENT"}};
 const std::vector<std::string> kCommit = {"git", "commit", "-q", "-m", kMessage};
 
@@ -211,10 +221,11 @@ TEST(Git, ThePlanShowsTheGitStepsLastAndRunsNone) {
   EXPECT_EQ(result.err, "");
   const std::string tail =
       "  Datei neu: .vscode/launch.json\n"
+      "  Datei neu: .projektstart.json\n"
       "  Befehl in . (nur wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt): "
       "git init -q\n"
       "  Befehl in . (nur wenn git init gelungen ist): git add -A -- backend Dockerfile docker-compose.yml .vscode "
-      ".gitignore .dockerignore\n"
+      ".gitignore .dockerignore .projektstart.json\n"
       "  Befehl in . (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt): git commit -q "
       "-m '" +
       kMessage + "'\n";

@@ -98,7 +98,8 @@ RunResult run(const std::string& cwd, const std::string& input, const RunSetup& 
     if (::tcsetattr(terminalEnd, TCSANOW, &settings) != 0) throw std::runtime_error("no pseudo-terminal");
   }
 
-  std::vector<std::string> words = {PROJEKTSTART_BIN};
+  const std::string program = setup.program.empty() ? std::string(PROJEKTSTART_BIN) : setup.program;
+  std::vector<std::string> words = {program};
   words.insert(words.end(), setup.args.begin(), setup.args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -142,7 +143,7 @@ RunResult run(const std::string& cwd, const std::string& input, const RunSetup& 
       ::execve("/bin/bash", shell.data(), envp.data());
       ::_exit(127);
     }
-    ::execve(PROJEKTSTART_BIN, argv.data(), envp.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);

@@ -81,6 +81,8 @@ struct RunSetup {
   /// may do so). Standard input is opened before.
   std::optional<uid_t> user{};
   std::optional<gid_t> group{};
+  /// The program to start; the built projektstart when empty.
+  std::string program{};
   /// The arguments after the program's name.
   std::vector<std::string> args{};
   /// Standard input is a pseudo-terminal, without echo, into which the

@@ -280,7 +280,13 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     EXPECT_EQ(byAnswers.out.find(kNextStepsHeading), std::string::npos);
     EXPECT_EQ(loggedCommands(given.path), loggedCommands(typed.path));
     EXPECT_FALSE(loggedCommands(given.path).empty());
-    EXPECT_EQ(filesIn(given.path), filesIn(typed.path));
+    // Answers given as options leave the state file for projektstart
+    // update behind, unless the project holds no file of the program's own
+    // (c); typed answers never do.
+    auto givenFiles = filesIn(given.path);
+    EXPECT_EQ(givenFiles.erase(".projektstart.json"), c.piped[0] == 'c' ? 0U : 1U);
+    EXPECT_EQ(givenFiles, filesIn(typed.path));
+    EXPECT_FALSE(exists(typed.path + "/.projektstart.json"));
   }
 }
 

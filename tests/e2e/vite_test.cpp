@@ -188,7 +188,9 @@ TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
             "  Datei neu: .gitignore\n"
             "  Datei neu: .dockerignore\n"
             "  Datei neu: .vscode/tasks.json\n"
-            "  Datei neu: .vscode/launch.json\n");
+            "  Datei neu: .vscode/launch.json\n"
+            // A run with answer options leaves the state file last.
+            "  Datei neu: .projektstart.json\n");
   EXPECT_TRUE(entriesIn(dir.path).empty());
   EXPECT_TRUE(loggedCommands(dir.path).empty());
 }

@@ -3,7 +3,8 @@
 # with its answers piped in, once with the same answers as options and --yes.
 # Both runs must end with status 0 and leave the same files with the same
 # contents (installed packages and npm's lock files aside, which depend on
-# the moment of the install).
+# the moment of the install), but for the state file that only the run with
+# options leaves, for projektstart update.
 #
 #   tests/real/options-match.sh KIND PROGRAM NPM_CACHE LOG_ROOT
 #
@@ -42,7 +43,9 @@ printf "%s\nshop\n%s\n%b" "$option" "$server" "$ports" | run piped "$program"
 echo "[$label] the same answers as options"
 run options "$program" --kind "$option" --name shop --server "$server" --yes </dev/null
 
-if ! diff -r --exclude=node_modules --exclude=package-lock.json --exclude=.git \
+[ -f "$work/options/shop/.projektstart.json" ] || fail "the run with options left no .projektstart.json"
+[ ! -e "$work/piped/shop/.projektstart.json" ] || fail "the run with piped answers left a .projektstart.json"
+if ! diff -r --exclude=node_modules --exclude=package-lock.json --exclude=.git --exclude=.projektstart.json \
   "$work/piped" "$work/options" >"$logs/files.diff"; then
   head -n 40 "$logs/files.diff" >&2
   fail "the files differ (whole diff: $logs/files.diff)"

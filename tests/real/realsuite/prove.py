@@ -16,6 +16,11 @@ android and ios.
 Usage (through run-kind.sh, which checks the tools and sets up podman):
   python3 -m realsuite.prove KIND PROGRAM NPM_CACHE LOGS WORK
 KIND is one of tests/real/kinds.txt.
+
+With PROJEKTSTART_REAL_UPDATE set to the update's test program (built from
+the same sources with templates changed in known lines, tests/update), a web
+project is made with answer options instead, edited by hand, and updated by
+that program before it is proven: the updated project must pass every check.
 """
 
 import json
@@ -59,6 +64,25 @@ START = {
 }
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The update's test program, or empty (see above).
+UPDATER = os.environ.get("PROJEKTSTART_REAL_UPDATE", "")
+
+# What the user adds to the backend: a route of their own, some lines before
+# the line that the test program's template changes.
+ROUTE_ANCHOR = "// Hier können weitere API-Endpunkte hinzugefügt werden\n"
+OWN_ROUTE = {
+    "express": "\tapp.get('/api/mine', (req, res) => {\n\tres.json({ mine: true });\n\t});\n",
+    "fastify": "\tapp.get('/api/mine', async () => ({ mine: true }));\n",
+}
+# What the update says of the files the user and the test program changed.
+UPDATE_LINES = (
+    "  zusammengeführt: backend/src/index.ts\n",
+    "  ersetzt: Dockerfile\n",
+    "  ersetzt: backend/tsconfig.json\n",
+    "  behalten, von dir geändert: docker-compose.yml\n",
+    "  neu: backend/.nvmrc\n",
+)
 
 # A TypeScript test as a user adds one beside the backend's sources.
 SUM_SOURCE = """export function sum(a: number, b: number): number {
@@ -130,16 +154,29 @@ class Run:
         ports = "\n" if self.option == "a" else f"\n\n{self.frontend_port}\n"
         return f"{self.option}\n{PROJECT_NAME}\n{self.server}\n{ports}"
 
+    def options(self):
+        """The answers as options, for a project that remembers them."""
+        options = ["--kind", self.option, "--name", PROJECT_NAME, "--server", self.server, "--yes"]
+        if self.medium:
+            options += ["--frontend-port", str(self.frontend_port)]
+        if self.vite:
+            options += ["--frontend", "vite"]
+        return options
+
     def generate(self):
         env = dict(os.environ)
         env["npm_config_yes"] = "true"
         env["npm_config_cache"] = self.cache
         log = self.log("projektstart.log")
-        # The frontend tool as an option, the questions answered as typed:
-        # an option and asked questions together.
-        argv = [self.program] + (["--frontend", "vite"] if self.vite else [])
-        status, output = run_logged(argv, log, cwd=self.project, env=env,
-                                    timeout=1800, stdin_text=self.answers())
+        if UPDATER:
+            status, output = run_logged([self.program, *self.options()], log, cwd=self.project, env=env,
+                                        timeout=1800)
+        else:
+            # The frontend tool as an option, the questions answered as typed:
+            # an option and asked questions together.
+            argv = [self.program] + (["--frontend", "vite"] if self.vite else [])
+            status, output = run_logged(argv, log, cwd=self.project, env=env,
+                                        timeout=1800, stdin_text=self.answers())
         problems = []
         if status != 0:
             problems.append(f"projektstart ended with status {status}")
@@ -151,6 +188,47 @@ class Run:
             if line.startswith("Fehler") or "panic: " in line:
                 problems.append(f"it reported: {line}")
         require(not problems, "\n".join(problems) + f"\n(whole transcript: {log})\n{tail(log, 15)}")
+
+    # --- a project edited by hand, then updated ---------------------------------------
+
+    def edit_and_update(self):
+        """The user's edits (a route of their own, a note in the Compose file,
+        a script in the frontend's manifest), then the update by the test
+        program: the route and the new template line are merged, the rest
+        is replaced or kept, and nothing conflicts."""
+        require(os.path.isfile(os.path.join(self.project, ".projektstart.json")),
+                "the run with answer options left no .projektstart.json")
+        index = os.path.join(self.backend, "src", "index.ts")
+        source = read_text(index)
+        require(ROUTE_ANCHOR in source, f"backend/src/index.ts has no line {ROUTE_ANCHOR.strip()!r}")
+        with open(index, "w", encoding="utf-8") as handle:
+            handle.write(source.replace(ROUTE_ANCHOR, ROUTE_ANCHOR + OWN_ROUTE[self.server]))
+        with open(os.path.join(self.project, "docker-compose.yml"), "a", encoding="utf-8") as handle:
+            handle.write("\n# eigene Notiz\n")
+        expected = list(UPDATE_LINES)
+        if self.medium:
+            manifest_path = os.path.join(self.project, "frontend", "package.json")
+            with open(manifest_path, encoding="utf-8") as handle:
+                manifest = json.load(handle)
+            manifest.setdefault("scripts", {})["lint"] = "tsc --noEmit"
+            with open(manifest_path, "w", encoding="utf-8") as handle:
+                json.dump(manifest, handle, indent=2)
+            expected.append("  Einträge gesetzt: frontend/package.json (entfernt: port)\n")
+        log = self.log("update.log")
+        status, output = run_logged([UPDATER, "update", "--yes"], log, cwd=self.project, env=self.env,
+                                    timeout=300)
+        missing = [line.strip() for line in expected if line not in output]
+        require(status == 0 and not missing,
+                f"projektstart update --yes ended with status {status}, without the lines {missing}:\n"
+                f"{tail(log, 30)}")
+        merged = read_text(index)
+        require("/api/mine" in merged and "(bereit)" in merged,
+                f"backend/src/index.ts lacks the user's route or the new template line:\n{merged}")
+        if self.medium:
+            with open(os.path.join(self.project, "frontend", "package.json"), encoding="utf-8") as handle:
+                manifest = json.load(handle)
+            require(manifest.get("scripts", {}).get("lint") == "tsc --noEmit" and "port" not in manifest,
+                    f"frontend/package.json lost the user's script or kept the entry no longer set: {manifest}")
 
     # --- the backend's manifest ----------------------------------------------------
 
@@ -944,6 +1022,9 @@ class Run:
             if self.checks.run(f"projektstart (option {self.option}, {answers}) generates the project",
                                self.generate) is None:
                 self.checks.skip_because("the generated project", "the generation failed")
+            elif UPDATER and self.checks.run("edited by hand, the project is updated by a later version's "
+                                             "templates without a conflict", self.edit_and_update) is None:
+                self.checks.skip_because("the updated project", "the update failed")
             elif self.option == "c":
                 self.react_native()
             else:

@@ -1,0 +1,454 @@
+// projektstart update: a project made by the built program with answer
+// options, edited by the user, then updated by the test program whose
+// templates differ in known lines (tests/update/altered_templates.h): every
+// outcome, the dry run, asking, the state file written last, an interrupted
+// and a failed update, a project adopted, and the state of a newer program
+// refused.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using Tree = std::map<std::string, std::string>;
+
+const std::string kAltered = PROJEKTSTART_ALTERED_BIN;
+const Args kSmall = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
+const Args kMedium = {"--kind", "b", "--name", "shop", "--server", "fastify", "--yes"};
+
+// The lines the test program's texts have instead of the shipped ones.
+const std::string kDockerfileLine = "# Build-Phase\n";
+const std::string kDockerfileNew = "# Build-Phase des Backends\n";
+const std::string kListenLine = "console.log(`Server läuft auf Port ${Port}`);";
+const std::string kListenNew = "console.log(`Server läuft auf Port ${Port} (bereit)`);";
+const std::string kInstallLine = R"("command": "npm install",)";
+const std::string kInstallNew = R"("command": "npm install --no-fund",)";
+const std::string kTargetLine = R"("target": "es6",)";
+const std::string kTargetNew = R"("target": "es2019",)";
+
+// The user's edits.
+const std::string kRouteLine = "// Serve static files";
+const std::string kRouteMine = "// Mine: serve static files";
+const std::string kInstallMine = R"("command": "npm install --no-audit",)";
+const std::string kComposeMine = "\n# mine\n";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Every regular file below `dir`, by relative path.
+Tree treeOf(const std::string& dir) {
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) tree[fs::relative(entry.path(), dir).string()] = readFile(entry.path().string());
+  }
+  return tree;
+}
+
+RunResult update(const std::string& dir, const Args& args, RunSetup setup = {}) {
+  setup.program = kAltered;
+  setup.args = {"update"};
+  setup.args.insert(setup.args.end(), args.begin(), args.end());
+  return run(dir, "", setup);
+}
+
+// A small project made with options, then the user's edits: a line of the
+// source far from the one the new version changes, the same line of the
+// editor's task file that it changes, a line added to the Compose file,
+// and the .dockerignore deleted.
+void makeEditedSmallProject(const std::string& dir) {
+  RunResult made = run(dir, "", {.args = kSmall});
+  ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+  ASSERT_TRUE(exists(dir + "/.projektstart.json"));
+  writeFile(dir + "/backend/src/index.ts", replaced(readFile(dir + "/backend/src/index.ts"), kRouteLine, kRouteMine));
+  writeFile(dir + "/.vscode/tasks.json", replaced(readFile(dir + "/.vscode/tasks.json"), kInstallLine, kInstallMine));
+  writeFile(dir + "/docker-compose.yml", readFile(dir + "/docker-compose.yml") + kComposeMine);
+  fs::remove(dir + "/.dockerignore");
+}
+
+const std::string kSmallOutcomes =
+    "  ersetzt: backend/tsconfig.json\n"
+    "  zusammengeführt: backend/src/index.ts\n"
+    "  ersetzt: Dockerfile\n"
+    "  behalten, von dir geändert: docker-compose.yml\n"
+    "  aktuell: .gitignore\n"
+    "  bleibt gelöscht, von dir entfernt: .dockerignore\n"
+    "  Konflikt: .vscode/tasks.json (1 Stelle markiert; VS Code liest die Datei erst ohne die Konfliktmarken "
+    "wieder)\n"
+    "  aktuell: .vscode/launch.json\n"
+    "  neu: backend/.nvmrc\n"
+    "  entfernt, wird nicht mehr geschrieben: backend/jest.config.js\n";
+
+const std::string kHeading = "Update von projektstart " PROJEKTSTART_VERSION " auf " PROJEKTSTART_VERSION;
+
+TEST(Update, ADryRunShowsEachOutcomeAndTheDiffAndWritesNothing) {
+  TempDir dir;
+  makeEditedSmallProject(dir.path);
+  const Tree before = treeOf(dir.path);
+  RunResult dry = update(dir.path, {"--dry-run"});
+  EXPECT_EQ(dry.exitStatus, 0) << dry.err;
+  EXPECT_EQ(dry.err, "");
+  EXPECT_EQ(dry.out.substr(0, dry.out.find("--- ")), kHeading + " (nichts wird geschrieben):\n" + kSmallOutcomes);
+  EXPECT_NE(
+      dry.out.find("--- a/Dockerfile\n+++ b/Dockerfile\n@@ -1,4 +1,4 @@\n-" + kDockerfileLine + "+" + kDockerfileNew),
+      std::string::npos)
+      << dry.out;
+  EXPECT_NE(dry.out.find("--- /dev/null\n+++ b/backend/.nvmrc\n@@ -0,0 +1 @@\n+22\n"), std::string::npos);
+  EXPECT_NE(dry.out.find("--- a/backend/jest.config.js\n+++ /dev/null\n@@ -1,"), std::string::npos);
+  EXPECT_NE(dry.out.find("+<<<<<<< deine Fassung\n"), std::string::npos);
+  EXPECT_EQ(dry.out.find("docker-compose.yml\n+++"), std::string::npos) << "a kept file has no diff";
+  EXPECT_EQ(treeOf(dir.path), before);
+}
+
+TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
+  TempDir dir;
+  makeEditedSmallProject(dir.path);
+  const Tree before = treeOf(dir.path);
+  RunResult updated = update(dir.path, {"--yes"});
+  EXPECT_EQ(updated.exitStatus, 1) << updated.out << updated.err;
+  EXPECT_EQ(updated.out, kHeading + ":\n" + kSmallOutcomes +
+                             "Konflikte, bitte auflösen (zwischen <<<<<<< und >>>>>>>, dann die Marken entfernen):\n"
+                             "  .vscode/tasks.json\n");
+  const Tree after = treeOf(dir.path);
+  EXPECT_EQ(after.at("backend/tsconfig.json"), replaced(before.at("backend/tsconfig.json"), kTargetLine, kTargetNew));
+  EXPECT_EQ(after.at("Dockerfile"), replaced(before.at("Dockerfile"), kDockerfileLine, kDockerfileNew));
+  EXPECT_EQ(after.at("backend/src/index.ts"), replaced(before.at("backend/src/index.ts"), kListenLine, kListenNew));
+  EXPECT_EQ(after.at("docker-compose.yml"), before.at("docker-compose.yml"));
+  EXPECT_EQ(after.count(".dockerignore"), 0U);
+  EXPECT_EQ(after.at("backend/.nvmrc"), "22\n");
+  EXPECT_EQ(after.count("backend/jest.config.js"), 0U);
+  // The conflict holds both lines and the one they came from; the label of
+  // the new text names it by its hash.
+  const std::string& tasks = after.at(".vscode/tasks.json");
+  const std::size_t label = tasks.find(">>>>>>> projektstart " PROJEKTSTART_VERSION " (");
+  ASSERT_NE(label, std::string::npos) << tasks;
+  const std::string theirs = tasks.substr(label + 8, tasks.find('\n', label) - label - 8);
+  EXPECT_EQ(theirs.size(), std::string("projektstart " PROJEKTSTART_VERSION " (").size() + 13) << theirs;
+  EXPECT_EQ(tasks, replaced(before.at(".vscode/tasks.json"), "\t\t\t\t" + kInstallMine + "\n",
+                            "<<<<<<< deine Fassung\n\t\t\t\t" + kInstallMine +
+                                "\n||||||| projektstart " PROJEKTSTART_VERSION ", zuletzt geschrieben\n\t\t\t\t" +
+                                kInstallLine + "\n=======\n\t\t\t\t" + kInstallNew + "\n>>>>>>> " + theirs + "\n"));
+
+  // Run again: nothing more to write; the file with markers is left alone
+  // and named until its conflict is resolved.
+  const Tree marked = treeOf(dir.path);
+  RunResult again = update(dir.path, {"--yes"});
+  EXPECT_EQ(again.exitStatus, 1) << again.out;
+  EXPECT_NE(again.out.find("  noch Konfliktmarken, bitte auflösen: .vscode/tasks.json"), std::string::npos);
+  EXPECT_EQ(treeOf(dir.path), marked);
+
+  // Resolved as the user's line: kept, and the update is done.
+  writeFile(dir.path + "/.vscode/tasks.json", before.at(".vscode/tasks.json"));
+  RunResult resolved = update(dir.path, {"--yes"});
+  EXPECT_EQ(resolved.exitStatus, 0) << resolved.out;
+  EXPECT_NE(resolved.out.find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos);
+  RunResult check = update(dir.path, {"--check"});
+  EXPECT_EQ(check.exitStatus, 0) << check.out;
+  EXPECT_NE(check.out.find("Das Projekt ist aktuell.\n"), std::string::npos);
+}
+
+TEST(Update, CheckTellsWhetherAnUpdateIsAvailable) {
+  TempDir dir;
+  makeEditedSmallProject(dir.path);
+  const Tree before = treeOf(dir.path);
+  RunResult check = update(dir.path, {"--check"});
+  EXPECT_EQ(check.exitStatus, 4) << check.out;
+  EXPECT_EQ(check.out, kSmallOutcomes + "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n");
+  EXPECT_EQ(treeOf(dir.path), before);
+  // The shipped program has nothing new for a project it made.
+  RunResult same = run(dir.path, "", {.args = {"update", "--check"}});
+  EXPECT_EQ(same.exitStatus, 0) << same.out;
+}
+
+TEST(Update, AFreshProjectOfEachKindIsCurrent) {
+  // The update renders the files of a run that went well, whatever the
+  // folder holds now: the frontend the tool made does not hide the files
+  // that followed it.
+  const std::vector<Args> cases = {
+      kSmall, kMedium, {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "vite", "--yes"}};
+  for (const Args& args : cases) {
+    SCOPED_TRACE(args[1] + (args.size() > 7 ? " vite" : ""));
+    TempDir dir;
+    RunResult made = run(dir.path, "", {.args = args});
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    const Tree before = treeOf(dir.path);
+    RunResult check = run(dir.path, "", {.args = {"update", "--check"}});
+    EXPECT_EQ(check.exitStatus, 0) << check.out;
+    EXPECT_TRUE(check.out.ends_with("Das Projekt ist aktuell.\n")) << check.out;
+    for (const std::string_view line : {"entfernt", "neu:", "ersetzt", "Fehler"}) {
+      EXPECT_EQ(check.out.find(line), std::string::npos) << check.out;
+    }
+    RunResult updated = run(dir.path, "", {.args = {"update", "--yes"}});
+    EXPECT_EQ(updated.exitStatus, 0) << updated.out;
+    EXPECT_EQ(treeOf(dir.path), before);
+  }
+}
+
+TEST(Update, WritesOnlyWithLeave) {
+  struct Case {
+    std::string name;
+    bool terminal;
+    std::string typed;
+    int status;
+    bool written;
+    std::string tail;  // the end of the output
+  };
+  const std::vector<Case> cases = {
+      {"piped, without --yes", false, "", 1, false, ""},
+      {"on a terminal, not j", true, "n\n", 1, false,
+       "Jetzt so aktualisieren? (j/N): Abbruch: nichts wurde geändert.\n"},
+      {"on a terminal, j", true, "j\n", 1, true, "  .vscode/tasks.json\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    makeEditedSmallProject(dir.path);
+    const Tree before = treeOf(dir.path);
+    RunResult result = run(dir.path, c.typed, {.program = kAltered, .args = {"update"}, .terminal = c.terminal});
+    EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
+    EXPECT_EQ(treeOf(dir.path) != before, c.written);
+    EXPECT_TRUE(result.out.ends_with(c.tail)) << result.out;
+    if (c.terminal) {
+      EXPECT_NE(result.out.find("--- a/Dockerfile\n"), std::string::npos) << "the diff is shown first";
+    }
+    if (!c.terminal) {
+      EXPECT_EQ(result.err,
+                "projektstart: Abbruch, nichts wurde geändert; mit --yes schreibt update, --dry-run zeigt die "
+                "Unterschiede.\n");
+    }
+  }
+}
+
+TEST(Update, AnInterruptedUpdateLeavesTheOldStateAndASecondOneCompletesIt) {
+  TempDir straight;
+  makeEditedSmallProject(straight.path);
+  RunResult whole = update(straight.path, {"--yes"});
+  ASSERT_EQ(whole.exitStatus, 1) << whole.out;
+
+  for (const std::string stopAfter : {"1", "2", "4"}) {
+    SCOPED_TRACE("stopped after file " + stopAfter);
+    TempDir dir;
+    makeEditedSmallProject(dir.path);
+    const Tree before = treeOf(dir.path);
+    RunResult stopped = update(dir.path, {"--yes"}, {.env = {{"PROJEKTSTART_TEST_STOP_AFTER", stopAfter}}});
+    EXPECT_EQ(stopped.endSignal, SIGTERM) << stopped.out;
+    const Tree between = treeOf(dir.path);
+    EXPECT_EQ(between.at(".projektstart.json"), before.at(".projektstart.json"));
+    EXPECT_NE(between, before) << "some files were written";
+    EXPECT_EQ(between.count("backend/.nvmrc"), 0U) << "the later files were not";
+    for (const auto& [path, content] : between) EXPECT_EQ(path.find(".projektstart-"), std::string::npos) << path;
+
+    RunResult resumed = update(dir.path, {"--yes"});
+    EXPECT_EQ(resumed.exitStatus, 1) << resumed.out;
+    Tree done = treeOf(dir.path);
+    Tree expected = treeOf(straight.path);
+    EXPECT_EQ(done, expected);
+  }
+}
+
+TEST(Update, AFileThatCannotBeWrittenLeavesTheOldState) {
+  // A file-size limit fails every write of a file larger than it, as a full
+  // disk would, for root too.
+  for (bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "--strict" : "without --strict");
+    TempDir dir;
+    makeEditedSmallProject(dir.path);
+    const Tree before = treeOf(dir.path);
+    RunResult failed = update(dir.path, strict ? Args{"--yes", "--strict"} : Args{"--yes"}, {.fileSizeLimit = 100});
+    EXPECT_EQ(failed.exitStatus, strict ? 3 : 1) << failed.out;
+    EXPECT_NE(failed.out.find("Fehler beim Schreiben von backend/tsconfig.json: "), std::string::npos) << failed.out;
+    // Without --strict the update goes on with the next files.
+    EXPECT_EQ(failed.out.find("Fehler beim Schreiben von Dockerfile: ") != std::string::npos, !strict) << failed.out;
+    EXPECT_NE(failed.out.find(".projektstart.json bleibt, wie es war."), std::string::npos);
+    const Tree after = treeOf(dir.path);
+    EXPECT_EQ(after.at(".projektstart.json"), before.at(".projektstart.json"));
+    EXPECT_EQ(after.at("backend/tsconfig.json"), before.at("backend/tsconfig.json"));
+    // The small new file fits: written without --strict, not after a stop.
+    EXPECT_EQ(after.count("backend/.nvmrc"), strict ? 0U : 1U);
+  }
+}
+
+TEST(Update, AProjectWithoutStateIsToldHowToAdoptIt) {
+  TempDir dir;
+  RunResult made = run(dir.path, answers('a'));
+  ASSERT_EQ(made.exitStatus, 0);
+  EXPECT_FALSE(exists(dir.path + "/.projektstart.json")) << "piped answers leave no state";
+  RunResult refused = update(dir.path, {});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.out.find("Kein .projektstart.json in diesem Ordner"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("projektstart update --adopt --kind a --name NAME --server express"), std::string::npos);
+}
+
+TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
+  struct Case {
+    std::string name;
+    Args extra;
+    bool terminal;
+    std::string typed;
+    bool composeReplaced;
+  };
+  const std::vector<Case> cases = {
+      {"piped: kept", {}, false, "", false},
+      {"--overwrite: replaced", {"--overwrite"}, false, "", true},
+      {"on a terminal, n: kept", {}, true, "n\n", false},
+      {"on a terminal, j: replaced", {}, true, "j\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(run(dir.path, answers('a', "express")).exitStatus, 0);
+    const std::string compose = readFile(dir.path + "/docker-compose.yml");
+    writeFile(dir.path + "/docker-compose.yml", compose + kComposeMine);
+    fs::remove(dir.path + "/backend/jest.config.js");
+    Args args = {"update", "--adopt", "--kind", "a", "--name", "shop-app", "--server", "express", "--backend-port", ""};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    RunResult adopted = run(dir.path, c.typed, {.args = args, .terminal = c.terminal});
+    EXPECT_EQ(adopted.exitStatus, 0) << adopted.out << adopted.err;
+    EXPECT_NE(adopted.out.find("  weicht ab: docker-compose.yml\n"), std::string::npos) << adopted.out;
+    EXPECT_NE(adopted.out.find("  aktuell: Dockerfile\n"), std::string::npos);
+    EXPECT_NE(adopted.out.find("  neu: backend/jest.config.js\n"), std::string::npos);
+    EXPECT_TRUE(adopted.out.ends_with("Übernommen: .projektstart.json geschrieben.\n")) << adopted.out;
+    if (c.terminal) {
+      // The diff from the user's file to what the program writes, then the
+      // question.
+      EXPECT_NE(adopted.out.find("+++ b/docker-compose.yml\n"), std::string::npos) << adopted.out;
+      EXPECT_NE(adopted.out.find("-# mine\n"), std::string::npos) << adopted.out;
+      EXPECT_NE(adopted.out.find("\\ No newline at end of file\ndocker-compose.yml durch die Fassung von "
+                                 "projektstart ersetzen? (j/N): "),
+                std::string::npos)
+          << adopted.out;
+    }
+    EXPECT_EQ(readFile(dir.path + "/docker-compose.yml"), c.composeReplaced ? compose : compose + kComposeMine);
+    EXPECT_TRUE(exists(dir.path + "/.projektstart.json"));
+
+    // From now on the project is updated as one made with options.
+    RunResult updated = update(dir.path, {"--yes"});
+    EXPECT_NE(updated.out.find(c.composeReplaced ? "  aktuell: docker-compose.yml\n"
+                                                 : "  behalten, von dir geändert: docker-compose.yml\n"),
+              std::string::npos)
+        << updated.out;
+    EXPECT_NE(updated.out.find("  ersetzt: Dockerfile\n"), std::string::npos);
+
+    RunResult twice = run(dir.path, "", {.args = args});
+    EXPECT_EQ(twice.exitStatus, 1);
+    EXPECT_NE(twice.out.find("hat schon ein .projektstart.json"), std::string::npos);
+  }
+}
+
+TEST(Update, AManifestIsMergedByItsEntries) {
+  TempDir dir;
+  ASSERT_EQ(run(dir.path, "", {.args = kMedium}).exitStatus, 0);
+  // As npm rewrites it: another layout, a dependency added; and the user's
+  // own proxy.
+  const std::string manifest =
+      "{\n    \"dependencies\": {\n        \"react\": \"^18.0.0\"\n    },\n    \"name\": \"frontend\",\n"
+      "    \"port\": 3000,\n    \"proxy\": \"http://localhost:9999\",\n    \"scripts\": {\n"
+      "        \"start\": \"BROWSER=None react-scripts start\"\n    }\n}\n";
+  writeFile(dir.path + "/frontend/package.json", manifest);
+  RunResult updated = update(dir.path, {"--yes"});
+  EXPECT_EQ(updated.exitStatus, 0) << updated.out;
+  EXPECT_NE(updated.out.find("  Einträge gesetzt: frontend/package.json (deine Einträge: proxy; entfernt: port)\n"),
+            std::string::npos)
+      << updated.out;
+  EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
+            "{\n  \"dependencies\": {\n    \"react\": \"^18.0.0\"\n  },\n  \"name\": \"frontend\",\n"
+            "  \"proxy\": \"http://localhost:9999\",\n  \"scripts\": {\n"
+            "    \"start\": \"BROWSER=None react-scripts start\"\n  }\n}");
+}
+
+TEST(Update, RefusesTheStateOfANewerProgram) {
+  TempDir dir;
+  ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);
+  const std::string state = readFile(dir.path + "/.projektstart.json");
+  writeFile(dir.path + "/.projektstart.json",
+            replaced(state, "\"version\": \"" PROJEKTSTART_VERSION "\"", R"("version": "99.0.0")"));
+  const Tree before = treeOf(dir.path);
+  RunResult refused = update(dir.path, {"--yes"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.out, "Dieses Projekt hat projektstart 99.0.0 zuletzt aktualisiert, dies ist projektstart " +
+                             std::string(PROJEKTSTART_VERSION) +
+                             ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart 99.0.0 oder "
+                             "neuer nehmen.\n");
+  EXPECT_EQ(treeOf(dir.path), before);
+}
+
+TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
+  TempDir dir;
+  RunResult dry =
+      run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--dry-run"}});
+  EXPECT_TRUE(dry.out.ends_with("  Datei neu: .projektstart.json\n")) << dry.out;
+  ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);
+  const std::string state = readFile(dir.path + "/.projektstart.json");
+  // Every file the run wrote, with its bytes.
+  for (const std::string path :
+       {"Dockerfile", "docker-compose.yml", "backend/tsconfig.json", "backend/src/index.ts", "backend/jest.config.js",
+        ".gitignore", ".dockerignore", ".vscode/tasks.json", ".vscode/launch.json"}) {
+    EXPECT_NE(state.find("    \"" + path + "\": {\n      \"sha256\": \""), std::string::npos) << path;
+  }
+  RunResult again =
+      run(dir.path, "",
+          {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--overwrite", "--dry-run"}});
+  EXPECT_TRUE(again.out.find("  Datei bearbeitet: .projektstart.json (Zustand für projektstart update)\n") !=
+              std::string::npos)
+      << again.out;
+  // A second run leaves the files written only where missing alone; their
+  // records stay, so that an update still takes them as the program's.
+  ASSERT_EQ(
+      run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--overwrite"}})
+          .exitStatus,
+      0);
+  EXPECT_EQ(readFile(dir.path + "/.projektstart.json"), state);
+  // A run that --strict stopped at a failed command writes nothing after it,
+  // the state included; without --strict the run goes on and leaves it.
+  for (bool strict : {true, false}) {
+    TempDir failing;
+    Args args = kSmall;
+    if (strict) args.emplace_back("--strict");
+    const RunResult ended = run(failing.path, "", {.env = {{"STANDIN_EXIT_npm", "1"}}, .args = args});
+    EXPECT_EQ(ended.exitStatus, strict ? 3 : 0) << ended.out;
+    EXPECT_EQ(exists(failing.path + "/.projektstart.json"), !strict) << ended.out;
+  }
+  // A React Native project holds no file of the program's own.
+  TempDir native;
+  ASSERT_EQ(run(native.path, "", {.args = {"--kind", "c", "--name", "app", "--yes"}}).exitStatus, 0);
+  EXPECT_FALSE(exists(native.path + "/.projektstart.json"));
+}
+
+TEST(Update, TheGeneratedIgnoreListDoesNotHideTheState) {
+  if (!fs::exists("/usr/bin/git")) GTEST_SKIP() << "no git";
+  TempDir dir;
+  ASSERT_EQ(run(dir.path, "", {.args = kMedium}).exitStatus, 0);
+  const std::string git = "cd '" + dir.path + "' && /usr/bin/git init -q . && /usr/bin/git check-ignore -q ";
+  EXPECT_NE(std::system((git + ".projektstart.json").c_str()), 0) << "the state is not ignored";
+  EXPECT_EQ(std::system((git + "backend/node_modules").c_str()), 0) << "the check itself works";
+}
+
+TEST(Update, MisusedCommandLinesEndWithStatus64) {
+  const std::vector<Args> cases = {
+      {"update", "--name", "x"}, {"--check"}, {"--adopt", "--kind", "a"}, {"update", "now"}, {"--kind", "a", "update"},
+  };
+  for (const Args& args : cases) {
+    TempDir dir;
+    RunResult misused = run(dir.path, "", {.args = args});
+    EXPECT_EQ(misused.exitStatus, 64) << misused.err;
+    EXPECT_TRUE(misused.err.ends_with("Siehe projektstart --help.\n")) << misused.err;
+    EXPECT_TRUE(fs::is_empty(dir.path));
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,206 @@
+#include "state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sha256.h"
+
+namespace {
+
+using nlohmann::json;
+
+ProjectState smallState() {
+  ProjectState state;
+  state.Version = "0.1.0";
+  state.Answers.Kind = ProjectKind::SmallWeb;
+  state.Answers.Settings.DirName = "shop-app";
+  state.Answers.Settings.ServerChoice = "express";
+  state.Answers.Settings.BackendPort = 8800;
+  state.Files["Dockerfile"] = {.Text = "FROM x\nRUN y"};
+  return state;
+}
+
+ProjectState mediumState() {
+  ProjectState state;
+  state.Version = "1.20.3";
+  state.Answers.Kind = ProjectKind::Medium;
+  Config& settings = state.Answers.Settings;
+  settings.DirName = "a-b";
+  settings.ServerChoice = "fastify";
+  settings.BackendPort = -9223372036854775807 - 1;
+  settings.NginxPort = 0;
+  settings.FrontendPort = 9223372036854775807;
+  settings.Frontend = "vite";
+  state.Files["backend/src/index.ts"] = {.Text = "tabs\tand \"quotes\" and \\ and `${x}`\n\ttwo\n"};
+  state.Files["crlf.txt"] = {.Text = "a\r\nb\r\n"};
+  state.Files["empty"] = {.Text = ""};
+  state.Files["no final line end"] = {.Text = "x\ny"};
+  state.Files["umlaut ä/ü.txt"] = {.Text = "Größe\u2028\x01\x7f\n"};
+  state.Files["binary"] = {.Text = std::string("\xff\xfe\0raw\n\x80", 8)};
+  state.Files["frontend/package.json"] = {
+      .Text = "{\n  \"port\": 1\n}",
+      .Entries = json{{"/port", 1}, {"/proxy", "http://localhost:1"}, {"/scripts/start", "s"}}};
+  return state;
+}
+
+void expectSameState(const ProjectState& a, const ProjectState& b) {
+  EXPECT_EQ(a.Version, b.Version);
+  EXPECT_EQ(a.Answers.Kind, b.Answers.Kind);
+  EXPECT_EQ(a.Answers.Settings.DirName, b.Answers.Settings.DirName);
+  EXPECT_EQ(a.Answers.Settings.ServerChoice, b.Answers.Settings.ServerChoice);
+  EXPECT_EQ(a.Answers.Settings.BackendPort, b.Answers.Settings.BackendPort);
+  EXPECT_EQ(a.Answers.Settings.NginxPort, b.Answers.Settings.NginxPort);
+  EXPECT_EQ(a.Answers.Settings.FrontendPort, b.Answers.Settings.FrontendPort);
+  EXPECT_EQ(a.Answers.Settings.Frontend, b.Answers.Settings.Frontend);
+  ASSERT_EQ(a.Files.size(), b.Files.size());
+  for (const auto& [path, file] : a.Files) {
+    auto other = b.Files.find(path);
+    ASSERT_NE(other, b.Files.end()) << path;
+    EXPECT_EQ(file.Text, other->second.Text) << path;
+    EXPECT_EQ(file.Entries, other->second.Entries) << path;
+  }
+}
+
+TEST(StateFile, IsSortedIndentedJsonWithEachTextAsItsLines) {
+  const std::string hash = sha256Hex("FROM x\nRUN y");
+  EXPECT_EQ(stateText(smallState()),
+            "{\n"
+            "  \"answers\": {\n"
+            "    \"backend-port\": 8800,\n"
+            "    \"kind\": \"a\",\n"
+            "    \"name\": \"shop-app\",\n"
+            "    \"server\": \"express\"\n"
+            "  },\n"
+            "  \"files\": {\n"
+            "    \"Dockerfile\": {\n"
+            "      \"sha256\": \"" +
+                hash +
+                "\",\n"
+                "      \"text\": [\n"
+                "        \"FROM x\\n\",\n"
+                "        \"RUN y\"\n"
+                "      ]\n"
+                "    }\n"
+                "  },\n"
+                "  \"format\": 1,\n"
+                "  \"hinweis\": \"Von projektstart geschrieben: Grundlage für \\\"projektstart update\\\". Mit "
+                "einchecken, nicht von Hand ändern.\",\n"
+                "  \"version\": \"0.1.0\"\n"
+                "}\n");
+}
+
+TEST(StateFile, ReadsBackEveryByteAndAnswer) {
+  for (const ProjectState& state : {smallState(), mediumState()}) {
+    const std::string text = stateText(state);
+    ProjectState read;
+    ASSERT_EQ(readStateText(text, read), std::nullopt) << text;
+    expectSameState(state, read);
+    // Written again, it is the same file: nothing moves in a commit.
+    EXPECT_EQ(stateText(read), text);
+  }
+}
+
+TEST(StateFile, KeepsBytesThatAreNotUtf8AsBase64AndTheRestAsLines) {
+  const json document = json::parse(stateText(mediumState()));
+  const json& files = document["files"];
+  EXPECT_EQ(files["binary"]["base64"], "//4AcmF3CoA=");
+  EXPECT_FALSE(files["binary"].contains("text"));
+  EXPECT_EQ(files["crlf.txt"]["text"], json::array({"a\r\n", "b\r\n"}));
+  EXPECT_EQ(files["empty"]["text"], json::array());
+  EXPECT_EQ(files["frontend/package.json"]["entries"]["/proxy"], "http://localhost:1");
+}
+
+TEST(StateFile, AMediumProjectsFrontendToolIsRecordedAndCreateReactAppWithoutIt) {
+  ProjectState state = mediumState();
+  const std::string text = stateText(state);
+  EXPECT_NE(text.find(R"("frontend": "vite",)"), std::string::npos) << text;
+  struct Case {
+    std::string text;
+    Failure failure;
+    std::string_view frontend;
+  };
+  const auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string out = text;
+    out.replace(out.find(from), from.size(), to);
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {text, std::nullopt, "vite"},
+      {replaced(R"("frontend": "vite",)", ""), std::nullopt, "cra"},
+      {replaced(R"("frontend": "vite")", R"("frontend": "svelte")"),
+       std::string(R"("answers": unbekanntes Frontend "svelte")"), ""},
+  };
+  for (const Case& c : cases) {
+    ProjectState read;
+    EXPECT_EQ(readStateText(c.text, read), c.failure) << c.text;
+    if (!c.failure) {
+      EXPECT_EQ(read.Answers.Settings.Frontend, c.frontend);
+    }
+  }
+}
+
+TEST(StateFile, AStateOfANewerProgramStillGivesItsVersion) {
+  ProjectState read;
+  EXPECT_NE(readStateText(R"({"version": "9.0.0", "format": 7})", read), std::nullopt);
+  EXPECT_EQ(read.Version, "9.0.0");
+}
+
+TEST(StateFile, ADamagedStateIsRefusedWithWhatIsWrong) {
+  const std::string good = stateText(smallState());
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;
+    std::string_view failure;
+  };
+  const std::vector<Case> cases = {
+      {"", "kein gültiges JSON"},
+      {"<<<<<<< HEAD\n" + good, "kein gültiges JSON"},
+      {"[]", "kein JSON-Objekt"},
+      {replaced("\"version\"", "\"versio\""), "\"version\" fehlt oder ist kein Text"},
+      {replaced("\"format\": 1", "\"format\": 2"), "unbekanntes Format 2"},
+      {replaced(R"("kind": "a")", R"("kind": "d")"), R"("answers": unbekannte Projektart "d")"},
+      {replaced(R"("kind": "a")", R"("kind": "A")"), R"("answers": unbekannte Projektart "A")"},
+      {replaced("\"shop-app\"", "\"Shop App\""), "\"answers\": ungültiger Name \"Shop App\""},
+      {replaced("\"express\"", "\"koa\""), R"("answers": unbekannter Server "koa")"},
+      {replaced("8800", "\"8800\""), R"("answers": "backend-port" fehlt oder ist keine ganze Zahl)"},
+      {replaced("RUN y", "RUN z"), R"("files"."Dockerfile": "sha256" passt nicht zu den Bytes)"},
+      {replaced("\"text\"", "\"txt\""), R"("files"."Dockerfile": weder "text" noch "base64")"},
+      {replaced("\"sha256\"", "\"sha1\""), R"("files"."Dockerfile": "sha256" fehlt oder ist kein Text)"},
+      {replaced("\"Dockerfile\"", "\"../Dockerfile\""), R"("files": "../Dockerfile" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", "\"/etc/Dockerfile\""), R"("files": "/etc/Dockerfile" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", "\"a/../../Dockerfile\""),
+       R"("files": "a/../../Dockerfile" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", "\"./Dockerfile\""), R"("files": "./Dockerfile" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", "\"\""), R"("files": "" ist kein Pfad im Projekt)"},
+  };
+  for (const Case& c : cases) {
+    ProjectState read;
+    EXPECT_EQ(readStateText(c.text, read), std::string(c.failure)) << c.text;
+  }
+}
+
+TEST(StateFile, VersionsCompareNumberByNumber) {
+  struct Case {
+    std::string_view a;
+    std::string_view b;
+    int order;
+  };
+  const std::vector<Case> cases = {
+      {"0.1.0", "0.1.0", 0}, {"0.1.0", "0.2.0", -1}, {"0.10.0", "0.9.0", 1},  {"1.0", "1.0.0", 0},
+      {"1.0.1", "1.0", 1},   {"2", "10", -1},        {"1.0.0", "0.99.99", 1}, {"", "0", 0},
+  };
+  for (const Case& c : cases) {
+    const int order = compareVersions(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;
+  }
+}
+
+}  // namespace
