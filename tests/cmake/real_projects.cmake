@@ -17,15 +17,16 @@ if(PROJEKTSTART_REAL_TESTS)
   set(REAL_TESTS_editor "")
   set(REAL_TESTS_options "")
   set(REAL_TESTS_steps "")
+  set(REAL_TESTS_update "")
   foreach(line ${real_kind_lines})
     string(REGEX MATCHALL "[^ \t]+" fields "${line}")
     list(LENGTH fields count)
-    if(NOT count EQUAL 5)
-      message(FATAL_ERROR "${REAL_KINDS_FILE}: not a kind and four times: '${line}'")
+    if(NOT count EQUAL 6)
+      message(FATAL_ERROR "${REAL_KINDS_FILE}: not a kind and five times: '${line}'")
     endif()
     list(GET fields 0 kind)
     set(column 1)
-    foreach(test project editor options steps)
+    foreach(test project editor options steps update)
       list(GET fields ${column} seconds)
       if(NOT seconds STREQUAL "-")
         list(APPEND REAL_TESTS_${test} "${kind}=${seconds}")
@@ -34,19 +35,28 @@ if(PROJEKTSTART_REAL_TESTS)
     endforeach()
   endforeach()
 
-  # real_kind_tests(TEST NAME_PREFIX SCRIPT): one test NAME_PREFIX<kind> per
-  # kind with a time for TEST, running SCRIPT for it.
+  # real_kind_tests(TEST NAME_PREFIX SCRIPT [LOGS folder] [ENVIRONMENT var=value]):
+  # one test NAME_PREFIX<kind> per kind with a time for TEST, running SCRIPT
+  # for it; its logs go to REAL_LOGS or the folder given.
   function(real_kind_tests test prefix script)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "LOGS;ENVIRONMENT" "")
+    set(logs ${REAL_LOGS})
+    if(arg_LOGS)
+      set(logs ${arg_LOGS})
+    endif()
     foreach(entry ${REAL_TESTS_${test}})
       string(REPLACE "=" ";" entry "${entry}")
       list(GET entry 0 kind)
       list(GET entry 1 seconds)
       add_test(NAME ${prefix}${kind}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/${script} ${kind}
-                $<TARGET_FILE:projektstart> ${REAL_NPM_CACHE} ${REAL_LOGS})
+                $<TARGET_FILE:projektstart> ${REAL_NPM_CACHE} ${logs})
       set_tests_properties(${prefix}${kind} PROPERTIES
         LABELS real
         TIMEOUT ${seconds})
+      if(arg_ENVIRONMENT)
+        set_tests_properties(${prefix}${kind} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+      endif()
     endforeach()
   endfunction()
 
@@ -56,13 +66,7 @@ if(PROJEKTSTART_REAL_TESTS)
   real_kind_tests(steps real.next-steps. next-steps.sh)
 
   # A medium project made with options and edited by hand, then updated by
-  # the update's test program (tests/update): proven as every project is,
-  # in the time of its kind.
-  add_test(NAME real.update.b-express
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run-kind.sh b-express
-            $<TARGET_FILE:projektstart> ${REAL_NPM_CACHE} ${REAL_LOGS}/update)
-  set_tests_properties(real.update.b-express PROPERTIES
-    LABELS real
-    TIMEOUT 3000
-    ENVIRONMENT PROJEKTSTART_REAL_UPDATE=$<TARGET_FILE:projektstart_altered>)
+  # the update's test program (tests/update), then proven as every project is.
+  real_kind_tests(update real.update. run-kind.sh LOGS ${REAL_LOGS}/update
+                  ENVIRONMENT PROJEKTSTART_REAL_UPDATE=$<TARGET_FILE:projektstart_altered>)
 endif()

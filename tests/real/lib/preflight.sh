@@ -48,7 +48,8 @@ real_remove_work() {
 }
 
 # real_check_kind KIND TEST: fails unless KIND is one of tests/real/kinds.txt
-# with a time for TEST (project, editor, options or steps), naming those that are.
+# with a time for TEST (project, editor, options, steps or update), naming those
+# that are.
 real_check_kind() {
   local column known
   case "$2" in
@@ -56,6 +57,7 @@ real_check_kind() {
     editor) column=3 ;;
     options) column=4 ;;
     steps) column=5 ;;
+    update) column=6 ;;
     *) fail "no test '$2' in kinds.txt" ;;
   esac
   known=$(awk -v column="$column" '!/^#/ && NF && $column != "-" { print $1 }' \

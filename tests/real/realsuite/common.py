@@ -312,12 +312,12 @@ def end_with_parent():
 
 
 KINDS_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "kinds.txt")
-KINDS_COLUMNS = ("project", "editor", "options", "steps")
+KINDS_COLUMNS = ("project", "editor", "options", "steps", "update")
 
 
 def kinds(test):
     """The kinds of tests/real/kinds.txt that have a time for `test`
-    ("project", "editor", "options" or "steps"), in their order there."""
+    ("project", "editor", "options", "steps" or "update"), in their order there."""
     column = 1 + KINDS_COLUMNS.index(test)
     found = []
     with open(KINDS_FILE, encoding="utf-8") as table:

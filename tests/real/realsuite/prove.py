@@ -193,7 +193,7 @@ class Run:
 
     def edit_and_update(self):
         """The user's edits (a route of their own, a note in the Compose file,
-        a script in the frontend's manifest), then the update by the test
+        a script in create-react-app's manifest), then the update by the test
         program: the route and the new template line are merged, the rest
         is replaced or kept, and nothing conflicts."""
         require(os.path.isfile(os.path.join(self.project, ".projektstart.json")),
@@ -206,7 +206,10 @@ class Run:
         with open(os.path.join(self.project, "docker-compose.yml"), "a", encoding="utf-8") as handle:
             handle.write("\n# eigene Notiz\n")
         expected = list(UPDATE_LINES)
-        if self.medium:
+        # create-vite's manifest is the tool's alone; create-react-app's
+        # gets the program's entries, one of which the test program drops.
+        owned_manifest = self.medium and not self.vite
+        if owned_manifest:
             manifest_path = os.path.join(self.project, "frontend", "package.json")
             with open(manifest_path, encoding="utf-8") as handle:
                 manifest = json.load(handle)
@@ -224,7 +227,7 @@ class Run:
         merged = read_text(index)
         require("/api/mine" in merged and "(bereit)" in merged,
                 f"backend/src/index.ts lacks the user's route or the new template line:\n{merged}")
-        if self.medium:
+        if owned_manifest:
             with open(os.path.join(self.project, "frontend", "package.json"), encoding="utf-8") as handle:
                 manifest = json.load(handle)
             require(manifest.get("scripts", {}).get("lint") == "tsc --noEmit" and "port" not in manifest,
