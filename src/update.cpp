@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -11,7 +12,9 @@
 #include "exit_status.h"
 #include "merge.h"
 #include "options.h"
+#include "path_seen.h"
 #include "rendering.h"
+#include "replace_file.h"
 #include "state.h"
 #include "usage.h"
 
@@ -19,9 +22,13 @@ namespace {
 
 const std::string kStatePath(kStateFileName);
 
-// What is on disk at `path` now.
-DiskFile readDisk(const std::string& path) {
+// What is on disk at `path` now. `seen`, when given, gets what a status
+// query saw just before the read: the file an update replaces only while
+// it is still that file, since the user may save it while the update shows
+// its diffs and waits for an answer.
+DiskFile readDisk(const std::string& path, PathSeen* seen = nullptr) {
   DiskFile file;
+  if (seen != nullptr) *seen = lookAt(path);
   if (isMissing(path)) return file;
   if (auto failure = readWholeFile(path, file.Bytes)) {
     file.State = DiskFile::Kind::Unreadable;
@@ -72,8 +79,9 @@ constexpr std::string_view kNoState =
     "damals, zum Beispiel:\n"
     "  projektstart update --adopt --kind a --name NAME --server express --backend-port 8800\n";
 
-// Writes one decision; the failure, if any.
-Failure apply(const FileDecision& d, const RecordedFile* was) {
+// Writes one decision; the failure, if any. `seen` is what was there when
+// the decision was made.
+Failure apply(const FileDecision& d, const RecordedFile* was, const PathSeen& seen) {
   if (d.Remove) {
     // Only as it was written: the user may have changed it since.
     const DiskFile now = readDisk(d.Path);
@@ -97,7 +105,10 @@ Failure apply(const FileDecision& d, const RecordedFile* was) {
     }
     return publishNewFile(file, d.Path);
   }
-  return replaceFileWhole(d.Path, *d.Write);
+  bool refused = false;
+  if (auto failure = replaceSeenFileWhole(d.Path, *d.Write, seen, refused)) return failure;
+  if (refused) return std::string("die Datei hat sich geändert, seit update sie gelesen hat; sie bleibt, wie sie ist");
+  return std::nullopt;
 }
 
 // The asking of an adoption: each file that differs is replaced with
@@ -187,8 +198,11 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
     return ExitStopped;
   }
   DiskFiles disk;
-  for (const RenderedFile& file : now) disk.emplace(file.Path, readDisk(file.Path));
-  for (const auto& [path, file] : state.Files) disk.emplace(path, readDisk(path));
+  std::map<std::string, PathSeen, std::less<>> seen;
+  for (const RenderedFile& file : now) disk.emplace(file.Path, readDisk(file.Path, &seen[file.Path]));
+  for (const auto& [path, file] : state.Files) {
+    if (!disk.contains(path)) disk.emplace(path, readDisk(path, &seen[path]));
+  }
   std::vector<FileDecision> decisions =
       request.Adopt ? decideAdoption(now, disk)
                     : decideUpdate(state.Files, now, disk, {.Base = state.Version, .Now = version});
@@ -239,7 +253,7 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
     }
     if (!changesDisk(d)) continue;
     auto was = state.Files.find(d.Path);
-    if (auto problem = apply(d, was == state.Files.end() ? nullptr : &was->second)) {
+    if (auto problem = apply(d, was == state.Files.end() ? nullptr : &was->second, seen[d.Path])) {
       writeOut("Fehler beim Schreiben von " + d.Path + ": " + *problem + "\n");
       failed = true;
       if (request.Strict) break;

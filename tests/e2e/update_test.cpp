@@ -260,6 +260,31 @@ TEST(Update, AnInterruptedUpdateLeavesTheOldStateAndASecondOneCompletesIt) {
   }
 }
 
+TEST(Update, AFileSavedWhileTheUpdateRunsIsLeftAsTheUserSavedIt) {
+  // The update reads every file, shows its decisions, maybe waits for an
+  // answer, then writes: the Dockerfile, which it would replace, is saved by
+  // the user after the first file was written.
+  TempDir dir;
+  makeEditedSmallProject(dir.path);
+  const Tree before = treeOf(dir.path);
+  const std::string dockerfile = dir.path + "/Dockerfile";
+  RunResult result = update(dir.path, {"--yes"}, {.env = {{"PROJEKTSTART_TEST_EDIT_AFTER_FIRST", dockerfile}}});
+  EXPECT_EQ(result.exitStatus, 1) << result.out;
+  EXPECT_NE(result.out.find("Fehler beim Schreiben von Dockerfile: die Datei hat sich geändert, seit update sie "
+                            "gelesen hat; sie bleibt, wie sie ist\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(readFile(dockerfile), before.at("Dockerfile") + "# saved while the update ran\n");
+  EXPECT_EQ(readFile(dir.path + "/.projektstart.json"), before.at(".projektstart.json"));
+  // The next update sees the saved Dockerfile as the user's change and
+  // merges the new line into it.
+  RunResult again = update(dir.path, {"--yes"});
+  EXPECT_NE(again.out.find("  zusammengeführt: Dockerfile\n"), std::string::npos) << again.out;
+  const std::string merged = readFile(dockerfile);
+  EXPECT_TRUE(merged.starts_with(kDockerfileNew)) << merged;
+  EXPECT_TRUE(merged.ends_with("# saved while the update ran\n")) << merged;
+}
+
 TEST(Update, AFileThatCannotBeWrittenLeavesTheOldState) {
   // A file-size limit fails every write of a file larger than it, as a full
   // disk would, for root too.

@@ -11,7 +11,9 @@
 ///
 /// PROJEKTSTART_TEST_STOP_AFTER=N makes the update stop by SIGTERM after
 /// the N-th file it wrote or removed, as a user's Control-C between two
-/// files would.
+/// files would. PROJEKTSTART_TEST_EDIT_AFTER_FIRST=PATH appends a line to
+/// PATH after the first file, as a user saving it in an editor while the
+/// update runs would.
 ///
 /// Only the test program includes this, never the shipped one.
 
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,6 +114,9 @@ inline void withTemplateSet(Steps& steps, const std::function<void(Steps&)>& gen
 
 inline void afterUpdateFile() {
   static long written = 0;
+  ++written;
+  const char* edit = std::getenv("PROJEKTSTART_TEST_EDIT_AFTER_FIRST");
+  if (edit != nullptr && written == 1) std::ofstream(edit, std::ios::app) << "# saved while the update ran\n";
   const char* stopAfter = std::getenv("PROJEKTSTART_TEST_STOP_AFTER");
-  if (stopAfter != nullptr && ++written == std::atol(stopAfter)) std::raise(SIGTERM);
+  if (stopAfter != nullptr && written == std::atol(stopAfter)) std::raise(SIGTERM);
 }
