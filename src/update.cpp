@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "adoption_hint.h"
 #include "disk.h"
 #include "exit_status.h"
 #include "merge.h"
@@ -73,11 +74,14 @@ bool askYes(LineReader& reader, std::string_view question) {
   return lowerTrim(readLine(reader)) == "j";
 }
 
-constexpr std::string_view kNoState =
-    "Kein .projektstart.json in diesem Ordner: Das Projekt wurde ohne Antwort-Optionen oder von einer älteren\n"
-    "Fassung angelegt, update weiß nicht, was projektstart geschrieben hat. Übernehmen mit den Antworten von\n"
-    "damals, zum Beispiel:\n"
-    "  projektstart update --adopt --kind a --name NAME --server express --backend-port 8800\n";
+// Why there is nothing to update, and the adoption with the answers the
+// project's files tell.
+std::string noState() {
+  return "Kein .projektstart.json in diesem Ordner: Das Projekt wurde ohne Antwort-Optionen oder von einer "
+         "älteren\nFassung angelegt, update weiß nicht, was projektstart geschrieben hat. Übernehmen mit den "
+         "Antworten von\ndamals, wie sie die Dateien zeigen (--dry-run zeigt vorher, was abweicht):\n  " +
+         adoptionCommand() + "\n";
+}
 
 // Writes one decision; the failure, if any. `seen` is what was there when
 // the decision was made.
@@ -161,7 +165,7 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
     choice = *given;
   } else {
     if (!stateThere) {
-      writeOut(kNoState);
+      writeOut(noState());
       return ExitStopped;
     }
     std::string text;

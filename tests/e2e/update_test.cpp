@@ -314,8 +314,51 @@ TEST(Update, AProjectWithoutStateIsToldHowToAdoptIt) {
   EXPECT_FALSE(exists(dir.path + "/.projektstart.json")) << "piped answers leave no state";
   RunResult refused = update(dir.path, {});
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_NE(refused.out.find("Kein .projektstart.json in diesem Ordner"), std::string::npos) << refused.out;
-  EXPECT_NE(refused.out.find("projektstart update --adopt --kind a --name NAME --server express"), std::string::npos);
+  EXPECT_TRUE(refused.out.starts_with("Kein .projektstart.json in diesem Ordner")) << refused.out;
+  EXPECT_TRUE(refused.out.ends_with(
+      "\n  projektstart update --adopt --kind a --name shop-app --server express --backend-port 8800\n"))
+      << refused.out;
+}
+
+TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
+  // Projects made with options whose state file is then removed, as one of
+  // an older version has none: the suggested command, run as printed, finds
+  // every file as the program writes it.
+  const std::vector<Args> runs = {
+      {"--kind", "a", "--name", "web", "--server", "fastify", "--backend-port", "9100"},
+      {"--kind", "b", "--name", "shop-2", "--server", "express", "--backend-port", "8801", "--nginx-port", "8080",
+       "--frontend-port", "3001"},
+      {"--kind", "b", "--name", "pwa", "--server", "fastify", "--frontend", "vite", "--backend-port", "8800",
+       "--nginx-port", "80", "--frontend-port", "5174"},
+  };
+  for (const Args& options : runs) {
+    std::string madeWith;
+    for (const std::string& word : options) madeWith += " " + word;
+    SCOPED_TRACE(madeWith);
+    TempDir dir;
+    RunResult made = run(dir.path, "", {.args = options});
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    fs::remove(dir.path + "/.projektstart.json");
+    RunResult told = run(dir.path, "", {.args = {"update"}});
+    EXPECT_EQ(told.exitStatus, 1);
+    const std::string expected = "  projektstart update --adopt" + madeWith + "\n";
+    ASSERT_TRUE(told.out.ends_with(expected)) << told.out;
+
+    Args adopt;
+    std::string word;
+    for (char c : expected.substr(std::string("  projektstart ").size())) {
+      if (c == ' ' || c == '\n') {
+        adopt.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    RunResult adopted = run(dir.path, "", {.args = adopt});
+    EXPECT_EQ(adopted.exitStatus, 0) << adopted.out << adopted.err;
+    EXPECT_EQ(adopted.out.find("weicht ab"), std::string::npos) << adopted.out;
+    EXPECT_TRUE(adopted.out.ends_with("Übernommen: .projektstart.json geschrieben.\n")) << adopted.out;
+  }
 }
 
 TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {

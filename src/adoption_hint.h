@@ -1,0 +1,15 @@
+#pragma once
+/// The command that adopts a project without a state file, with the answers
+/// of its run as far as its files tell them: the kind by its folders, the
+/// name by the Compose file's container, the server by the backend's
+/// import, the frontend tool by its configuration, the ports by the lines
+/// that the program wrote them into. What the files do not tell stands as a
+/// placeholder (NAME, SERVER) or is left out (a port); the adoption itself
+/// shows every file that differs from what those answers write, so a wrong
+/// reading is seen before anything is written.
+
+#include <string>
+
+/// "projektstart update --adopt --kind …" for the project in the working
+/// directory, without a line feed.
+std::string adoptionCommand();
