@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -112,6 +113,37 @@ TEST(Update, ADryRunShowsEachOutcomeAndTheDiffAndWritesNothing) {
   EXPECT_NE(dry.out.find("+<<<<<<< deine Fassung\n"), std::string::npos);
   EXPECT_EQ(dry.out.find("docker-compose.yml\n+++"), std::string::npos) << "a kept file has no diff";
   EXPECT_EQ(treeOf(dir.path), before);
+}
+
+TEST(Update, ADryRunsDiffAppliedByPatchGivesWhatTheUpdateWrites) {
+  // The diff is one that patch(1) reads: applied to a copy of the project,
+  // it gives every file as the update writes it, the removed one removed.
+  for (const bool medium : {false, true}) {
+    SCOPED_TRACE(medium ? "medium" : "small");
+    TempDir dir;
+    if (medium) {
+      ASSERT_EQ(run(dir.path, "", {.args = kMedium}).exitStatus, 0);
+      writeFile(dir.path + "/backend/src/index.ts", readFile(dir.path + "/backend/src/index.ts") + "// mine\n");
+    } else {
+      makeEditedSmallProject(dir.path);
+    }
+    RunResult dry = update(dir.path, {"--dry-run"});
+    ASSERT_EQ(dry.exitStatus, 0) << dry.out;
+    const std::size_t diff = dry.out.find("--- ");
+    ASSERT_NE(diff, std::string::npos) << dry.out;
+    const std::string copy = dir.path + "/../patched";
+    fs::copy(dir.path, copy, fs::copy_options::recursive);
+    writeFile(dir.path + "/../dry-run.diff", dry.out.substr(diff));
+    ASSERT_EQ(std::system(("patch -s -p1 -d " + copy + " < " + dir.path + "/../dry-run.diff").c_str()), 0)
+        << dry.out.substr(diff);
+
+    update(dir.path, {"--yes"});
+    Tree updated = treeOf(dir.path);
+    Tree patched = treeOf(copy);
+    updated.erase(".projektstart.json");
+    patched.erase(".projektstart.json");
+    EXPECT_EQ(patched, updated);
+  }
 }
 
 TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
