@@ -166,6 +166,12 @@ Failure misfitForCommand(const Options& options) {
   if (options.Update && !options.Adopt && anyAnswerGiven(options.Given)) {
     return line("update nimmt Antworten nur mit --adopt; sonst stehen sie in .projektstart.json.");
   }
+  // An update writes no repository, and replaces a changed file only when
+  // adopting; it would otherwise take these and do nothing with them.
+  if (options.Update && options.Git) return line("--git gilt nicht für projektstart update.");
+  if (options.Update && !options.Adopt && options.Overwrite) {
+    return line("--overwrite gilt für projektstart update nur mit --adopt; geänderte Dateien werden zusammengeführt.");
+  }
   return std::nullopt;
 }
 

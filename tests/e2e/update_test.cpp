@@ -539,7 +539,8 @@ TEST(Update, TheGeneratedIgnoreListDoesNotHideTheState) {
 
 TEST(Update, MisusedCommandLinesEndWithStatus64) {
   const std::vector<Args> cases = {
-      {"update", "--name", "x"}, {"--check"}, {"--adopt", "--kind", "a"}, {"update", "now"}, {"--kind", "a", "update"},
+      {"update", "--name", "x"}, {"--check"},         {"--adopt", "--kind", "a"}, {"update", "now"},
+      {"--kind", "a", "update"}, {"update", "--git"}, {"update", "--overwrite"},
   };
   for (const Args& args : cases) {
     TempDir dir;
