@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
 
 #include "disk.h"
+#include "paths.h"
 
 namespace {
 
@@ -33,6 +35,19 @@ void add(std::string& command, std::string_view option, const std::string& value
 }
 
 }  // namespace
+
+std::optional<std::string> enclosingProject() {
+  std::string up = "..";
+  struct stat below {};
+  if (::stat(".", &below) != 0) return std::nullopt;
+  for (struct stat here{}; ::stat(up.c_str(), &here) == 0; up += "/..") {
+    // The root is its own parent.
+    if (here.st_dev == below.st_dev && here.st_ino == below.st_ino) break;
+    if (!isMissing(up + "/.projektstart.json")) return up;
+    below = here;
+  }
+  return std::nullopt;
+}
 
 std::string adoptionCommand() {
   std::string command = "projektstart update --adopt --kind ";

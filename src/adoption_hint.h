@@ -8,7 +8,13 @@
 /// shows every file that differs from what those answers write, so a wrong
 /// reading is seen before anything is written.
 
+#include <optional>
 #include <string>
+
+/// The nearest folder above the working directory that holds a
+/// .projektstart.json, as a relative path ("..", "../.."), if any: update
+/// run in a project's subfolder belongs there.
+std::optional<std::string> enclosingProject();
 
 /// "projektstart update --adopt --kind …" for the project in the working
 /// directory, without a line feed.

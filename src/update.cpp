@@ -146,6 +146,13 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
   ProjectState state;
   Choice choice;
 
+  if (!stateThere) {
+    if (auto project = enclosingProject()) {
+      writeOut("Kein .projektstart.json in diesem Ordner, aber in „" + *project +
+               "“: Dort liegt das Projekt, projektstart update bitte dort starten.\n");
+      return ExitStopped;
+    }
+  }
   if (request.Adopt) {
     if (stateThere) {
       writeOut("Dieses Projekt hat schon ein .projektstart.json: projektstart update hält es aktuell.\n");

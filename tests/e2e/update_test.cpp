@@ -352,6 +352,27 @@ TEST(Update, AProjectWithoutStateIsToldHowToAdoptIt) {
       << refused.out;
 }
 
+TEST(Update, InAProjectsSubfolderItPointsToTheProject) {
+  TempDir dir;
+  ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);
+  const Tree before = treeOf(dir.path);
+  for (const Args& args :
+       {Args{"update"}, Args{"update", "--adopt", "--kind", "a", "--name", "shop", "--server", "express", "--yes"}}) {
+    SCOPED_TRACE(args.size() > 1 ? "adopting" : "updating");
+    RunResult refused = run(dir.path + "/backend/src", "", {.args = args});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.out,
+              "Kein .projektstart.json in diesem Ordner, aber in „../..“: Dort liegt das Projekt, projektstart "
+              "update bitte dort starten.\n");
+    // The harness keeps the run's input and the stand-ins' log beside the
+    // folder it runs in, here inside the project.
+    Tree after = treeOf(dir.path);
+    after.erase("backend/stdin.txt");
+    after.erase("backend/commands.log");
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
   // Projects made with options whose state file is then removed, as one of
   // an older version has none: the suggested command, run as printed, finds
