@@ -222,6 +222,10 @@ std::vector<std::pair<std::size_t, std::size_t>> commonLines(const std::vector<s
 
 MergeResult mergeThreeWay(std::string_view baseText, std::string_view oursText, std::string_view theirsText,
                           const MergeLabels& labels) {
+  // A side that changed nothing gives the other as it is, its line ends and
+  // all, even where those are mixed.
+  if (oursText == baseText) return MergeResult{.text = std::string(theirsText)};
+  if (theirsText == baseText || theirsText == oursText) return MergeResult{.text = std::string(oursText)};
   const Side base = side(baseText);
   const Side ours = side(oursText);
   const Side theirs = side(theirsText);
@@ -306,6 +310,9 @@ bool isMarker(std::string_view line, std::string_view mark) {
 }  // namespace
 
 bool hasConflictMarkers(std::string_view text) {
+  // A conflict in the first line of a text with a byte-order mark is marked
+  // after the mark, which belongs to the text and not to its first line.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int expected = 0;  // 0: "<<<<<<<", 1: "=======", 2: ">>>>>>>"
   for (std::string_view line : splitLines(text)) {
     const std::string_view bare = content(line);

@@ -147,8 +147,8 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
   Choice choice;
 
   if (!stateThere) {
-    if (auto project = enclosingProject()) {
-      writeOut("Kein .projektstart.json in diesem Ordner, aber in „" + *project +
+    if (auto above = enclosingProject()) {
+      writeOut("Kein .projektstart.json in diesem Ordner, aber in „" + *above +
                "“: Dort liegt das Projekt, projektstart update bitte dort starten.\n");
       return ExitStopped;
     }

@@ -200,6 +200,11 @@ TEST(MergeThreeWay, OneSideUnchangedGivesTheOtherByteForByte) {
     EXPECT_EQ(mergeThreeWay(base, changed, base, kLabels).text, changed) << base << "---\n" << changed;
     EXPECT_EQ(mergeThreeWay(base, changed, changed, kLabels).text, changed) << base << "---\n" << changed;
   }
+  // Mixed line ends on the unchanged side set none on the other.
+  const std::string mixed = "{\n\tx\r\n\ty\r\n}\n";
+  const std::string changed = "{\n\tz\n\ty\n}\n";
+  EXPECT_EQ(mergeThreeWay(mixed, mixed, changed, kLabels).text, changed);
+  EXPECT_EQ(mergeThreeWay(mixed, changed, mixed, kLabels).text, changed);
 }
 
 TEST(MergeThreeWay, MergingTheSameChangesAgainChangesNothing) {
@@ -246,6 +251,7 @@ TEST(MergeMarkers, AreFoundOnlyAsACompleteConflict) {
       {"<<<<<<< a\nx\n||||||| base\nz\n=======\ny\n>>>>>>> b", true},
       {"<<<<<<<\n=======\n>>>>>>>\n", true},
       {"<<<<<<< a\r\nx\r\n=======\r\ny\r\n>>>>>>> b\r\n", true},
+      {"\xEF\xBB\xBF<<<<<<< a\nx\n=======\ny\n>>>>>>> b\n", true},
       {"<<<<<<< a\nx\n=======\ny\n", false},
       {"=======\n>>>>>>> b\n", false},
       {"  <<<<<<< a\n=======\n>>>>>>> b\n", false},
@@ -254,6 +260,16 @@ TEST(MergeMarkers, AreFoundOnlyAsACompleteConflict) {
       {"# ======= a heading rule\n", false},
   };
   for (const Case& c : cases) EXPECT_EQ(hasConflictMarkers(c.text), c.markers) << c.text;
+}
+
+TEST(MergeMarkers, AConflictInTheFirstLineOfATextWithAByteOrderMarkIsFound) {
+  const MergeResult merged = mergeThreeWay("first\nsecond\n",
+                                           "\xEF\xBB\xBF"
+                                           "First\nsecond\n",
+                                           "FIRST\nsecond\n", kLabels);
+  EXPECT_EQ(merged.conflicts, 1U);
+  EXPECT_TRUE(merged.text.starts_with("\xEF\xBB\xBF<<<<<<< ours\n")) << merged.text;
+  EXPECT_TRUE(hasConflictMarkers(merged.text));
 }
 
 TEST(MergeMarkers, TheirsLabelsAreReadBackInOrder) {
