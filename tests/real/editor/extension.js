@@ -435,7 +435,10 @@ const actions = {
 		if (step.until === 'stopped') {
 			const stop = await waitFor((e) => e.event === 'debug-stopped' && e.reason !== 'entry', step.timeout, mark);
 			if (stop) {
-				const session = vscode.debug.activeDebugSession;
+				// The session that stopped: the active one may be its parent
+				// (the launcher of a Node.js program), which has no debugger to
+				// take the request.
+				const session = sessions.get(stop.id) || vscode.debug.activeDebugSession;
 				if (step.continue && session) {
 					try {
 						await session.customRequest('continue', { threadId: stop.threadId });
