@@ -159,10 +159,11 @@ int main(int argc, char** argv) {
   const RunRules rules{
       .Plan = plan, .Root = root, .KeepToPlan = guard.Yes || guard.AnswersGiven, .StopAtFirstFailure = options.Strict};
   std::vector<RenderedFile> written;
+  ConditionTexts untaken;
   RunOutcome run = doSteps(
       [&](Steps& doer) {
         if (recordsState) {
-          written = takeAndRecordSteps(project, doer, root);
+          written = takeAndRecordSteps(project, doer, root, untaken);
         } else {
           project(doer);
         }
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
       rules);
   Failure stateFailure;
   if (recordsState && !run.Stopped) {
-    stateFailure = writeRunState(*choice, written);
+    stateFailure = writeRunState(*choice, written, untaken);
     reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
     run.Stopped = options.Strict && stateFailure.has_value();
   }

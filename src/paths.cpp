@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "file_io.h"
@@ -84,4 +85,14 @@ Failure resolveLinks(const std::string& path, std::string& resolved) {
     }
   }
   return systemFailure("open", path, ELOOP);
+}
+
+Failure currentFolder(std::string& folder) {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string("getcwd: ") + std::strerror(errno);
+    buffer.resize(buffer.size() * 2);
+  }
+  folder = buffer.data();
+  return std::nullopt;
 }

@@ -36,3 +36,6 @@ bool pathExists(const std::string& path);
 /// which need not exist: a dangling link names the file it would create.
 /// Failures (a link that cannot be read, too many links) name `path`.
 Failure resolveLinks(const std::string& path, std::string& resolved);
+
+/// The working directory as an absolute path.
+Failure currentFolder(std::string& folder);

@@ -14,7 +14,7 @@ using nlohmann::json;
 // Each write kept in memory, nothing run or written.
 class Renderer final : public Steps {
  public:
-  explicit Renderer(std::string_view root) : root(root) {}
+  explicit Renderer(std::string_view root, const ConditionTexts& untaken = {}) : root(root), untaken(untaken) {}
 
   std::vector<RenderedFile> files;
   Failure failure;
@@ -28,21 +28,21 @@ class Renderer final : public Steps {
   void makeFolderWhereMissing(const std::string& /*path*/, std::string_view /*failureMessage*/) override {}
 
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, const Condition& /*when*/,
+                               std::span<const TemplateField> data, const Condition& when,
                                CallSite /*caller*/) override {
     // As the writer renders it: the empty name.
-    rendered(path, "", templateText, data);
+    if (!leftOut(when)) rendered(path, "", templateText, data);
   }
 
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view /*failureMessage*/,
-                             const Condition& /*when*/) override {
-    file(path).Text = content;
+                             const Condition& when) override {
+    if (!leftOut(when)) file(path).Text = content;
   }
 
   void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
                                      std::span<const TemplateField> data, std::string_view /*failureMessage*/,
-                                     const Condition& /*when*/) override {
-    rendered(path, "template", templateText, data);
+                                     const Condition& when) override {
+    if (!leftOut(when)) rendered(path, "template", templateText, data);
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite /*caller*/) override {
@@ -61,6 +61,10 @@ class Renderer final : public Steps {
   void reportFailure(std::string_view /*message*/, const std::string& /*failure*/) override {}
 
  private:
+  [[nodiscard]] bool leftOut(const Condition& when) const {
+    return !when.Text.empty() && untaken.contains(when.Text);
+  }
+
   void rendered(const std::string& path, std::string_view name, std::string_view templateText,
                 std::span<const TemplateField> data) {
     std::string text;
@@ -85,6 +89,7 @@ class Renderer final : public Steps {
   }
 
   std::string root;
+  ConditionTexts untaken;
 };
 
 // The doer's steps, with the renderer beside it for each write the doer
@@ -94,11 +99,18 @@ class Recorder final : public ForwardingSteps {
   Recorder(Steps& doer, std::string_view root) : ForwardingSteps(doer), renderer(root) {}
 
   Renderer renderer;
+  ConditionTexts untaken;
+
+  bool runCommand(const Command& command, const Condition& when) override {
+    note(when);
+    return inner.runCommand(command, when);
+  }
 
   // The doer may leave a write undone (it failed, or the file is not the
   // one the plan saw): what it did write is told by the file afterwards.
   void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
                                std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
+    note(when);
     inner.replaceFileFromTemplate(path, templateText, data, when, caller);
     renderer.replaceFileFromTemplate(path, templateText, data, when, caller);
   }
@@ -107,6 +119,7 @@ class Recorder final : public ForwardingSteps {
   // was there and happens to hold the same text is the user's.
   void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
                              const Condition& when) override {
+    note(when);
     const bool missing = when.Holds && isMissing(path);
     inner.writeFileWhereMissing(path, content, failureMessage, when);
     if (missing) renderer.writeFileWhereMissing(path, content, failureMessage, when);
@@ -115,6 +128,7 @@ class Recorder final : public ForwardingSteps {
   void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
                                      std::span<const TemplateField> data, std::string_view failureMessage,
                                      const Condition& when) override {
+    note(when);
     const bool missing = when.Holds && isMissing(path);
     inner.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
     if (missing) renderer.writeTemplateFileWhereMissing(path, templateText, data, failureMessage, when);
@@ -124,22 +138,28 @@ class Recorder final : public ForwardingSteps {
     inner.editManifest(path, edit, caller);
     renderer.editManifest(path, edit, caller);
   }
+
+ private:
+  void note(const Condition& when) {
+    if (!when.Text.empty() && !when.Holds) untaken.emplace(when.Text);
+  }
 };
 
 }  // namespace
 
 std::vector<RenderedFile> renderSteps(const std::function<void(Steps&)>& generator, std::string_view root,
-                                      Failure& failure) {
-  Renderer renderer(root);
+                                      Failure& failure, const ConditionTexts& untaken) {
+  Renderer renderer(root, untaken);
   generator(renderer);
   failure = renderer.failure;
   return std::move(renderer.files);
 }
 
 std::vector<RenderedFile> takeAndRecordSteps(const std::function<void(Steps&)>& generator, Steps& doer,
-                                             std::string_view root) {
+                                             std::string_view root, ConditionTexts& untaken) {
   Recorder recorder(doer, root);
   generator(recorder);
+  untaken = std::move(recorder.untaken);
   // A file is the run's where it holds what the steps wrote; a manifest
   // holds what the package tools wrote with the entries set, its bytes read
   // back once the last edit is done. (Relative paths are below the working

@@ -10,9 +10,10 @@
 /// records what it wrote from the same code.
 ///
 /// The files are those of a run that went well: every command succeeds and
-/// every condition holds (create-react-app or create-vite made the app),
-/// whatever the project folder holds now, and a failure that a run reports
-/// on its way leaves nothing out; a write "where missing" is rendered
+/// every condition holds (create-react-app or create-vite made the app) but
+/// those the run found untaken (its state keeps them), whatever the project
+/// folder holds now, and a failure that a run reports on its way leaves
+/// nothing out; a write "where missing" is rendered
 /// whatever is at its path, since the update decides what happens there.
 /// Paths below `root` are kept relative to it, cleaned.
 ///
@@ -21,6 +22,7 @@
 /// (state.h) behind with the bytes of each file it wrote.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,17 +31,21 @@
 #include "steps.h"
 #include "update_plan.h"
 
-/// What `generator` writes, in the order of its writes; a path written
-/// twice keeps its place and takes the later text, and a manifest gathers
-/// the entries of all its edits. A template that does not render is
-/// `failure`.
+/// The texts of conditions, as the plan words them.
+using ConditionTexts = std::set<std::string, std::less<>>;
+
+/// What `generator` writes, in the order of its writes, leaving out the
+/// steps whose condition is one of `untaken`; a path written twice keeps
+/// its place and takes the later text, and a manifest gathers the entries
+/// of all its edits. A template that does not render is `failure`.
 std::vector<RenderedFile> renderSteps(const std::function<void(Steps&)>& generator, std::string_view root,
-                                      Failure& failure);
+                                      Failure& failure, const ConditionTexts& untaken = {});
 
 /// Takes `generator`'s steps with `doer` (as doSteps hands it over) and
 /// gives back what the doer wrote: each file written whole or where it was
 /// missing that holds the rendered bytes afterwards (the doer may have left
 /// a write undone), and each manifest edited, with its entries and the
-/// bytes it holds afterwards.
+/// bytes it holds afterwards. `untaken` gets the conditions that did not
+/// hold on the way.
 std::vector<RenderedFile> takeAndRecordSteps(const std::function<void(Steps&)>& generator, Steps& doer,
-                                             std::string_view root);
+                                             std::string_view root, ConditionTexts& untaken);

@@ -3,7 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <set>
+#include <vector>
 
+#include "console.h"
 #include "json_read.h"
 #include "merge.h"
 #include "paths.h"
@@ -64,17 +67,72 @@ bool fromBase64(std::string_view text, std::string& bytes) {
   return true;
 }
 
-json fileMember(const RecordedFile& file) {
+json bytesMember(std::string_view bytes) {
   json out = json::object();
-  out["sha256"] = sha256Hex(file.Text);
-  if (isValidUtf8(file.Text)) {
+  out["sha256"] = sha256Hex(bytes);
+  if (isValidUtf8(bytes)) {
     out["text"] = json::array();
-    for (std::string_view line : splitLines(file.Text)) out["text"].push_back(std::string(line));
+    for (std::string_view line : splitLines(bytes)) out["text"].push_back(std::string(line));
   } else {
-    out["base64"] = toBase64(file.Text);
+    out["base64"] = toBase64(bytes);
   }
-  if (file.Entries) out["entries"] = *file.Entries;
   return out;
+}
+
+json fileMember(const RecordedFile& file) {
+  json out = bytesMember(file.Text);
+  if (file.Entries) out["entries"] = *file.Entries;
+  if (file.Merge) {
+    out["merge"] = bytesMember(file.Merge->To);
+    out["merge"]["yours-sha256"] = file.Merge->YoursSha256;
+  }
+  return out;
+}
+
+// A key of "files": a clean path below the project root, with nothing a
+// terminal would obey.
+bool isCleanRelativePath(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(path[at]);
+    if (byte < 0x20 || byte == 0x7f) return false;
+    // U+0080 to U+009F, the C1 controls, in UTF-8.
+    if (byte == 0xc2 && at + 1 < path.size() && static_cast<unsigned char>(path[at + 1]) <= 0x9f) return false;
+  }
+  if (!isValidUtf8(path)) return false;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The failure of a document that nests deeper than the manifest reader
+// takes, or that names a member twice in one object; looked at before
+// parsing for the depth, since handling such a document recurses.
+Failure nestingTooDeep(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (c == '\\') {
+        ++at;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return "tiefer verschachtelt als " + std::to_string(kMaxJsonDepth) + " Ebenen";
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
@@ -92,10 +150,12 @@ Failure readText(const json& object, std::string_view key, std::string& out) {
   return std::nullopt;
 }
 
+// A port as the options take it: 1 to 65535.
 Failure readPort(const json& object, std::string_view key, std::int64_t& out) {
   const json* value = member(object, key);
   if (value == nullptr || !value->is_number_integer()) return inQuotes(key) + " fehlt oder ist keine ganze Zahl";
   out = value->get<std::int64_t>();
+  if (out < 1 || out > 65535) return inQuotes(key) + " ist kein Port von 1 bis 65535";
   return std::nullopt;
 }
 
@@ -122,6 +182,10 @@ Failure readAnswers(const json& answers, Choice& choice) {
   if (!failure && choice.Kind == ProjectKind::Medium) {
     failure = readPort(answers, "nginx-port", settings.NginxPort);
     if (!failure) failure = readPort(answers, "frontend-port", settings.FrontendPort);
+    if (!failure && (settings.NginxPort == settings.BackendPort || settings.FrontendPort == settings.BackendPort ||
+                     settings.FrontendPort == settings.NginxPort)) {
+      failure = "ein Port für zwei Dienste";
+    }
     // A state from before the frontend tool was a question has the one
     // there was.
     settings.Frontend = "cra";
@@ -134,16 +198,17 @@ Failure readAnswers(const json& answers, Choice& choice) {
   return std::nullopt;
 }
 
-Failure readFile(const json& entry, RecordedFile& file) {
+// The bytes of a member with "text" or "base64" and their "sha256".
+Failure readBytes(const json& entry, std::string& bytes) {
   if (!entry.is_object()) return std::string("ist kein Objekt");
   if (const json* text = member(entry, "text")) {
     if (!text->is_array()) return std::string("\"text\" ist keine Liste");
     for (const json& line : *text) {
       if (!line.is_string()) return std::string("\"text\" hält etwas anderes als Texte");
-      file.Text += line.get<std::string>();
+      bytes += line.get<std::string>();
     }
   } else if (const json* base64 = member(entry, "base64")) {
-    if (!base64->is_string() || !fromBase64(base64->get<std::string>(), file.Text)) {
+    if (!base64->is_string() || !fromBase64(base64->get<std::string>(), bytes)) {
       return std::string("\"base64\" ist kein base64-Text");
     }
   } else {
@@ -151,7 +216,23 @@ Failure readFile(const json& entry, RecordedFile& file) {
   }
   std::string hash;
   if (auto failure = readText(entry, "sha256", hash)) return failure;
-  if (hash != sha256Hex(file.Text)) return std::string("\"sha256\" passt nicht zu den Bytes");
+  if (hash != sha256Hex(bytes)) return std::string("\"sha256\" passt nicht zu den Bytes");
+  return std::nullopt;
+}
+
+bool isSha256Hex(std::string_view text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+Failure readFile(const json& entry, RecordedFile& file) {
+  if (auto failure = readBytes(entry, file.Text)) return failure;
+  if (const json* merge = member(entry, "merge")) {
+    OwedMerge owed;
+    if (auto failure = readBytes(*merge, owed.To)) return "\"merge\": " + *failure;
+    if (auto failure = readText(*merge, "yours-sha256", owed.YoursSha256)) return "\"merge\": " + *failure;
+    if (!isSha256Hex(owed.YoursSha256)) return std::string("\"merge\": \"yours-sha256\" ist kein SHA-256");
+    file.Merge = std::move(owed);
+  }
   if (const json* entries = member(entry, "entries")) {
     if (!entries->is_object()) return std::string("\"entries\" ist kein Objekt");
     for (const auto& [pointer, value] : entries->items()) {
@@ -178,6 +259,7 @@ std::string stateText(const ProjectState& state) {
     answers["server"] = settings.ServerChoice;
     answers["backend-port"] = settings.BackendPort;
   }
+  if (!state.Untaken.empty()) document["untaken"] = state.Untaken;
   if (state.Answers.Kind == ProjectKind::Medium) {
     answers["nginx-port"] = settings.NginxPort;
     answers["frontend-port"] = settings.FrontendPort;
@@ -194,10 +276,29 @@ std::string stateText(const ProjectState& state) {
 }
 
 Failure readStateText(std::string_view text, ProjectState& state) {
-  json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (auto failure = nestingTooDeep(text)) return failure;
+  // Of a key twice in one object the parser would keep the last in silence.
+  std::vector<std::set<std::string>> keys;
+  std::optional<std::string> twice;
+  const json::parser_callback_t noteKeys = [&keys, &twice](int /*depth*/, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) keys.emplace_back();
+    if (event == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+    if (event == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
+        !twice) {
+      twice = parsed.get<std::string>();
+    }
+    return true;
+  };
+  json document = json::parse(text.begin(), text.end(), noteKeys, /*allow_exceptions=*/false);
   if (document.is_discarded()) return std::string("kein gültiges JSON");
   if (!document.is_object()) return std::string("kein JSON-Objekt");
+  if (twice) return inQuotes(escapeControls(*twice)) + " steht zweimal im selben Objekt";
   if (auto failure = readText(document, "version", state.Version)) return failure;
+  if (!isProgramVersion(state.Version)) {
+    const std::string shown = escapeControls(state.Version);
+    state.Version.clear();
+    return "\"version\": " + inQuotes(shown) + " ist keine Fassung von projektstart";
+  }
   const json* format = member(document, "format");
   if (format == nullptr || !format->is_number_integer()) return std::string("\"format\" fehlt");
   if (format->get<std::int64_t>() != kFormat) {
@@ -210,14 +311,27 @@ Failure readStateText(std::string_view text, ProjectState& state) {
   if (files == nullptr || !files->is_object()) return std::string("\"files\" fehlt oder ist kein Objekt");
   for (const auto& [path, entry] : files->items()) {
     // An update writes and removes at these paths: only below the project.
-    if (path.empty() || path[0] == '/' || cleanPath(path) != path || path == ".." || path.starts_with("../")) {
-      return "\"files\": " + inQuotes(path) + " ist kein Pfad im Projekt";
+    if (!isCleanRelativePath(path)) {
+      return "\"files\": " + inQuotes(escapeControls(path)) + " ist kein Pfad im Projekt";
     }
     RecordedFile file;
     if (auto failure = readFile(entry, file)) return "\"files\"." + inQuotes(path) + ": " + *failure;
     state.Files.emplace(path, std::move(file));
   }
+  if (const json* untaken = member(document, "untaken")) {
+    if (!untaken->is_array()) return std::string("\"untaken\" ist keine Liste");
+    for (const json& condition : *untaken) {
+      if (!condition.is_string()) return std::string("\"untaken\" hält etwas anderes als Texte");
+      state.Untaken.insert(condition.get<std::string>());
+    }
+  }
   return std::nullopt;
+}
+
+bool isProgramVersion(std::string_view version) {
+  if (version.empty() || version.size() > 64 || version.front() == '.' || version.back() == '.') return false;
+  if (version.find("..") != std::string_view::npos) return false;
+  return version.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
 int compareVersions(std::string_view a, std::string_view b) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -11,6 +12,8 @@
 #include "adoption_hint.h"
 #include "disk.h"
 #include "exit_status.h"
+#include "fail.h"
+#include "link_free.h"
 #include "merge.h"
 #include "options.h"
 #include "path_seen.h"
@@ -23,12 +26,43 @@ namespace {
 
 const std::string kStatePath(kStateFileName);
 
+// The state file written as `state`, where it is not so already; never
+// through a link.
+Failure writeStateFile(const ProjectState& state) {
+  if (auto link = linkOnTheWay(kStatePath)) return link;
+  const std::string text = stateText(state);
+  std::string there;
+  if (!isMissing(kStatePath) && !readWholeFile(kStatePath, there) && there == text) return std::nullopt;
+  return replaceFileWhole(kStatePath, text);
+}
+
+// What the update writes to standard output. Its first words (what it
+// will do) must arrive before it changes anything; a later line that cannot
+// be written ends the update with ExitOutputFailed once it is done.
+struct Report {
+  Failure failure;
+
+  void say(std::string_view text) {
+    if (auto problem = writeAllBytes(1, text, "standard output"); problem && !failure) failure = problem;
+  }
+};
+
+Report* report = nullptr;  // of the update that runs; one at a time
+
+void say(std::string_view text) { report->say(text); }
+
 // What is on disk at `path` now. `seen`, when given, gets what a status
 // query saw just before the read: the file an update replaces only while
 // it is still that file, since the user may save it while the update shows
-// its diffs and waits for an answer.
+// its diffs and waits for an answer. A path reached through a link is not
+// read at all.
 DiskFile readDisk(const std::string& path, PathSeen* seen = nullptr) {
   DiskFile file;
+  if (auto link = linkOnTheWay(path)) {
+    file.State = DiskFile::Kind::Refused;
+    file.Failure = *link;
+    return file;
+  }
   if (seen != nullptr) *seen = lookAt(path);
   if (isMissing(path)) return file;
   if (auto failure = readWholeFile(path, file.Bytes)) {
@@ -41,14 +75,27 @@ DiskFile readDisk(const std::string& path, PathSeen* seen = nullptr) {
   return file;
 }
 
-Failure currentDirectory(std::string& dir) {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::string("getcwd: ") + std::strerror(errno);
-    buffer.resize(buffer.size() * 2);
+// A diff as the terminal shows it: each line's control characters escaped
+// but the tab, and the carriage return of a CRLF line end, which patch
+// needs to apply it.
+std::string shownDiff(std::string_view diff) {
+  std::string shown;
+  for (std::string_view line : splitLines(diff)) {
+    std::string_view ending;
+    if (line.ends_with("\r\n")) {
+      ending = line.substr(line.size() - 2);
+    } else if (line.ends_with('\n')) {
+      ending = line.substr(line.size() - 1);
+    }
+    line.remove_suffix(ending.size());
+    for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1)) {
+      shown += escapeControls(line.substr(0, tab));
+      shown += '\t';
+    }
+    shown += escapeControls(line);
+    shown += ending;
   }
-  dir = buffer.data();
-  return std::nullopt;
+  return shown;
 }
 
 // The diff of what the decision changes, from the file on disk to what it
@@ -56,7 +103,7 @@ Failure currentDirectory(std::string& dir) {
 std::string diffOf(const FileDecision& d) {
   const std::string from = d.Result == Outcome::Created ? "/dev/null" : "a/" + d.Path;
   const std::string to = d.Remove ? "/dev/null" : "b/" + d.Path;
-  return unifiedDiff(d.Before, d.Remove ? std::string() : d.Write.value_or(d.Before), from, to);
+  return shownDiff(unifiedDiff(d.Before, d.Remove ? std::string() : d.Write.value_or(d.Before), from, to));
 }
 
 std::string allDiffs(const std::vector<FileDecision>& decisions) {
@@ -70,7 +117,7 @@ std::string allDiffs(const std::vector<FileDecision>& decisions) {
 bool isConflict(const FileDecision& d) { return d.Result == Outcome::Conflicted || d.Result == Outcome::Unresolved; }
 
 bool askYes(LineReader& reader, std::string_view question) {
-  writeOut(question);
+  say(question);
   return lowerTrim(readLine(reader)) == "j";
 }
 
@@ -80,16 +127,40 @@ std::string noState() {
   return "Kein .projektstart.json in diesem Ordner: Das Projekt wurde ohne Antwort-Optionen oder von einer "
          "älteren\nFassung angelegt, update weiß nicht, was projektstart geschrieben hat. Übernehmen mit den "
          "Antworten von\ndamals, wie sie die Dateien zeigen (--dry-run zeigt vorher, was abweicht):\n  " +
-         adoptionCommand() + "\n";
+         escapeControls(adoptionCommand()) + "\n";
 }
 
+// The files from which an adoption learns the answers: without them the
+// folder holds no project of the program's to adopt.
+constexpr std::array<std::string_view, 2> kProjectFiles = {"docker-compose.yml", "backend/src/index.ts"};
+
+Failure notAProject() {
+  for (std::string_view path : kProjectFiles) {
+    const std::string name(path);
+    if (linkOnTheWay(name) || lookAt(name).What != PathSeen::Kind::File) {
+      return "In diesem Ordner liegt kein Projekt von projektstart (" + name +
+             " fehlt): --adopt übernimmt nur ein Projekt, das projektstart angelegt hat. Nichts wurde geschrieben.\n";
+    }
+  }
+  return std::nullopt;
+}
+
+constexpr std::string_view kChangedMeanwhile =
+    "die Datei hat sich geändert, seit update sie gelesen hat; sie bleibt, wie sie ist";
+
 // Writes one decision; the failure, if any. `seen` is what was there when
-// the decision was made.
+// the decision was made. A file that changed meanwhile stays as the user
+// saved it, and that is a failure too: the state keeps its old record.
 Failure apply(const FileDecision& d, const RecordedFile* was, const PathSeen& seen) {
+  // What the project holds now decides: a link may have been put there.
+  if (auto link = linkOnTheWay(d.Path)) return link;
   if (d.Remove) {
     // Only as it was written: the user may have changed it since.
     const DiskFile now = readDisk(d.Path);
-    if (now.State != DiskFile::Kind::Present || was == nullptr || now.Bytes != was->Text) return std::nullopt;
+    if (now.State == DiskFile::Kind::Missing) return std::nullopt;
+    if (now.State != DiskFile::Kind::Present || was == nullptr || now.Bytes != was->Text) {
+      return std::string(kChangedMeanwhile);
+    }
     if (::unlink(d.Path.c_str()) != 0 && errno != ENOENT) {
       return "unlink " + d.Path + ": " + std::strerror(errno);
     }
@@ -107,11 +178,17 @@ Failure apply(const FileDecision& d, const RecordedFile* was, const PathSeen& se
       abandonNewFile(file);
       return failure;
     }
-    return publishNewFile(file, d.Path);
+    if (auto failure = publishNewFile(file, d.Path)) return failure;
+    // A file that appeared at the name meanwhile is kept instead.
+    std::string there;
+    if (readWholeFile(d.Path, there) || there != *d.Write) {
+      return std::string("die Datei ist entstanden, seit update den Ordner gelesen hat; sie bleibt, wie sie ist");
+    }
+    return std::nullopt;
   }
   bool refused = false;
   if (auto failure = replaceSeenFileWhole(d.Path, *d.Write, seen, refused)) return failure;
-  if (refused) return std::string("die Datei hat sich geändert, seit update sie gelesen hat; sie bleibt, wie sie ist");
+  if (refused) return std::string(kChangedMeanwhile);
   return std::nullopt;
 }
 
@@ -123,8 +200,8 @@ void chooseAdopted(LineReader& reader, const UpdateRequest& request, std::vector
     if (d.Result != Outcome::Differs) continue;
     bool replace = request.Overwrite;
     if (!replace && request.Terminal && !request.Yes) {
-      writeOut(diffOf(d));
-      replace = askYes(reader, d.Path + " durch die Fassung von projektstart ersetzen? (j/N): ");
+      say(diffOf(d));
+      replace = askYes(reader, escapeControls(d.Path) + " durch die Fassung von projektstart ersetzen? (j/N): ");
     }
     if (replace) {
       d.Result = Outcome::Replaced;
@@ -137,25 +214,59 @@ void chooseAdopted(LineReader& reader, const UpdateRequest& request, std::vector
   }
 }
 
-}  // namespace
+// Every path that the templates of this program write for some answers:
+// of these alone an update removes one. (No version before wrote another.)
+OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
+  OwnPaths own;
+  for (const ProjectKind kind : {ProjectKind::SmallWeb, ProjectKind::Medium}) {
+    for (const std::string_view server : {"express", "fastify"}) {
+      for (const std::string_view frontend : {"cra", "vite"}) {
+        Choice choice{.Kind = kind,
+                      .Settings = {.DirName = "x",
+                                   .ServerChoice = std::string(server),
+                                   .BackendPort = 1,
+                                   .NginxPort = 2,
+                                   .FrontendPort = 3,
+                                   .Frontend = std::string(frontend)}};
+        Failure ignored;
+        for (const RenderedFile& file : renderSteps([&](Steps& steps) { project(steps, choice); }, root, ignored)) {
+          own.insert(file.Path);
+        }
+      }
+    }
+  }
+  // Never the repository's files nor the state itself, whatever a template says.
+  std::erase_if(own, [](const std::string& path) {
+    return path == kStateFileName || path == ".git" || path.starts_with(".git/");
+  });
+  return own;
+}
 
-int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSteps& project,
-              const std::function<void()>& afterEachFile) {
+// The answers and the state to work from, or the status with which the
+// update ends before it has any.
+std::optional<int> readProject(LineReader& reader, const UpdateRequest& request, ProjectState& state,
+                               Choice& choice) {
   const std::string version(programVersion());
+  if (auto link = linkOnTheWay(kStatePath)) {
+    say("Fehler: " + escapeControls(*link) +
+        ": update liest und schreibt den Zustand nur als eigene Datei im Projekt. Nichts wurde geändert.\n");
+    return ExitStopped;
+  }
   const bool stateThere = !isMissing(kStatePath);
-  ProjectState state;
-  Choice choice;
-
   if (!stateThere) {
     if (auto above = enclosingProject()) {
-      writeOut("Kein .projektstart.json in diesem Ordner, aber in „" + *above +
-               "“: Dort liegt das Projekt, projektstart update bitte dort starten.\n");
+      say("Kein .projektstart.json in diesem Ordner, aber in „" + escapeControls(*above) +
+          "“: Dort liegt das Projekt, projektstart update bitte dort starten.\n");
       return ExitStopped;
     }
   }
   if (request.Adopt) {
     if (stateThere) {
-      writeOut("Dieses Projekt hat schon ein .projektstart.json: projektstart update hält es aktuell.\n");
+      say("Dieses Projekt hat schon ein .projektstart.json: projektstart update hält es aktuell.\n");
+      return ExitStopped;
+    }
+    if (auto missing = notAProject()) {
+      say(*missing);
       return ExitStopped;
     }
     Failure misuse;
@@ -166,95 +277,39 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
       return ExitUsage;
     }
     if (!given) {
-      writeOut(kNoMoreInput);
+      say(kNoMoreInput);
       return ExitStopped;
     }
     choice = *given;
-  } else {
-    if (!stateThere) {
-      writeOut(noState());
-      return ExitStopped;
-    }
-    std::string text;
-    Failure failure = readWholeFile(kStatePath, text);
-    if (!failure) failure = readStateText(text, state);
-    if (!state.Version.empty() && compareVersions(state.Version, version) > 0) {
-      writeOut("Dieses Projekt hat projektstart " + state.Version + " zuletzt aktualisiert, dies ist projektstart " +
-               version + ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart " + state.Version +
-               " oder neuer nehmen.\n");
-      return ExitStopped;
-    }
-    if (failure) {
-      writeOut("Fehler beim Lesen von .projektstart.json: " + *failure + "\nNichts wurde geändert.\n");
-      return ExitStopped;
-    }
-    choice = state.Answers;
+    return std::nullopt;
   }
-  if (choice.Kind == ProjectKind::ReactNative) {
-    writeOut("In einem React-Native-Projekt schreibt projektstart keine eigene Datei: nichts zu tun.\n");
-    return ExitSuccess;
-  }
-
-  // The editor's files are written below the working directory by its
-  // absolute path; without it they could not be rendered.
-  std::string root;
-  Failure failure = currentDirectory(root);
-  if (failure) {
-    writeOut("Fehler beim Erzeugen der Dateien: " + *failure + "\nNichts wurde geändert.\n");
+  if (!stateThere) {
+    say(noState());
     return ExitStopped;
   }
-  const std::vector<RenderedFile> now = renderSteps([&](Steps& steps) { project(steps, choice); }, root, failure);
-  if (failure) {
-    writeOut("Fehler beim Erzeugen der Dateien: " + *failure + "\nNichts wurde geändert.\n");
+  std::string text;
+  Failure failure = readWholeFile(kStatePath, text);
+  if (!failure) failure = readStateText(text, state);
+  if (!state.Version.empty() && compareVersions(state.Version, version) > 0) {
+    say("Dieses Projekt hat projektstart " + state.Version + " zuletzt aktualisiert, dies ist projektstart " +
+        version + ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart " + state.Version +
+        " oder neuer nehmen.\n");
     return ExitStopped;
   }
-  DiskFiles disk;
-  std::map<std::string, PathSeen, std::less<>> seen;
-  for (const RenderedFile& file : now) disk.emplace(file.Path, readDisk(file.Path, &seen[file.Path]));
-  for (const auto& [path, file] : state.Files) {
-    if (!disk.contains(path)) disk.emplace(path, readDisk(path, &seen[path]));
+  if (failure) {
+    say("Fehler beim Lesen von .projektstart.json: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
+    return ExitStopped;
   }
-  std::vector<FileDecision> decisions =
-      request.Adopt ? decideAdoption(now, disk)
-                    : decideUpdate(state.Files, now, disk, {.Base = state.Version, .Now = version});
+  choice = state.Answers;
+  return std::nullopt;
+}
 
-  std::string lines;
-  for (const FileDecision& d : decisions) lines += decisionLine(d);
-  bool changes = false;
-  for (const FileDecision& d : decisions) changes = changes || changesDisk(d);
-
-  if (request.Check) {
-    showOrStop(lines + (changes ? "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n"
-                                : "Das Projekt ist aktuell.\n"));
-    return changes ? ExitUpdateAvailable : ExitSuccess;
-  }
-  const std::string heading = request.Adopt ? "Übernahme durch projektstart " + version
-                                            : "Update von projektstart " + state.Version + " auf " + version;
-  if (request.DryRun) {
-    showOrStop(heading + " (nichts wird geschrieben):\n" + lines + allDiffs(decisions));
-    return ExitSuccess;
-  }
-  writeOut(heading + ":\n" + lines);
-
-  if (request.Adopt) {
-    chooseAdopted(reader, request, decisions);
-  } else if (changes && !request.Yes) {
-    if (!request.Terminal) {
-      writeError(
-          "projektstart: Abbruch, nichts wurde geändert; mit --yes schreibt update, --dry-run zeigt die "
-          "Unterschiede.\n");
-      return ExitStopped;
-    }
-    writeOut(allDiffs(decisions));
-    if (!askYes(reader, "Jetzt so aktualisieren? (j/N): ")) {
-      writeOut("Abbruch: nichts wurde geändert.\n");
-      return ExitStopped;
-    }
-  }
-
-  // Each file on its own: one that fails is reported and the others are
-  // written (with --strict the update stops there), but the state then
-  // stays as it was.
+// Writes what the decisions call for, each file on its own: one that fails
+// is reported and the others are written (with --strict the update stops
+// there). True when every file was written.
+bool writeDecisions(const std::vector<FileDecision>& decisions, const ProjectState& state,
+                    std::map<std::string, PathSeen, std::less<>>& seen, const UpdateRequest& request,
+                    const std::function<void()>& afterEachFile) {
   bool failed = false;
   for (const FileDecision& d : decisions) {
     if (d.Result == Outcome::Failed) {
@@ -265,54 +320,150 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
     if (!changesDisk(d)) continue;
     auto was = state.Files.find(d.Path);
     if (auto problem = apply(d, was == state.Files.end() ? nullptr : &was->second, seen[d.Path])) {
-      writeOut("Fehler beim Schreiben von " + d.Path + ": " + *problem + "\n");
+      say("Fehler beim Schreiben von " + escapeControls(d.Path) + ": " + escapeControls(*problem) + "\n");
       failed = true;
       if (request.Strict) break;
       continue;
     }
     if (afterEachFile) afterEachFile();
   }
-  if (failed) {
-    writeOut(
-        "Nicht jede Datei wurde geschrieben; .projektstart.json bleibt, wie es war. Nach dem Beheben "
+  return !failed;
+}
+
+int update(LineReader& reader, const UpdateRequest& request, const ProjectSteps& project,
+           const std::function<void()>& afterEachFile) {
+  const std::string version(programVersion());
+  ProjectState state;
+  Choice choice;
+  if (auto status = readProject(reader, request, state, choice)) return *status;
+  if (choice.Kind == ProjectKind::ReactNative) {
+    say("In einem React-Native-Projekt schreibt projektstart keine eigene Datei: nichts zu tun.\n");
+    return ExitSuccess;
+  }
+
+  // The editor's files are written below the working directory by its
+  // absolute path; without it they could not be rendered.
+  std::string root;
+  Failure failure = currentFolder(root);
+  if (failure) {
+    say("Fehler beim Erzeugen der Dateien: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
+    return ExitStopped;
+  }
+  const std::vector<RenderedFile> now =
+      renderSteps([&](Steps& steps) { project(steps, choice); }, root, failure, state.Untaken);
+  if (failure) {
+    say("Fehler beim Erzeugen der Dateien: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
+    return ExitStopped;
+  }
+  DiskFiles disk;
+  std::map<std::string, PathSeen, std::less<>> seen;
+  for (const RenderedFile& file : now) disk.emplace(file.Path, readDisk(file.Path, &seen[file.Path]));
+  for (const auto& [path, file] : state.Files) {
+    if (!disk.contains(path)) disk.emplace(path, readDisk(path, &seen[path]));
+  }
+  std::vector<FileDecision> decisions =
+      request.Adopt ? decideAdoption(now, disk)
+                    : decideUpdate(state.Files, now, disk, {.Base = state.Version, .Now = version},
+                                   ownPaths(project, root));
+
+  std::string lines;
+  bool changes = false;
+  bool unsettled = false;  // conflict markers left, or a path refused
+  for (const FileDecision& d : decisions) {
+    lines += decisionLine(d);
+    changes = changes || changesDisk(d);
+    unsettled = unsettled || isConflict(d) || d.Result == Outcome::Refused;
+  }
+
+  if (request.Check) {
+    std::string verdict = "Das Projekt ist aktuell.\n";
+    if (unsettled) verdict = "Erst aufzulösen: noch Konfliktmarken oder verweigerte Pfade (siehe oben).\n";
+    if (changes) verdict = "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n";
+    showOrStop(lines + verdict);
+    return changes ? ExitUpdateAvailable : unsettled ? ExitStopped : ExitSuccess;
+  }
+  const std::string heading = request.Adopt ? "Übernahme durch projektstart " + version
+                                            : "Update von projektstart " + state.Version + " auf " + version;
+  if (request.DryRun) {
+    showOrStop(heading + " (nichts wird geschrieben):\n" + lines + allDiffs(decisions));
+    return ExitSuccess;
+  }
+  // What the update will do must be seen before it does it.
+  showOrStop(heading + ":\n" + lines);
+
+  if (request.Adopt) {
+    chooseAdopted(reader, request, decisions);
+  } else if (changes && !request.Yes) {
+    if (!request.Terminal) {
+      writeError(
+          "projektstart: Abbruch, nichts wurde geändert; mit --yes schreibt update, --dry-run zeigt die "
+          "Unterschiede.\n");
+      return ExitStopped;
+    }
+    say(allDiffs(decisions));
+    if (!askYes(reader, "Jetzt so aktualisieren? (j/N): ")) {
+      say("Abbruch: nichts wurde geändert.\n");
+      return ExitStopped;
+    }
+  }
+
+  if (!writeDecisions(decisions, state, seen, request, afterEachFile)) {
+    say("Nicht jede Datei wurde geschrieben; .projektstart.json bleibt, wie es war. Nach dem Beheben "
         "projektstart update noch einmal starten.\n");
     return request.Strict ? ExitStrictFailure : ExitStopped;
   }
 
-  ProjectState next;
-  next.Version = version;
-  next.Answers = choice;
+  ProjectState next{.Version = version, .Answers = choice, .Files = {}, .Untaken = state.Untaken};
   for (FileDecision& d : decisions) {
     if (d.Record) next.Files.emplace(d.Path, std::move(*d.Record));
   }
-  const std::string text = stateText(next);
-  if (readDisk(kStatePath).Bytes != text) {
-    if (auto problem = replaceFileWhole(kStatePath, text)) {
-      writeOut("Fehler beim Schreiben von .projektstart.json: " + *problem + "\n");
-      return request.Strict ? ExitStrictFailure : ExitStopped;
-    }
+  if (auto problem = writeStateFile(next)) {
+    say("Fehler beim Schreiben von .projektstart.json: " + escapeControls(*problem) + "\n");
+    return request.Strict ? ExitStrictFailure : ExitStopped;
   }
 
   std::string conflicts;
+  std::string refusals;
   for (const FileDecision& d : decisions) {
-    if (isConflict(d)) conflicts += "  " + d.Path + "\n";
+    if (isConflict(d)) conflicts += "  " + escapeControls(d.Path) + "\n";
+    if (d.Result == Outcome::Refused) refusals += "  " + escapeControls(d.Path) + "\n";
+  }
+  if (!refusals.empty()) {
+    say("Nicht angerührt, weil update dort nichts schreiben oder entfernen darf:\n" + refusals);
   }
   if (!conflicts.empty()) {
-    writeOut("Konflikte, bitte auflösen (zwischen <<<<<<< und >>>>>>>, dann die Marken entfernen):\n" + conflicts);
-    return ExitStopped;
+    say("Konflikte, bitte auflösen (zwischen <<<<<<< und >>>>>>>, dann die Marken entfernen):\n" + conflicts);
   }
+  if (!conflicts.empty() || !refusals.empty()) return ExitStopped;
   if (request.Adopt) {
-    writeOut("Übernommen: .projektstart.json geschrieben.\n");
+    say("Übernommen: .projektstart.json geschrieben.\n");
   } else {
-    writeOut(changes ? "Projekt aktualisiert.\n" : "Das Projekt ist aktuell.\n");
+    say(changes ? "Projekt aktualisiert.\n" : "Das Projekt ist aktuell.\n");
   }
   return ExitSuccess;
 }
 
-Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written) {
+}  // namespace
+
+int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSteps& project,
+              const std::function<void()>& afterEachFile) {
+  Report output;
+  report = &output;
+  const int status = update(reader, request, project, afterEachFile);
+  report = nullptr;
+  if (output.failure) {
+    writeError("projektstart: die Ausgabe ließ sich nicht schreiben: " + escapeControls(*output.failure) + "\n");
+    return ExitOutputFailed;
+  }
+  return status;
+}
+
+Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written,
+                      const ConditionTexts& untaken) {
   ProjectState next;
   next.Version = std::string(programVersion());
   next.Answers = choice;
+  next.Untaken = untaken;
   // A run again in a project of the same answers: what it left alone keeps
   // its record.
   std::string text;
@@ -324,5 +475,5 @@ Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& wri
   for (const RenderedFile& file : written) {
     next.Files[file.Path] = RecordedFile{.Text = file.Text, .Entries = file.Entries};
   }
-  return replaceFileWhole(kStatePath, stateText(next));
+  return writeStateFile(next);
 }

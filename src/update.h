@@ -34,6 +34,7 @@
 #include "dialogue.h"
 #include "fail.h"
 #include "steps.h"
+#include "rendering.h"
 #include "update_plan.h"
 
 struct UpdateRequest {
@@ -57,7 +58,8 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
               const std::function<void()>& afterEachFile = {});
 
 /// Writes the state of a run in the working directory: the answers and the
-/// files `written` (takeAndRecordSteps). Where an earlier state of the same
+/// files `written` and the conditions `untaken` (takeAndRecordSteps). Where an earlier state of the same
 /// answers is there, its records of the files the run left alone (those
 /// written only where missing) are kept.
-Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written);
+Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written,
+                      const ConditionTexts& untaken);

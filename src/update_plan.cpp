@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "console.h"
 #include "json_read.h"
 #include "json_written_form.h"
 #include "merge.h"
@@ -34,7 +35,16 @@ FileDecision decision(const std::string& path, Outcome outcome, const DiskFile& 
   d.Path = path;
   d.Result = outcome;
   if (disk.State == DiskFile::Kind::Present) d.Before = disk.Bytes;
-  if (disk.State == DiskFile::Kind::Unreadable) d.Notes.push_back(disk.Failure);
+  if (disk.State == DiskFile::Kind::Unreadable || disk.State == DiskFile::Kind::Refused) {
+    d.Notes.push_back(disk.Failure);
+  }
+  return d;
+}
+
+// A path not to be touched: its old record stays, if it has one.
+FileDecision refused(const std::string& path, const RecordedFile* was, const DiskFile& disk) {
+  FileDecision d = decision(path, Outcome::Refused, disk);
+  if (was != nullptr) d.Record = *was;
   return d;
 }
 
@@ -136,6 +146,7 @@ const json* entry(const json& entries, const std::string& pointer) {
 // A manifest merged by key, against the entries as last set in `was` (none
 // when it was not recorded, or when adopting).
 FileDecision decideManifest(const RenderedFile& now, const RecordedFile* was, const DiskFile& disk, bool adopting) {
+  if (disk.State == DiskFile::Kind::Refused) return refused(now.Path, was, disk);
   if (disk.State == DiskFile::Kind::Missing) {
     FileDecision d = decision(now.Path, Outcome::Deleted, disk);
     if (was != nullptr) d.Record = *was;
@@ -210,6 +221,7 @@ FileDecision decideManifest(const RenderedFile& now, const RecordedFile* was, co
 FileDecision decideText(const RenderedFile& now, const RecordedFile* was, const DiskFile& disk,
                         const UpdateVersions& versions) {
   const std::string& path = now.Path;
+  if (disk.State == DiskFile::Kind::Refused) return refused(path, was, disk);
   if (was == nullptr) {
     if (disk.State == DiskFile::Kind::Missing) {
       FileDecision d = decision(path, Outcome::Created, disk);
@@ -232,18 +244,29 @@ FileDecision decideText(const RenderedFile& now, const RecordedFile* was, const 
   if (disk.State == DiskFile::Kind::Unreadable) return decision(path, Outcome::Failed, disk);
 
   const std::string& ours = disk.Bytes;
-  if (ours == now.Text) {
-    FileDecision d = decision(path, Outcome::Current, disk);
-    d.Record = record(now.Text);
-    return d;
-  }
   const std::string label = theirsLabel(versions.Now, now.Text);
   if (hasConflictMarkers(ours)) {
     FileDecision d = decision(path, Outcome::Unresolved, disk);
+    d.Record = *was;
     bool mergedIn = false;
     for (const std::string& each : theirsMarkerLabels(ours)) mergedIn = mergedIn || each == label;
-    d.Record = mergedIn || was->Text == now.Text ? record(now.Text) : *was;
+    if (!was->Merge && mergedIn && was->Text != now.Text) {
+      d.Record->Merge = OwedMerge{.To = now.Text, .YoursSha256 = {}};
+    }
     if (editorReads(path)) d.Notes.emplace_back("VS Code liest die Datei erst ohne die Konfliktmarken wieder");
+    return d;
+  }
+  // An owed merge: resolved, the file stands on the text merged in; put
+  // back as the user had it, the merge is owed as before.
+  RecordedFile standsOn = *was;
+  if (standsOn.Merge) {
+    if (sha256Hex(ours) != standsOn.Merge->YoursSha256) standsOn.Text = standsOn.Merge->To;
+    standsOn.Merge.reset();
+  }
+  was = &standsOn;
+  if (ours == now.Text) {
+    FileDecision d = decision(path, Outcome::Current, disk);
+    d.Record = record(now.Text);
     return d;
   }
   if (ours == was->Text) {
@@ -272,10 +295,21 @@ FileDecision decideText(const RenderedFile& now, const RecordedFile* was, const 
   }
   if (merged.text != ours) d.Write = std::move(merged.text);
   d.Record = record(now.Text);
+  if (merged.conflicts > 0) {
+    d.Record = record(was->Text);
+    d.Record->Merge = OwedMerge{.To = now.Text, .YoursSha256 = sha256Hex(ours)};
+  }
   return d;
 }
 
-FileDecision decideDropped(const std::string& path, const RecordedFile& was, const DiskFile& disk) {
+FileDecision decideDropped(const std::string& path, const RecordedFile& was, const DiskFile& disk,
+                           const OwnPaths& own) {
+  if (disk.State == DiskFile::Kind::Refused) return refused(path, nullptr, disk);
+  if (!own.contains(path)) {
+    FileDecision d = decision(path, Outcome::Refused, disk);
+    d.Notes.emplace_back("projektstart schreibt diesen Pfad nicht, update entfernt ihn nie");
+    return d;
+  }
   if (disk.State == DiskFile::Kind::Missing) return decision(path, Outcome::Gone, disk);
   FileDecision d = decision(path, Outcome::LeftBehind, disk);
   // A manifest edited by key is the package tools' file: it stays.
@@ -294,7 +328,7 @@ std::string theirsLabel(std::string_view now, std::string_view text) {
 
 std::vector<FileDecision> decideUpdate(const std::map<std::string, RecordedFile, std::less<>>& recorded,
                                        const std::vector<RenderedFile>& now, const DiskFiles& disk,
-                                       const UpdateVersions& versions) {
+                                       const UpdateVersions& versions, const OwnPaths& own) {
   std::vector<FileDecision> decisions;
   std::set<std::string, std::less<>> written;
   for (const RenderedFile& file : now) {
@@ -308,7 +342,7 @@ std::vector<FileDecision> decideUpdate(const std::map<std::string, RecordedFile,
     }
   }
   for (const auto& [path, file] : recorded) {
-    if (!written.contains(path)) decisions.push_back(decideDropped(path, file, onDisk(disk, path)));
+    if (!written.contains(path)) decisions.push_back(decideDropped(path, file, onDisk(disk, path), own));
   }
   return decisions;
 }
@@ -325,8 +359,9 @@ std::vector<FileDecision> decideAdoption(const std::vector<RenderedFile>& now, c
     if (there.State == DiskFile::Kind::Missing) outcome = Outcome::Created;
     if (there.State == DiskFile::Kind::Present && there.Bytes == file.Text) outcome = Outcome::Current;
     if (there.State == DiskFile::Kind::Unreadable) outcome = Outcome::Failed;
+    if (there.State == DiskFile::Kind::Refused) outcome = Outcome::Refused;
     FileDecision d = decision(file.Path, outcome, there);
-    if (outcome != Outcome::Failed) d.Record = record(file.Text);
+    if (outcome != Outcome::Failed && outcome != Outcome::Refused) d.Record = record(file.Text);
     if (outcome == Outcome::Created || outcome == Outcome::Differs) d.Write = file.Text;
     decisions.push_back(std::move(d));
   }
@@ -335,7 +370,7 @@ std::vector<FileDecision> decideAdoption(const std::vector<RenderedFile>& now, c
 
 namespace {
 
-constexpr std::array<std::pair<Outcome, std::string_view>, 15> kOutcomeTexts = {{
+constexpr std::array<std::pair<Outcome, std::string_view>, 16> kOutcomeTexts = {{
     {Outcome::Current, "aktuell"},
     {Outcome::Replaced, "ersetzt"},
     {Outcome::EntriesSet, "Einträge gesetzt"},
@@ -351,6 +386,7 @@ constexpr std::array<std::pair<Outcome, std::string_view>, 15> kOutcomeTexts = {
     {Outcome::Gone, "schon entfernt, wird nicht mehr geschrieben"},
     {Outcome::Differs, "weicht ab"},
     {Outcome::Failed, "Fehler"},
+    {Outcome::Refused, "verweigert, nichts geschrieben"},
 }};
 
 }  // namespace
@@ -361,12 +397,12 @@ std::string decisionLine(const FileDecision& decision) {
     if (outcome == decision.Result) line += text;
   }
   line += ": ";
-  line += decision.Path;
+  line += escapeControls(decision.Path);
   if (!decision.Notes.empty()) {
     line += " (";
     for (std::size_t i = 0; i < decision.Notes.size(); ++i) {
       if (i > 0) line += "; ";
-      line += decision.Notes[i];
+      line += escapeControls(decision.Notes[i]);
     }
     line += ')';
   }

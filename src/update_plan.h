@@ -24,11 +24,20 @@
 /// where both changed it. The rest of the manifest is the user's and the
 /// package tools'.
 ///
-/// A file still holding conflict markers is never merged again. When they
-/// came from merging in the very text written now (an update that was
-/// interrupted, or run again), its record moves on to that text; otherwise
-/// its record stays, so that the new text is merged once the user has
-/// resolved the conflicts.
+/// A merge that leaves conflicts is owed until they are resolved: the record
+/// keeps the base it was merged from, the text merged in and the hash of the
+/// file as the user had it. A file still holding conflict markers is never
+/// merged again and its record stays; once the markers are gone the text
+/// merged in is the file's base, and a file put back to the user's bytes of
+/// before the merge is offered the merge again. (Markers of an update that
+/// was interrupted before it wrote the state, naming the text written now,
+/// owe that merge too.)
+///
+/// A path that the update must not touch is refused, named, and nothing is
+/// written there: one reached through a symbolic link or outside the
+/// project (the caller tells, DiskFile::Kind::Refused), and a path no longer
+/// written that the program's templates never wrote, which is never
+/// removed. A refused path keeps its old record where it is written now.
 ///
 /// Adopting a project that has no state file records what the program
 /// writes now as the base: a file equal to it as current, any other as
@@ -38,6 +47,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +65,15 @@ struct RenderedFile {
 
 /// A path as it is on disk.
 struct DiskFile {
-  enum class Kind { Missing, Present, Unreadable };
+  enum class Kind {
+    Missing,
+    Present,
+    Unreadable,
+    Refused,  // not to be read, written or removed: a link on the way
+  };
   Kind State = Kind::Missing;
   std::string Bytes = {};    // when present
-  std::string Failure = {};  // when unreadable: why
+  std::string Failure = {};  // when unreadable or refused: why
 };
 
 /// The files on disk by path; a path that is not in it counts as missing.
@@ -80,6 +95,7 @@ enum class Outcome {
   Gone,        // no longer written and already gone
   Differs,     // adopting: differs from what is written now, the user's choice
   Failed,      // cannot be read or decoded
+  Refused,     // must not be touched: through a link, or never the program's
 };
 
 struct FileDecision {
@@ -105,11 +121,15 @@ struct UpdateVersions {
 /// text was merged in.
 std::string theirsLabel(std::string_view now, std::string_view text);
 
+/// The paths that the program's templates write in some version, of which
+/// alone an update removes one.
+using OwnPaths = std::set<std::string, std::less<>>;
+
 /// The decision for every path that is recorded or written now: first
 /// those written now, in their order, then those no longer written.
 std::vector<FileDecision> decideUpdate(const std::map<std::string, RecordedFile, std::less<>>& recorded,
                                        const std::vector<RenderedFile>& now, const DiskFiles& disk,
-                                       const UpdateVersions& versions);
+                                       const UpdateVersions& versions, const OwnPaths& own);
 
 /// The decision for every path written now in a project without a state.
 std::vector<FileDecision> decideAdoption(const std::vector<RenderedFile>& now, const DiskFiles& disk);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -183,11 +184,29 @@ TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
   EXPECT_NE(again.out.find("  noch Konfliktmarken, bitte auflösen: .vscode/tasks.json"), std::string::npos);
   EXPECT_EQ(treeOf(dir.path), marked);
 
-  // Resolved as the user's line: kept, and the update is done.
+  // While the markers are there, --check does not call the project current.
+  RunResult marks = update(dir.path, {"--check"});
+  EXPECT_EQ(marks.exitStatus, 1) << marks.out;
+  EXPECT_EQ(marks.out.find("Das Projekt ist aktuell."), std::string::npos) << marks.out;
+
+  // Put back as the user had it before the update (git checkout): the merge
+  // is still owed and offered again, not lost.
   writeFile(dir.path + "/.vscode/tasks.json", before.at(".vscode/tasks.json"));
+  RunResult owed = update(dir.path, {"--check"});
+  EXPECT_EQ(owed.exitStatus, 4) << owed.out;
+  EXPECT_NE(owed.out.find("  Konflikt: .vscode/tasks.json"), std::string::npos) << owed.out;
+  RunResult again2 = update(dir.path, {"--yes"});
+  EXPECT_EQ(again2.exitStatus, 1) << again2.out;
+  EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), tasks);
+
+  // Resolved, with a line of the user's own: kept, and the update is done.
+  const std::string mine = replaced(before.at(".vscode/tasks.json"), kInstallMine, R"("command": "npm ci",)");
+  writeFile(dir.path + "/.vscode/tasks.json", mine);
   RunResult resolved = update(dir.path, {"--yes"});
   EXPECT_EQ(resolved.exitStatus, 0) << resolved.out;
-  EXPECT_NE(resolved.out.find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos);
+  EXPECT_NE(resolved.out.find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos)
+      << resolved.out;
+  EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), mine);
   RunResult check = update(dir.path, {"--check"});
   EXPECT_EQ(check.exitStatus, 0) << check.out;
   EXPECT_NE(check.out.find("Das Projekt ist aktuell.\n"), std::string::npos);
@@ -288,6 +307,14 @@ TEST(Update, AnInterruptedUpdateLeavesTheOldStateAndASecondOneCompletesIt) {
     EXPECT_EQ(resumed.exitStatus, 1) << resumed.out;
     Tree done = treeOf(dir.path);
     Tree expected = treeOf(straight.path);
+    // Both states owe the merge of the conflicted file; only the straight
+    // one knows the user's bytes from before it.
+    for (Tree* tree : {&done, &expected}) {
+      const auto state = nlohmann::json::parse(tree->at(".projektstart.json"));
+      EXPECT_EQ(state["files"][".vscode/tasks.json"]["merge"]["sha256"],
+                nlohmann::json::parse(expected.at(".projektstart.json"))["files"][".vscode/tasks.json"]["merge"]["sha256"]);
+      tree->erase(".projektstart.json");
+    }
     EXPECT_EQ(done, expected);
   }
 }

@@ -145,7 +145,9 @@ TEST(Rendering, TheRecorderNotesWhatTheDoerWroteAndNothingItLeft) {
   const Config medium = support::sampleConfig("express");
   const auto generator = [&](Steps& steps) { initializeMediumProject(steps, medium); };
   FileSteps doer;
-  const std::vector<RenderedFile> written = takeAndRecordSteps(generator, doer, folder.path);
+  ConditionTexts untaken;
+  const std::vector<RenderedFile> written = takeAndRecordSteps(generator, doer, folder.path, untaken);
+  EXPECT_TRUE(untaken.empty());
   EXPECT_EQ(pathsOf(written),
             (std::vector<std::string>{"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts",
                                       "Dockerfile", "backend/jest.config.js", "frontend/src/react-app-env.d.ts",

@@ -29,9 +29,9 @@ ProjectState mediumState() {
   Config& settings = state.Answers.Settings;
   settings.DirName = "a-b";
   settings.ServerChoice = "fastify";
-  settings.BackendPort = -9223372036854775807 - 1;
-  settings.NginxPort = 0;
-  settings.FrontendPort = 9223372036854775807;
+  settings.BackendPort = 1;
+  settings.NginxPort = 65535;
+  settings.FrontendPort = 8080;
   settings.Frontend = "vite";
   state.Files["backend/src/index.ts"] = {.Text = "tabs\tand \"quotes\" and \\ and `${x}`\n\ttwo\n"};
   state.Files["crlf.txt"] = {.Text = "a\r\nb\r\n"};

@@ -7,16 +7,21 @@
 #include <vector>
 
 #include "json_written_form.h"
+#include "sha256.h"
 
 namespace {
 
 using nlohmann::json;
 
 const UpdateVersions kVersions{.Base = "0.1.0", .Now = "0.2.0"};
+// The paths the program writes in some version.
+const OwnPaths kOwn = {"f", "a", "z", "new", "dropped", ".vscode/tasks.json", "docker-compose.yml",
+                       "frontend/package.json"};
 
 DiskFile missing() { return {}; }
 DiskFile present(std::string bytes) { return {.State = DiskFile::Kind::Present, .Bytes = std::move(bytes)}; }
 DiskFile unreadable() { return {.State = DiskFile::Kind::Unreadable, .Failure = "f: Ist ein Verzeichnis"}; }
+DiskFile throughLink() { return {.State = DiskFile::Kind::Refused, .Failure = "f ist ein symbolischer Link"}; }
 
 // The conflict as the update marks it in a file.
 std::string conflict(std::string_view ours, std::string_view base, std::string_view theirs,
@@ -37,6 +42,8 @@ struct TextCase {
   bool remove = false;
   std::optional<std::string> record;  // nothing: the state drops the path
   std::size_t conflicts = 0;
+  std::optional<std::string> owedTo = {};  // the record owes the merge of this text
+  std::optional<OwedMerge> wasOwed = {};   // the recorded file owed a merge
 };
 
 const std::string kBase = "1\n2\n3\n4\n5\n";
@@ -48,6 +55,8 @@ TEST(UpdatePlan, DecidesEachTextFileByWhoChangedIt) {
   const std::string bothChanged = "1\n2\n3\n4\nfive\n";
   const std::string conflicted = "1\n2\n3\n4\n" + conflict("five\n", "5\n", "FIVE\n", kTemplateChanged);
   const std::string mergedIn = "1\n2\n3\n4\n" + conflict("five\n", "5\n", "FIVE\n", kTemplateChanged);
+  const std::string resolved = "1\n2\n3\n4\nfive and FIVE\n";
+  const OwedMerge owed{.To = kTemplateChanged, .YoursSha256 = sha256Hex(bothChanged)};
   const std::vector<TextCase> cases = {
       {"unchanged since written, new text", kBase, present(kBase), kTemplateChanged, Outcome::Replaced,
        kTemplateChanged, false, kTemplateChanged},
@@ -56,8 +65,8 @@ TEST(UpdatePlan, DecidesEachTextFileByWhoChangedIt) {
       {"changed by the user only", kBase, present(kUserChanged), kBase, Outcome::Kept, std::nullopt, false, kBase},
       {"changed by both, apart", kBase, present(kUserChanged), kTemplateChanged, Outcome::Merged,
        "ONE\n2\n3\n4\nFIVE\n", false, kTemplateChanged},
-      {"changed by both, the same line", kBase, present(bothChanged), kTemplateChanged, Outcome::Conflicted, conflicted,
-       false, kTemplateChanged, 1},
+      {"changed by both, the same line: the merge is owed", kBase, present(bothChanged), kTemplateChanged,
+       Outcome::Conflicted, conflicted, false, kBase, 1, kTemplateChanged},
       {"the user made the new version's change", kBase, present(kTemplateChanged), kTemplateChanged, Outcome::Current,
        std::nullopt, false, kTemplateChanged},
       {"the file holds the merge already", kBase, present("ONE\n2\n3\n4\nFIVE\n"), "1\n2\n3\n4\nFIVE\n", Outcome::Kept,
@@ -80,16 +89,30 @@ TEST(UpdatePlan, DecidesEachTextFileByWhoChangedIt) {
        std::nullopt, false, kBase},
       {"markers of another merge, same text", kBase, present(kMarked), kBase, Outcome::Unresolved, std::nullopt, false,
        kBase},
-      {"markers of merging in this very text", kBase, present(mergedIn), kTemplateChanged, Outcome::Unresolved,
-       std::nullopt, false, kTemplateChanged},
+      {"markers of merging in this very text, of an update that wrote no state", kBase, present(mergedIn),
+       kTemplateChanged, Outcome::Unresolved, std::nullopt, false, kBase, 0, kTemplateChanged},
+      {"an owed merge, still marked", kBase, present(conflicted), kTemplateChanged, Outcome::Unresolved, std::nullopt,
+       false, kBase, 0, kTemplateChanged, owed},
+      {"an owed merge, resolved", kBase, present(resolved), kTemplateChanged, Outcome::Kept, std::nullopt, false,
+       kTemplateChanged, 0, std::nullopt, owed},
+      {"an owed merge, the file put back as it was before", kBase, present(bothChanged), kTemplateChanged,
+       Outcome::Conflicted, conflicted, false, kBase, 1, kTemplateChanged, owed},
+      {"an owed merge, resolved to the new text", kBase, present(kTemplateChanged), kTemplateChanged, Outcome::Current,
+       std::nullopt, false, kTemplateChanged, 0, std::nullopt, owed},
+      {"reached through a link, recorded", kBase, throughLink(), kTemplateChanged, Outcome::Refused, std::nullopt,
+       false, kBase},
+      {"reached through a link, new", std::nullopt, throughLink(), kBase, Outcome::Refused, std::nullopt, false,
+       std::nullopt},
+      {"reached through a link, no longer written", kBase, throughLink(), std::nullopt, Outcome::Refused,
+       std::nullopt, false, std::nullopt},
       {"cannot be read", kBase, unreadable(), kTemplateChanged, Outcome::Failed, std::nullopt, false, std::nullopt},
   };
   for (const TextCase& c : cases) {
     std::map<std::string, RecordedFile, std::less<>> recorded;
-    if (c.was) recorded["f"] = {.Text = *c.was};
+    if (c.was) recorded["f"] = {.Text = *c.was, .Merge = c.wasOwed};
     std::vector<RenderedFile> now;
     if (c.now) now.push_back({.Path = "f", .Text = *c.now});
-    const auto decisions = decideUpdate(recorded, now, {{"f", c.disk}}, kVersions);
+    const auto decisions = decideUpdate(recorded, now, {{"f", c.disk}}, kVersions, kOwn);
     ASSERT_EQ(decisions.size(), 1U) << c.name;
     const FileDecision& d = decisions[0];
     EXPECT_EQ(d.Path, "f") << c.name;
@@ -99,6 +122,8 @@ TEST(UpdatePlan, DecidesEachTextFileByWhoChangedIt) {
     EXPECT_EQ(d.Record.has_value(), c.record.has_value()) << c.name;
     if (d.Record && c.record) {
       EXPECT_EQ(d.Record->Text, *c.record) << c.name;
+      EXPECT_EQ(d.Record->Merge.has_value(), c.owedTo.has_value()) << c.name;
+      if (d.Record->Merge && c.owedTo) EXPECT_EQ(d.Record->Merge->To, *c.owedTo) << c.name;
     }
     EXPECT_EQ(d.Conflicts, c.conflicts) << c.name;
     EXPECT_EQ(d.Before, c.disk.Bytes) << c.name;
@@ -113,8 +138,34 @@ TEST(UpdatePlan, ComesInTheOrderWrittenThenWhatIsNoLongerWritten) {
       {.Path = "z", .Text = "z"}, {.Path = "new", .Text = "n"}, {.Path = "a", .Text = "a"}};
   const DiskFiles disk = {{"a", present("a")}, {"dropped", present("d")}, {"z", present("z")}};
   std::vector<std::string> order;
-  for (const FileDecision& d : decideUpdate(recorded, now, disk, kVersions)) order.push_back(d.Path);
+  for (const FileDecision& d : decideUpdate(recorded, now, disk, kVersions, kOwn)) order.push_back(d.Path);
   EXPECT_EQ(order, (std::vector<std::string>{"z", "new", "a", "dropped"}));
+}
+
+TEST(UpdatePlan, RemovesOnlyWhatTheProgramWritesAndNamesWhatItRefuses) {
+  // A state from elsewhere names paths the program never writes.
+  const std::map<std::string, RecordedFile, std::less<>> recorded = {
+      {".git/HEAD", {.Text = "ref: refs/heads/main\n"}}, {"dropped", {.Text = "d"}}, {"tools/x", {.Text = "x"}}};
+  const DiskFiles disk = {{".git/HEAD", present("ref: refs/heads/main\n")},
+                          {"dropped", present("d")},
+                          {"tools/x", present("x")}};
+  std::vector<std::string> removed;
+  for (const FileDecision& d : decideUpdate(recorded, {}, disk, kVersions, kOwn)) {
+    if (d.Remove) removed.push_back(d.Path);
+    if (d.Path != "dropped") {
+      EXPECT_EQ(d.Result, Outcome::Refused) << d.Path;
+      EXPECT_FALSE(d.Record.has_value()) << d.Path;
+    }
+  }
+  EXPECT_EQ(removed, (std::vector<std::string>{"dropped"}));
+}
+
+TEST(UpdatePlan, ALineShowsThePathsControlCharactersEscaped) {
+  FileDecision d;
+  d.Path = "\x1b]2;PWNED\x07x";
+  d.Result = Outcome::Refused;
+  d.Notes.emplace_back("\x1b[31m");
+  EXPECT_EQ(decisionLine(d), "  verweigert, nichts geschrieben: \\x1b]2;PWNED\\x07x (\\x1b[31m)\n");
 }
 
 TEST(UpdatePlan, ConflictsInTheEditorsFilesSayThatTheEditorCannotReadThem) {
@@ -124,7 +175,7 @@ TEST(UpdatePlan, ConflictsInTheEditorsFilesSayThatTheEditorCannotReadThem) {
                                          {.Path = "docker-compose.yml", .Text = kTemplateChanged}};
   const DiskFiles disk = {{".vscode/tasks.json", present("1\n2\n3\n4\nfive\n")},
                           {"docker-compose.yml", present("1\n2\n3\n4\nfive\n")}};
-  const auto decisions = decideUpdate(recorded, now, disk, kVersions);
+  const auto decisions = decideUpdate(recorded, now, disk, kVersions, kOwn);
   ASSERT_EQ(decisions.size(), 2U);
   EXPECT_EQ(decisionLine(decisions[0]),
             "  Konflikt: .vscode/tasks.json (1 Stelle markiert; VS Code liest die Datei erst ohne die Konfliktmarken "
@@ -190,7 +241,7 @@ TEST(UpdatePlan, DecidesAManifestEntryByEntry) {
     std::map<std::string, RecordedFile, std::less<>> recorded = {
         {"frontend/package.json", {.Text = manifest(kManifest), .Entries = kOwned}}};
     const std::vector<RenderedFile> now = {{.Path = "frontend/package.json", .Entries = c.now}};
-    const auto decisions = decideUpdate(recorded, now, {{"frontend/package.json", present(c.disk)}}, kVersions);
+    const auto decisions = decideUpdate(recorded, now, {{"frontend/package.json", present(c.disk)}}, kVersions, kOwn);
     ASSERT_EQ(decisions.size(), 1U) << c.name;
     const FileDecision& d = decisions[0];
     EXPECT_EQ(d.Result, c.outcome) << c.name;
@@ -215,12 +266,12 @@ TEST(UpdatePlan, AManifestIsNeverRemovedAndItsDeletionIsKept) {
   const RecordedFile was{.Text = manifest(kManifest), .Entries = kOwned};
   std::map<std::string, RecordedFile, std::less<>> recorded = {{"frontend/package.json", was}};
   // No longer edited: the tools' file stays even as it was written.
-  auto decisions = decideUpdate(recorded, {}, {{"frontend/package.json", present(was.Text)}}, kVersions);
+  auto decisions = decideUpdate(recorded, {}, {{"frontend/package.json", present(was.Text)}}, kVersions, kOwn);
   ASSERT_EQ(decisions.size(), 1U);
   EXPECT_EQ(decisions[0].Result, Outcome::LeftBehind);
   EXPECT_FALSE(decisions[0].Remove);
   // Deleted: it stays deleted, and recorded, so that it is not made again.
-  decisions = decideUpdate(recorded, {{.Path = "frontend/package.json", .Entries = kOwned}}, {}, kVersions);
+  decisions = decideUpdate(recorded, {{.Path = "frontend/package.json", .Entries = kOwned}}, {}, kVersions, kOwn);
   ASSERT_EQ(decisions.size(), 1U);
   EXPECT_EQ(decisions[0].Result, Outcome::Deleted);
   EXPECT_EQ(decisions[0].Write, std::nullopt);
