@@ -249,6 +249,42 @@ TEST(Update, AFreshProjectOfEachKindIsCurrent) {
   }
 }
 
+TEST(Update, AfterARunWhoseFrontendToolFailedTheProjectIsCurrentToo) {
+  // The run left out what follows a frontend the tool did not make; the
+  // update leaves it out as well, rather than lay it into that folder.
+  const Args viteArgs = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "vite", "--yes", "--overwrite"};
+  struct Case {
+    std::string name;
+    Args args;
+    std::map<std::string, std::string> env;
+    std::string before;  // a file of the user's in frontend/, when not empty
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"create-react-app failed after making the app", kMedium, {{"STANDIN_EXIT_npx", "1"}}, "",
+       {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}},
+      {"create-vite made nothing in a folder with files", viteArgs, {}, "frontend/notes.txt",
+       {"frontend/vite.config.ts"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.before.empty()) {
+      fs::create_directories(fs::path(dir.path + "/" + c.before).parent_path());
+      writeFile(dir.path + "/" + c.before, "mine\n");
+    }
+    RunResult made = run(dir.path, "", {.env = c.env, .args = c.args});
+    ASSERT_TRUE(exists(dir.path + "/.projektstart.json")) << made.out << made.err;
+    const Tree before = treeOf(dir.path);
+    RunResult check = run(dir.path, "", {.args = {"update", "--check"}});
+    EXPECT_EQ(check.exitStatus, 0) << check.out;
+    RunResult updated = run(dir.path, "", {.args = {"update", "--yes"}});
+    EXPECT_EQ(updated.exitStatus, 0) << updated.out;
+    EXPECT_EQ(treeOf(dir.path), before);
+    for (const std::string& path : c.absent) EXPECT_FALSE(exists(dir.path + "/" + path)) << path;
+  }
+}
+
 TEST(Update, WritesOnlyWithLeave) {
   struct Case {
     std::string name;
