@@ -61,9 +61,7 @@ class Renderer final : public Steps {
   void reportFailure(std::string_view /*message*/, const std::string& /*failure*/) override {}
 
  private:
-  [[nodiscard]] bool leftOut(const Condition& when) const {
-    return !when.Text.empty() && untaken.contains(when.Text);
-  }
+  [[nodiscard]] bool leftOut(const Condition& when) const { return !when.Text.empty() && untaken.contains(when.Text); }
 
   void rendered(const std::string& path, std::string_view name, std::string_view templateText,
                 std::span<const TemplateField> data) {

@@ -244,8 +244,7 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
 
 // The answers and the state to work from, or the status with which the
 // update ends before it has any.
-std::optional<int> readProject(LineReader& reader, const UpdateRequest& request, ProjectState& state,
-                               Choice& choice) {
+std::optional<int> readProject(LineReader& reader, const UpdateRequest& request, ProjectState& state, Choice& choice) {
   const std::string version(programVersion());
   if (auto link = linkOnTheWay(kStatePath)) {
     say("Fehler: " + escapeControls(*link) +
@@ -291,8 +290,8 @@ std::optional<int> readProject(LineReader& reader, const UpdateRequest& request,
   Failure failure = readWholeFile(kStatePath, text);
   if (!failure) failure = readStateText(text, state);
   if (!state.Version.empty() && compareVersions(state.Version, version) > 0) {
-    say("Dieses Projekt hat projektstart " + state.Version + " zuletzt aktualisiert, dies ist projektstart " +
-        version + ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart " + state.Version +
+    say("Dieses Projekt hat projektstart " + state.Version + " zuletzt aktualisiert, dies ist projektstart " + version +
+        ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart " + state.Version +
         " oder neuer nehmen.\n");
     return ExitStopped;
   }
@@ -362,9 +361,9 @@ int update(LineReader& reader, const UpdateRequest& request, const ProjectSteps&
     if (!disk.contains(path)) disk.emplace(path, readDisk(path, &seen[path]));
   }
   std::vector<FileDecision> decisions =
-      request.Adopt ? decideAdoption(now, disk)
-                    : decideUpdate(state.Files, now, disk, {.Base = state.Version, .Now = version},
-                                   ownPaths(project, root));
+      request.Adopt
+          ? decideAdoption(now, disk)
+          : decideUpdate(state.Files, now, disk, {.Base = state.Version, .Now = version}, ownPaths(project, root));
 
   std::string lines;
   bool changes = false;
@@ -458,8 +457,7 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
   return status;
 }
 
-Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written,
-                      const ConditionTexts& untaken) {
+Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written, const ConditionTexts& untaken) {
   ProjectState next;
   next.Version = std::string(programVersion());
   next.Answers = choice;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console.h"
+#include "json_edit.h"
 #include "json_read.h"
 #include "json_written_form.h"
 #include "merge.h"
@@ -205,9 +206,16 @@ FileDecision decideManifest(const RenderedFile& now, const RecordedFile* was, co
   if (!set.empty()) d.Notes.push_back((adopting ? "abweichende Einträge: " : "neu gesetzt: ") + entryList(set));
   if (!removed.empty()) d.Notes.push_back("entfernt: " + entryList(removed));
   if (!set.empty() || !removed.empty()) {
-    std::string text;
-    // A decoded document always encodes; should it not, the file stays.
-    if (!encodeWrittenForm(document, text)) {
+    // In the file's own text: the rest of it, its numbers and line ends
+    // above all, stays as the user and the package tools wrote it.
+    std::string text = disk.Bytes;
+    bool edited = true;
+    for (const std::vector<std::string>* pointers : {&set, &removed}) {
+      for (const std::string& pointer : *pointers) {
+        edited = edited && !setMemberInText(text, pointerNames(pointer), entry(*now.Entries, pointer));
+      }
+    }
+    if (edited) {
       d.Write = text;
       written = std::move(text);
     }

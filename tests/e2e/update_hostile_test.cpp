@@ -98,8 +98,7 @@ std::vector<HostileCase> hostileCases() {
          fs::rename(project + "/backend", outside + "/backend");
          fs::create_symlink(outside + "/backend", project + "/backend");
        },
-       1,
-       "  verweigert, nichts geschrieben: backend/jest.config.js (führt über den symbolischen Link backend)\n"},
+       1, "  verweigert, nichts geschrieben: backend/jest.config.js (führt über den symbolischen Link backend)\n"},
       {"a dangling link at a path new in this version",
        [](const std::string& project, const std::string& outside) {
          fs::create_symlink(outside + "/planted", project + "/backend/.nvmrc");
@@ -242,8 +241,8 @@ TEST(UpdateHostile, AdoptionWritesNoStateThroughALink) {
   ASSERT_EQ(run(project, "", {.args = kSmall}).exitStatus, 0);
   fs::remove(project + "/.projektstart.json");
   fs::create_symlink(outside + "/planted", project + "/.projektstart.json");
-  RunResult adopted = update(project, {"--adopt", "--kind", "a", "--name", "shop", "--server", "express",
-                                       "--backend-port", "8800", "--yes"});
+  RunResult adopted = update(
+      project, {"--adopt", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "8800", "--yes"});
   EXPECT_EQ(adopted.exitStatus, 1) << adopted.out;
   EXPECT_FALSE(fs::exists(outside + "/planted"));
 }
@@ -251,11 +250,10 @@ TEST(UpdateHostile, AdoptionWritesNoStateThroughALink) {
 TEST(UpdateHostile, AdoptionNeedsAProject) {
   TempDir dir;
   writeFile(dir.path + "/notes.txt", "mine\n");
-  RunResult adopted = update(dir.path, {"--adopt", "--kind", "a", "--name", "shop", "--server", "express",
-                                        "--backend-port", "8800", "--yes"});
+  RunResult adopted = update(
+      dir.path, {"--adopt", "--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "8800", "--yes"});
   EXPECT_EQ(adopted.exitStatus, 1) << adopted.out;
-  EXPECT_NE(adopted.out.find("In diesem Ordner liegt kein Projekt von projektstart"), std::string::npos)
-      << adopted.out;
+  EXPECT_NE(adopted.out.find("In diesem Ordner liegt kein Projekt von projektstart"), std::string::npos) << adopted.out;
   EXPECT_EQ(treeOf(dir.path), (Tree{{"notes.txt", "mine\n"}}));
 }
 
@@ -284,7 +282,8 @@ TEST(UpdateHostile, ItsOwnOutputMustArrive) {
   TempDir dir;
   ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);
   const Tree before = treeOf(dir.path);
-  RunResult result = run(dir.path, "", {.shellFirst = "exec >/dev/full", .program = kAltered, .args = {"update", "--yes"}});
+  RunResult result =
+      run(dir.path, "", {.shellFirst = "exec >/dev/full", .program = kAltered, .args = {"update", "--yes"}});
   EXPECT_EQ(result.exitStatus, 74) << result.err;
   EXPECT_NE(result.err.find("projektstart: die Ausgabe ließ sich nicht schreiben"), std::string::npos) << result.err;
   EXPECT_EQ(treeOf(dir.path), before) << "nothing is written that the user cannot be told of";

@@ -204,8 +204,7 @@ TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
   writeFile(dir.path + "/.vscode/tasks.json", mine);
   RunResult resolved = update(dir.path, {"--yes"});
   EXPECT_EQ(resolved.exitStatus, 0) << resolved.out;
-  EXPECT_NE(resolved.out.find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos)
-      << resolved.out;
+  EXPECT_NE(resolved.out.find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos) << resolved.out;
   EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), mine);
   RunResult check = update(dir.path, {"--check"});
   EXPECT_EQ(check.exitStatus, 0) << check.out;
@@ -252,7 +251,8 @@ TEST(Update, AFreshProjectOfEachKindIsCurrent) {
 TEST(Update, AfterARunWhoseFrontendToolFailedTheProjectIsCurrentToo) {
   // The run left out what follows a frontend the tool did not make; the
   // update leaves it out as well, rather than lay it into that folder.
-  const Args viteArgs = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "vite", "--yes", "--overwrite"};
+  const Args viteArgs = {"--kind",  "b",          "--name", "shop",  "--server",
+                         "express", "--frontend", "vite",   "--yes", "--overwrite"};
   struct Case {
     std::string name;
     Args args;
@@ -261,9 +261,15 @@ TEST(Update, AfterARunWhoseFrontendToolFailedTheProjectIsCurrentToo) {
     std::vector<std::string> absent;
   };
   const std::vector<Case> cases = {
-      {"create-react-app failed after making the app", kMedium, {{"STANDIN_EXIT_npx", "1"}}, "",
+      {"create-react-app failed after making the app",
+       kMedium,
+       {{"STANDIN_EXIT_npx", "1"}},
+       "",
        {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}},
-      {"create-vite made nothing in a folder with files", viteArgs, {}, "frontend/notes.txt",
+      {"create-vite made nothing in a folder with files",
+       viteArgs,
+       {},
+       "frontend/notes.txt",
        {"frontend/vite.config.ts"}},
   };
   for (const Case& c : cases) {
@@ -347,8 +353,9 @@ TEST(Update, AnInterruptedUpdateLeavesTheOldStateAndASecondOneCompletesIt) {
     // one knows the user's bytes from before it.
     for (Tree* tree : {&done, &expected}) {
       const auto state = nlohmann::json::parse(tree->at(".projektstart.json"));
-      EXPECT_EQ(state["files"][".vscode/tasks.json"]["merge"]["sha256"],
-                nlohmann::json::parse(expected.at(".projektstart.json"))["files"][".vscode/tasks.json"]["merge"]["sha256"]);
+      EXPECT_EQ(
+          state["files"][".vscode/tasks.json"]["merge"]["sha256"],
+          nlohmann::json::parse(expected.at(".projektstart.json"))["files"][".vscode/tasks.json"]["merge"]["sha256"]);
       tree->erase(".projektstart.json");
     }
     EXPECT_EQ(done, expected);
@@ -548,10 +555,24 @@ TEST(Update, AManifestIsMergedByItsEntries) {
   EXPECT_NE(updated.out.find("  Einträge gesetzt: frontend/package.json (deine Einträge: proxy; entfernt: port)\n"),
             std::string::npos)
       << updated.out;
-  EXPECT_EQ(readFile(dir.path + "/frontend/package.json"),
-            "{\n  \"dependencies\": {\n    \"react\": \"^18.0.0\"\n  },\n  \"name\": \"frontend\",\n"
-            "  \"proxy\": \"http://localhost:9999\",\n  \"scripts\": {\n"
-            "    \"start\": \"BROWSER=None react-scripts start\"\n  }\n}");
+  // The rest of the file stays as npm wrote it.
+  EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), replaced(manifest, "    \"port\": 3000,\n", ""));
+}
+
+TEST(Update, AManifestKeepsItsNumbersAndLineEnds) {
+  TempDir dir;
+  ASSERT_EQ(run(dir.path, "", {.args = kMedium}).exitStatus, 0);
+  // Written by a tool on Windows, with numbers a double would write
+  // otherwise; the new version no longer sets the port.
+  const std::string manifest =
+      "{\r\n  \"name\": \"frontend\",\r\n  \"build\": 12345678901234567890123,\r\n  \"port\": 3000,\r\n"
+      "  \"ratio\": 1.50,\r\n  \"proxy\": \"http://localhost:8800\",\r\n  \"scripts\": {\r\n"
+      "    \"start\": \"BROWSER=None react-scripts start\"\r\n  }\r\n}\r\n";
+  writeFile(dir.path + "/frontend/package.json", manifest);
+  RunResult updated = update(dir.path, {"--yes"});
+  EXPECT_EQ(updated.exitStatus, 0) << updated.out;
+  EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), replaced(manifest, "  \"port\": 3000,\r\n", ""))
+      << updated.out;
 }
 
 TEST(Update, RefusesTheStateOfANewerProgram) {

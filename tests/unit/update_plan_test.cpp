@@ -15,8 +15,8 @@ using nlohmann::json;
 
 const UpdateVersions kVersions{.Base = "0.1.0", .Now = "0.2.0"};
 // The paths the program writes in some version.
-const OwnPaths kOwn = {"f", "a", "z", "new", "dropped", ".vscode/tasks.json", "docker-compose.yml",
-                       "frontend/package.json"};
+const OwnPaths kOwn = {
+    "f", "a", "z", "new", "dropped", ".vscode/tasks.json", "docker-compose.yml", "frontend/package.json"};
 
 DiskFile missing() { return {}; }
 DiskFile present(std::string bytes) { return {.State = DiskFile::Kind::Present, .Bytes = std::move(bytes)}; }
@@ -103,8 +103,8 @@ TEST(UpdatePlan, DecidesEachTextFileByWhoChangedIt) {
        false, kBase},
       {"reached through a link, new", std::nullopt, throughLink(), kBase, Outcome::Refused, std::nullopt, false,
        std::nullopt},
-      {"reached through a link, no longer written", kBase, throughLink(), std::nullopt, Outcome::Refused,
-       std::nullopt, false, std::nullopt},
+      {"reached through a link, no longer written", kBase, throughLink(), std::nullopt, Outcome::Refused, std::nullopt,
+       false, std::nullopt},
       {"cannot be read", kBase, unreadable(), kTemplateChanged, Outcome::Failed, std::nullopt, false, std::nullopt},
   };
   for (const TextCase& c : cases) {
@@ -146,9 +146,8 @@ TEST(UpdatePlan, RemovesOnlyWhatTheProgramWritesAndNamesWhatItRefuses) {
   // A state from elsewhere names paths the program never writes.
   const std::map<std::string, RecordedFile, std::less<>> recorded = {
       {".git/HEAD", {.Text = "ref: refs/heads/main\n"}}, {"dropped", {.Text = "d"}}, {"tools/x", {.Text = "x"}}};
-  const DiskFiles disk = {{".git/HEAD", present("ref: refs/heads/main\n")},
-                          {"dropped", present("d")},
-                          {"tools/x", present("x")}};
+  const DiskFiles disk = {
+      {".git/HEAD", present("ref: refs/heads/main\n")}, {"dropped", present("d")}, {"tools/x", present("x")}};
   std::vector<std::string> removed;
   for (const FileDecision& d : decideUpdate(recorded, {}, disk, kVersions, kOwn)) {
     if (d.Remove) removed.push_back(d.Path);
