@@ -15,9 +15,13 @@
 
 namespace {
 
-// A path an update may write: relative, without empty, "." or ".." parts.
+// A path an update may write: relative, without empty, "." or ".." parts,
+// and nothing in it that a terminal obeys.
 bool insideTheProject(std::string_view path) {
   if (path.empty() || path.front() == '/') return false;
+  for (const char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  }
   for (std::size_t start = 0; start <= path.size();) {
     std::size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
@@ -40,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [path, file] : state.Files) {
     fuzz::check(insideTheProject(path), "a state path outside the project", path);
   }
+  fuzz::check(isProgramVersion(state.Version), "a state of a version that is none", state.Version);
   const std::string written = stateText(state);
   ProjectState again;
   if (auto failure = readStateText(written, again)) fuzz::finding("a written state does not read back", *failure);
