@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "json_read.h"
-#include "merge.h"
+#include "diff.h"
 #include "paths.h"
 #include "sha256.h"
 

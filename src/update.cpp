@@ -14,7 +14,7 @@
 #include "exit_status.h"
 #include "fail.h"
 #include "link_free.h"
-#include "merge.h"
+#include "diff.h"
 #include "options.h"
 #include "path_seen.h"
 #include "rendering.h"
