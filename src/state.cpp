@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console.h"
-#include "json_read.h"
 #include "diff.h"
+#include "json_read.h"
 #include "paths.h"
 #include "sha256.h"
 
@@ -236,7 +236,13 @@ Failure readFile(const json& entry, RecordedFile& file) {
   if (const json* entries = member(entry, "entries")) {
     if (!entries->is_object()) return std::string("\"entries\" ist kein Objekt");
     for (const auto& [pointer, value] : entries->items()) {
-      if (pointer.empty() || pointer[0] != '/') return "\"entries\": " + inQuotes(pointer) + " ist kein JSON-Zeiger";
+      bool isPointer = !pointer.empty();
+      try {
+        (void)json::json_pointer(pointer);
+      } catch (const json::exception&) {
+        isPointer = false;
+      }
+      if (!isPointer) return "\"entries\": " + inQuotes(escapeControls(pointer)) + " ist kein JSON-Zeiger";
     }
     file.Entries = *entries;
   }

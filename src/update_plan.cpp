@@ -55,64 +55,33 @@ RecordedFile record(std::string text, std::optional<json> entries = std::nullopt
 
 // --------------------------------------------------------------- manifests
 
-// The names of a JSON pointer's members, unescaped ("~1" is "/", "~0" "~").
-std::vector<std::string> pointerNames(std::string_view pointer) {
-  std::vector<std::string> names;
-  while (pointer.starts_with('/')) {
-    pointer.remove_prefix(1);
-    const std::size_t end = pointer.find('/');
-    std::string_view raw = pointer.substr(0, end);
-    std::string name;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '~' && i + 1 < raw.size() && (raw[i + 1] == '0' || raw[i + 1] == '1')) {
-        name += raw[i + 1] == '1' ? '/' : '~';
-        ++i;
-      } else {
-        name += raw[i];
-      }
-    }
-    names.push_back(std::move(name));
-    pointer = end == std::string_view::npos ? std::string_view() : pointer.substr(end);
+// A pointer as an entry's key names it; nothing when it names none, which
+// the state's reader refuses and the program never writes.
+std::optional<json::json_pointer> pointerOf(const std::string& text) {
+  try {
+    return json::json_pointer(text);
+  } catch (const json::exception&) {
+    return std::nullopt;
   }
+}
+
+// The names of the members on the way, the last one the entry's own.
+std::vector<std::string> namesOf(json::json_pointer pointer) {
+  std::vector<std::string> names;
+  for (; !pointer.empty(); pointer.pop_back()) names.insert(names.begin(), pointer.back());
   return names;
 }
 
 // The value at `pointer`, through objects only; nothing when it is not there.
-const json* valueAt(const json& document, std::string_view pointer) {
+const json* valueAt(const json& document, const json::json_pointer& pointer) {
   const json* at = &document;
-  for (const std::string& name : pointerNames(pointer)) {
+  for (const std::string& name : namesOf(pointer)) {
     if (!at->is_object()) return nullptr;
     auto found = at->find(name);
     if (found == at->end()) return nullptr;
     at = &*found;
   }
   return at;
-}
-
-// Sets (or, with no value, removes) the entry at `pointer`, making the
-// objects on the way; false when something on the way is no object.
-bool setAt(json& document, std::string_view pointer, const json* value) {
-  const std::vector<std::string> names = pointerNames(pointer);
-  if (names.empty()) return false;
-  json* at = &document;
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    if (!at->is_object()) return false;
-    auto found = at->find(names[i]);
-    if (found == at->end()) {
-      if (value == nullptr) return true;
-      at = &(*at)[names[i]];
-      *at = json::object();
-    } else {
-      at = &*found;
-    }
-  }
-  if (!at->is_object()) return false;
-  if (value == nullptr) {
-    at->erase(names.back());
-  } else {
-    (*at)[names.back()] = *value;
-  }
-  return true;
 }
 
 bool sameValue(const json* a, const json* b) {
@@ -165,14 +134,22 @@ FileDecision decideManifest(const RenderedFile& now, const RecordedFile* was, co
   std::set<std::string> pointers;
   for (const auto& [pointer, value] : now.Entries->items()) pointers.insert(pointer);
   for (const auto& [pointer, value] : base.items()) pointers.insert(pointer);
+  // Set in the file's own text: the rest of it, its numbers and line ends
+  // above all, stays as the user and the package tools wrote it.
+  std::string text = disk.Bytes;
   std::vector<std::string> set;
   std::vector<std::string> removed;
   std::vector<std::string> kept;
   std::vector<std::string> conflicts;
   for (const std::string& pointer : pointers) {
+    const std::optional<json::json_pointer> at = pointerOf(pointer);
+    if (!at) {
+      conflicts.push_back(pointer + ": kein JSON-Zeiger");
+      continue;
+    }
     const json* theirs = entry(*now.Entries, pointer);
     const json* lastSet = entry(base, pointer);
-    const json* ours = valueAt(document, pointer);
+    const json* ours = valueAt(document, *at);
     if (sameValue(ours, theirs)) continue;
     if (!adopting && !sameValue(ours, lastSet) && !sameValue(theirs, lastSet)) {
       conflicts.push_back(pointer.substr(1) + ": deiner bleibt (" + shownValue(ours) + "), neu wäre " +
@@ -183,7 +160,7 @@ FileDecision decideManifest(const RenderedFile& now, const RecordedFile* was, co
       kept.push_back(pointer);
       continue;
     }
-    if (!setAt(document, pointer, theirs)) {
+    if (setMemberInText(text, namesOf(*at), theirs)) {
       conflicts.push_back(pointer.substr(1) + ": lässt sich nicht setzen, der Weg dorthin ist kein Objekt");
       continue;
     }
@@ -206,19 +183,8 @@ FileDecision decideManifest(const RenderedFile& now, const RecordedFile* was, co
   if (!set.empty()) d.Notes.push_back((adopting ? "abweichende Einträge: " : "neu gesetzt: ") + entryList(set));
   if (!removed.empty()) d.Notes.push_back("entfernt: " + entryList(removed));
   if (!set.empty() || !removed.empty()) {
-    // In the file's own text: the rest of it, its numbers and line ends
-    // above all, stays as the user and the package tools wrote it.
-    std::string text = disk.Bytes;
-    bool edited = true;
-    for (const std::vector<std::string>* pointers : {&set, &removed}) {
-      for (const std::string& pointer : *pointers) {
-        edited = edited && !setMemberInText(text, pointerNames(pointer), entry(*now.Entries, pointer));
-      }
-    }
-    if (edited) {
-      d.Write = text;
-      written = std::move(text);
-    }
+    d.Write = text;
+    written = std::move(text);
   }
   d.Record = record(std::move(written), *now.Entries);
   return d;

@@ -180,11 +180,38 @@ TEST(StateFile, ADamagedStateIsRefusedWithWhatIsWrong) {
        R"("files": "a/../../Dockerfile" ist kein Pfad im Projekt)"},
       {replaced("\"Dockerfile\"", "\"./Dockerfile\""), R"("files": "./Dockerfile" ist kein Pfad im Projekt)"},
       {replaced("\"Dockerfile\"", "\"\""), R"("files": "" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", "\"a//Dockerfile\""), R"("files": "a//Dockerfile" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", "\"Docker\\u0085file\""),
+       R"("files": "Docker\xc2\x85file" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", "\"Docker\\u007ffile\""), R"("files": "Docker\x7ffile" ist kein Pfad im Projekt)"},
+      {replaced("8800", "0"), R"("answers": "backend-port" ist kein Port von 1 bis 65535)"},
+      {replaced("8800", "65536"), R"("answers": "backend-port" ist kein Port von 1 bis 65535)"},
+      {replaced("\"0.1.0\"", "\"1..2\""), R"("version": "1..2" ist keine Fassung von projektstart)"},
+      {replaced("\"0.1.0\"", "\"v1\""), R"("version": "v1" ist keine Fassung von projektstart)"},
+      {replaced("\"format\"", "\"version\": \"0.1.0\", \"format\""), R"("version" steht zweimal im selben Objekt)"},
   };
   for (const Case& c : cases) {
     ProjectState read;
     EXPECT_EQ(readStateText(c.text, read), std::string(c.failure)) << c.text;
   }
+}
+
+TEST(StateFile, AMediumStateRefusesOnePortForTwoServicesAndAnEntryThatIsNoPointer) {
+  ProjectState state;
+  state.Version = "0.1.0";
+  state.Answers.Kind = ProjectKind::Medium;
+  state.Answers.Settings = {.DirName = "shop",
+                            .ServerChoice = "express",
+                            .BackendPort = 8800,
+                            .NginxPort = 80,
+                            .FrontendPort = 8800,
+                            .Frontend = "vite"};
+  ProjectState read;
+  EXPECT_EQ(readStateText(stateText(state), read), std::string(R"("answers": ein Port für zwei Dienste)"));
+  state.Answers.Settings.FrontendPort = 3000;
+  state.Files["frontend/package.json"] = {.Text = "{}", .Entries = json{{"/a~2", 1}}};
+  EXPECT_EQ(readStateText(stateText(state), read),
+            std::string(R"("files"."frontend/package.json": "entries": "/a~2" ist kein JSON-Zeiger)"));
 }
 
 TEST(StateFile, VersionsCompareNumberByNumber) {
