@@ -22,6 +22,8 @@
 /// (state.h) behind with the bytes of each file it wrote.
 
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,7 +31,15 @@
 
 #include "fail.h"
 #include "steps.h"
-#include "update_plan.h"
+
+/// What the program writes now at one path, relative to the project root.
+struct RenderedFile {
+  std::string Path = {};
+  std::string Text = {};  // the whole file; unused for a manifest
+  // A manifest edited by key: the entries set, by JSON pointer, with their
+  // values. The file itself is the package tools'.
+  std::optional<nlohmann::json> Entries = {};
+};
 
 /// The texts of conditions, as the plan words them.
 using ConditionTexts = std::set<std::string, std::less<>>;

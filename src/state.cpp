@@ -7,14 +7,19 @@
 #include <vector>
 
 #include "console.h"
+#include "disk.h"
+#include "link_free.h"
 #include "diff.h"
 #include "json_read.h"
 #include "paths.h"
 #include "sha256.h"
+#include "usage.h"
 
 namespace {
 
 using nlohmann::json;
+
+const std::string kStatePath(kStateFileName);
 
 // The layout of the state file itself; a reader refuses a later one.
 constexpr int kFormat = 1;
@@ -363,4 +368,31 @@ int compareVersions(std::string_view a, std::string_view b) {
     }
   }
   return 0;
+}
+
+Failure writeStateFile(const ProjectState& state) {
+  if (auto link = linkOnTheWay(kStatePath)) return link;
+  const std::string text = stateText(state);
+  std::string there;
+  if (!isMissing(kStatePath) && !readWholeFile(kStatePath, there) && there == text) return std::nullopt;
+  return replaceFileWhole(kStatePath, text);
+}
+
+Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written, const ConditionTexts& untaken) {
+  ProjectState next;
+  next.Version = std::string(programVersion());
+  next.Answers = choice;
+  next.Untaken = untaken;
+  // A run again in a project of the same answers: what it left alone keeps
+  // its record.
+  std::string text;
+  ProjectState earlier;
+  if (!readWholeFile(kStatePath, text) && !readStateText(text, earlier) && earlier.Answers.Kind == choice.Kind &&
+      stateText({.Answers = earlier.Answers}) == stateText({.Answers = choice})) {
+    next.Files = std::move(earlier.Files);
+  }
+  for (const RenderedFile& file : written) {
+    next.Files[file.Path] = RecordedFile{.Text = file.Text, .Entries = file.Entries};
+  }
+  return writeStateFile(next);
 }

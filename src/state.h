@@ -36,6 +36,7 @@
 
 #include "dialogue.h"
 #include "fail.h"
+#include "rendering.h"
 
 /// The name of the state file in the project root.
 inline constexpr std::string_view kStateFileName = ".projektstart.json";
@@ -82,3 +83,14 @@ bool isProgramVersion(std::string_view version);
 /// number counts as 0): negative when `a` is older than `b`, 0 when equal,
 /// positive when newer. A part that is not a number compares as text.
 int compareVersions(std::string_view a, std::string_view b);
+
+/// Writes `state` as the state file in the working directory, where it
+/// does not hold that already; never through a symbolic link.
+Failure writeStateFile(const ProjectState& state);
+
+/// Writes the state of a run in the working directory: the answers and the
+/// files `written` and the conditions `untaken` (takeAndRecordSteps). Where an earlier state of the same
+/// answers is there, its records of the files the run left alone (those
+/// written only where missing) are kept.
+Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written,
+                      const ConditionTexts& untaken);

@@ -26,16 +26,6 @@ namespace {
 
 const std::string kStatePath(kStateFileName);
 
-// The state file written as `state`, where it is not so already; never
-// through a link.
-Failure writeStateFile(const ProjectState& state) {
-  if (auto link = linkOnTheWay(kStatePath)) return link;
-  const std::string text = stateText(state);
-  std::string there;
-  if (!isMissing(kStatePath) && !readWholeFile(kStatePath, there) && there == text) return std::nullopt;
-  return replaceFileWhole(kStatePath, text);
-}
-
 // What the update writes to standard output. Its first words (what it
 // will do) must arrive before it changes anything; a later line that cannot
 // be written ends the update with ExitOutputFailed once it is done.
@@ -455,23 +445,4 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
     return ExitOutputFailed;
   }
   return status;
-}
-
-Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written, const ConditionTexts& untaken) {
-  ProjectState next;
-  next.Version = std::string(programVersion());
-  next.Answers = choice;
-  next.Untaken = untaken;
-  // A run again in a project of the same answers: what it left alone keeps
-  // its record.
-  std::string text;
-  ProjectState earlier;
-  if (!readWholeFile(kStatePath, text) && !readStateText(text, earlier) && earlier.Answers.Kind == choice.Kind &&
-      stateText({.Answers = earlier.Answers}) == stateText({.Answers = choice})) {
-    next.Files = std::move(earlier.Files);
-  }
-  for (const RenderedFile& file : written) {
-    next.Files[file.Path] = RecordedFile{.Text = file.Text, .Entries = file.Entries};
-  }
-  return writeStateFile(next);
 }

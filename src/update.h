@@ -25,7 +25,17 @@
 ///             file that differs unless it is replaced one by one on a
 ///             terminal or all with --overwrite, and writes the state file.
 /// A merge that leaves conflicts, or a file that still holds conflict
-/// markers, ends with ExitStopped after the conflicted files are listed.
+/// markers, ends with ExitStopped after the conflicted files are listed;
+/// --check ends so too while markers are left and no update is owed.
+///
+/// The project may come from someone else's repository, so its state and
+/// its links are untrusted: a path reached through a symbolic link, in any
+/// component, is neither read, written, created nor removed, and a path no
+/// longer written is removed only where the program's templates write it
+/// (never in .git/, never the state file itself). Such a path is named as
+/// refused and the update ends with ExitStopped. What the update reports
+/// must arrive: where its first lines cannot be written it changes nothing,
+/// and any line it cannot write ends it with ExitOutputFailed.
 
 #include <functional>
 #include <vector>
@@ -56,10 +66,3 @@ using ProjectSteps = std::function<void(Steps&, const Choice&)>;
 /// removed.
 int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSteps& project,
               const std::function<void()>& afterEachFile = {});
-
-/// Writes the state of a run in the working directory: the answers and the
-/// files `written` and the conditions `untaken` (takeAndRecordSteps). Where an earlier state of the same
-/// answers is there, its records of the files the run left alone (those
-/// written only where missing) are kept.
-Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written,
-                      const ConditionTexts& untaken);

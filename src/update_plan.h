@@ -52,16 +52,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rendering.h"
 #include "state.h"
-
-/// What the program writes now at one path, relative to the project root.
-struct RenderedFile {
-  std::string Path = {};
-  std::string Text = {};  // the whole file; unused for a manifest
-  // A manifest edited by key: the entries set, by JSON pointer, with their
-  // values. The file itself is the package tools'.
-  std::optional<nlohmann::json> Entries = {};
-};
 
 /// A path as it is on disk.
 struct DiskFile {
