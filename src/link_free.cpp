@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 Failure linkOnTheWay(std::string_view path) {
   std::string prefix;
@@ -22,6 +23,16 @@ Failure linkOnTheWay(std::string_view path) {
       if (prefix.size() == path.size()) return path.empty() ? std::string() : prefix + " ist ein symbolischer Link";
       return "führt über den symbolischen Link " + prefix;
     }
+  }
+  return std::nullopt;
+}
+
+Failure notTheProjectsAlone(std::string_view path) {
+  if (auto link = linkOnTheWay(path)) return link;
+  struct stat status {};
+  const std::string name(path);
+  if (::lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink > 1) {
+    return name + " hat weitere harte Links, die aus dem Projekt führen können";
   }
   return std::nullopt;
 }

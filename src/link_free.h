@@ -1,7 +1,7 @@
 #pragma once
 /// Paths of a project that may come from someone else's repository: the
-/// update writes, creates and removes only where no symbolic link leads
-/// elsewhere, as git does with a clone's paths.
+/// update writes, creates and removes only where no link leads elsewhere,
+/// as git does with a clone's paths.
 ///
 /// Each component of the path, from the project folder down to the name
 /// itself, is looked at without following it (lstat), so a link anywhere on
@@ -19,3 +19,9 @@
 /// symbolic link, naming the link; nothing when no component of it is one
 /// (a missing component ends the walk: nothing below it can be a link).
 Failure linkOnTheWay(std::string_view path);
+
+/// As linkOnTheWay, and also why the file at `path` is not the project's
+/// alone: a regular file with further hard links, whose other names may lie
+/// outside the project, and which an update in place would change there
+/// too.
+Failure notTheProjectsAlone(std::string_view path);

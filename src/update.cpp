@@ -48,7 +48,7 @@ void say(std::string_view text) { report->say(text); }
 // read at all.
 DiskFile readDisk(const std::string& path, PathSeen* seen = nullptr) {
   DiskFile file;
-  if (auto link = linkOnTheWay(path)) {
+  if (auto link = notTheProjectsAlone(path)) {
     file.State = DiskFile::Kind::Refused;
     file.Failure = *link;
     return file;
@@ -143,7 +143,7 @@ constexpr std::string_view kChangedMeanwhile =
 // saved it, and that is a failure too: the state keeps its old record.
 Failure apply(const FileDecision& d, const RecordedFile* was, const PathSeen& seen) {
   // What the project holds now decides: a link may have been put there.
-  if (auto link = linkOnTheWay(d.Path)) return link;
+  if (auto link = notTheProjectsAlone(d.Path)) return link;
   if (d.Remove) {
     // Only as it was written: the user may have changed it since.
     const DiskFile now = readDisk(d.Path);

@@ -104,6 +104,22 @@ std::vector<HostileCase> hostileCases() {
          fs::create_symlink(outside + "/planted", project + "/backend/.nvmrc");
        },
        1, "  verweigert, nichts geschrieben: backend/.nvmrc (backend/.nvmrc ist ein symbolischer Link)\n"},
+      {"a recorded file with a hard link out of the project",
+       [](const std::string& project, const std::string& outside) {
+         writeFile(outside + "/.bashrc", kBashrc);
+         fs::remove(project + "/Dockerfile");
+         fs::create_hard_link(outside + "/.bashrc", project + "/Dockerfile");
+         json state = stateOf(project);
+         state["files"]["Dockerfile"] = recorded(kBashrc);
+         setState(project, state);
+       },
+       1, "  verweigert, nichts geschrieben: Dockerfile (Dockerfile hat weitere harte Links"},
+      {"a folder on the way is a relative link to another folder of the project",
+       [](const std::string& project, const std::string& /*outside*/) {
+         fs::rename(project + "/.vscode", project + "/editor");
+         fs::create_symlink("editor", project + "/.vscode");
+       },
+       1, "  verweigert, nichts geschrieben: .vscode/tasks.json (führt über den symbolischen Link .vscode)\n"},
       {"the state file is a link",
        [](const std::string& project, const std::string& outside) {
          fs::rename(project + "/.projektstart.json", outside + "/state.json");
