@@ -211,13 +211,13 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
   for (const ProjectKind kind : {ProjectKind::SmallWeb, ProjectKind::Medium}) {
     for (const std::string_view server : {"express", "fastify"}) {
       for (const std::string_view frontend : {"cra", "vite"}) {
-        Choice choice{.Kind = kind,
-                      .Settings = {.DirName = "x",
-                                   .ServerChoice = std::string(server),
-                                   .BackendPort = 1,
-                                   .NginxPort = 2,
-                                   .FrontendPort = 3,
-                                   .Frontend = std::string(frontend)}};
+        Choice choice{.Kind = kind, .Settings = {}};
+        choice.Settings.DirName = "x";
+        choice.Settings.ServerChoice = server;
+        choice.Settings.BackendPort = 1;
+        choice.Settings.NginxPort = 2;
+        choice.Settings.FrontendPort = 3;
+        choice.Settings.Frontend = frontend;
         Failure ignored;
         for (const RenderedFile& file : renderSteps([&](Steps& steps) { project(steps, choice); }, root, ignored)) {
           own.insert(file.Path);

@@ -232,7 +232,9 @@ TEST(UpdateHostile, NothingAStateOrALinkSaysMakesTheUpdateLeaveTheProject) {
       EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
       EXPECT_EQ(treeOf(outside), outsideBefore);
       // A dry run shows what an update would do, refusals included.
-      if (args.front() != "--dry-run" || c.stateRefused) EXPECT_NE(result.exitStatus, 0) << result.out;
+      if (args.front() != "--dry-run" || c.stateRefused) {
+        EXPECT_NE(result.exitStatus, 0) << result.out;
+      }
       EXPECT_LT(result.exitStatus, 64) << "no crash: " << result.out << result.err;
       if (args.front() == "--yes") {
         EXPECT_EQ(result.exitStatus, c.status) << result.out;

@@ -200,15 +200,16 @@ TEST(StateFile, AMediumStateRefusesOnePortForTwoServicesAndAnEntryThatIsNoPointe
   ProjectState state;
   state.Version = "0.1.0";
   state.Answers.Kind = ProjectKind::Medium;
-  state.Answers.Settings = {.DirName = "shop",
-                            .ServerChoice = "express",
-                            .BackendPort = 8800,
-                            .NginxPort = 80,
-                            .FrontendPort = 8800,
-                            .Frontend = "vite"};
+  Config& settings = state.Answers.Settings;
+  settings.DirName = "shop";
+  settings.ServerChoice = "express";
+  settings.BackendPort = 8800;
+  settings.NginxPort = 80;
+  settings.FrontendPort = 8800;
+  settings.Frontend = "vite";
   ProjectState read;
   EXPECT_EQ(readStateText(stateText(state), read), std::string(R"("answers": ein Port für zwei Dienste)"));
-  state.Answers.Settings.FrontendPort = 3000;
+  settings.FrontendPort = 3000;
   state.Files["frontend/package.json"] = {.Text = "{}", .Entries = json{{"/a~2", 1}}};
   EXPECT_EQ(readStateText(stateText(state), read),
             std::string(R"("files"."frontend/package.json": "entries": "/a~2" ist kein JSON-Zeiger)"));

@@ -123,7 +123,9 @@ TEST(UpdatePlan, DecidesEachTextFileByWhoChangedIt) {
     if (d.Record && c.record) {
       EXPECT_EQ(d.Record->Text, *c.record) << c.name;
       EXPECT_EQ(d.Record->Merge.has_value(), c.owedTo.has_value()) << c.name;
-      if (d.Record->Merge && c.owedTo) EXPECT_EQ(d.Record->Merge->To, *c.owedTo) << c.name;
+      if (d.Record->Merge && c.owedTo) {
+        EXPECT_EQ(d.Record->Merge->To, *c.owedTo) << c.name;
+      }
     }
     EXPECT_EQ(d.Conflicts, c.conflicts) << c.name;
     EXPECT_EQ(d.Before, c.disk.Bytes) << c.name;
