@@ -1,6 +1,7 @@
 #include "git.h"
 
 #include <algorithm>
+#include <array>
 
 #include "disk.h"
 #include "exec.h"
@@ -8,6 +9,17 @@
 namespace {
 
 constexpr std::string_view kGit = "git";
+
+// Where git would look for the repository, its index, its objects and its
+// references instead of in the folder it works in. Set around the program
+// (by a hook that runs it, a script, a shell left in another repository's
+// set-up), each would send the project's commands to another repository:
+// stage its files in someone else's index, make the repository elsewhere.
+// The user's configuration and hooks are the user's and stay.
+constexpr std::array<std::string_view, 7> kRepositoryVariables = {
+    "GIT_DIR",        "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+    "GIT_COMMON_DIR", "GIT_NAMESPACE",
+};
 
 // The first element of `path` below `root`; empty for the root itself or a
 // path outside it.
@@ -38,7 +50,7 @@ std::string gitInFolder(const Repository& repository, std::string_view rest) {
 
 // git answers in its exit status: true for 0.
 bool gitSays(const Repository& repository, const std::vector<std::string>& arguments) {
-  return !askCommand(kGit, arguments, repository.Folder);
+  return !askCommand(kGit, arguments, repository.Folder, kRepositoryVariables);
 }
 
 }  // namespace
@@ -77,7 +89,7 @@ void makeRepository(Steps& steps, const Repository& repository, std::string_view
   // no git can be started. What commit would take as author and committer
   // comes from the configuration, the variables GIT_AUTHOR_NAME and the
   // like, or what git may make up from the system where that is allowed.
-  const auto gitRuns = [] { return !askCommand(kGit, {"--version"}); };
+  const auto gitRuns = [] { return !askCommand(kGit, {"--version"}, "", kRepositoryVariables); };
   const auto folderThere = [&repository] { return !isMissing(repository.Folder); };
   const auto inWorkTree = [&repository] { return gitSays(repository, {"rev-parse", "--is-inside-work-tree"}); };
   const auto knowsWhoCommits = [&repository] {
@@ -100,12 +112,18 @@ void makeRepository(Steps& steps, const Repository& repository, std::string_view
   }
 
   const std::string noRepositoryYet = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt";
-  const Command init{.Program = kGit, .Arguments = {"init", "-q"}, .Directory = repository.Folder};
+  const Command init{.Program = kGit,
+                     .Arguments = {"init", "-q"},
+                     .Directory = repository.Folder,
+                     .WithoutVariables = kRepositoryVariables};
   if (!steps.runCommand(init, {.Text = noRepositoryYet})) return;
 
   // What the run made, as far as it is there: a failed step may have left
   // out a file, which a plan cannot know.
-  Command add{.Program = kGit, .Arguments = {"add", "-A"}, .Directory = repository.Folder};
+  Command add{.Program = kGit,
+              .Arguments = {"add", "-A"},
+              .Directory = repository.Folder,
+              .WithoutVariables = kRepositoryVariables};
   if (!repository.Paths.empty()) add.Arguments.emplace_back("--");
   for (const std::string& path : repository.Paths) {
     const std::string there = repository.Folder.empty() ? path : repository.Folder + "/" + path;
@@ -122,7 +140,10 @@ void makeRepository(Steps& steps, const Repository& repository, std::string_view
                             gitInFolder(repository, "commit -m \"" + message + "\""));
     return;
   }
-  const Command commit{.Program = kGit, .Arguments = {"commit", "-q", "-m", message}, .Directory = repository.Folder};
+  const Command commit{.Program = kGit,
+                       .Arguments = {"commit", "-q", "-m", message},
+                       .Directory = repository.Folder,
+                       .WithoutVariables = kRepositoryVariables};
   if (!steps.runCommand(commit, {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt"})) {
     return;
   }

@@ -16,10 +16,15 @@
 /// Every step is taken through `steps` (steps.h), so the plan shows the
 /// three commands with their conditions. git is run through execCommand
 /// (exec.h): found through PATH, without a shell, with the user's
-/// environment and so the user's Git configuration, which is read as git
-/// always reads it and never written. A question (is git there, is this a
-/// work tree, who is the author) goes through askCommand: its answer is
-/// git's exit status, its output goes to the null device.
+/// environment and so the user's Git configuration and hooks, which are read
+/// as git always reads them and never written. Only the variables that would
+/// point git at another repository, index or object store (GIT_DIR,
+/// GIT_WORK_TREE, GIT_INDEX_FILE, GIT_OBJECT_DIRECTORY,
+/// GIT_ALTERNATE_OBJECT_DIRECTORIES, GIT_COMMON_DIR, GIT_NAMESPACE) are left
+/// out: every command works on the repository in the project's folder. A
+/// question (is git there, is this a work tree, who is the author) goes
+/// through askCommand, with the same environment: its answer is git's exit
+/// status, its output goes to the null device.
 
 #include <string>
 #include <string_view>

@@ -6,9 +6,14 @@
 // options.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -16,6 +21,7 @@
 namespace e2e {
 namespace {
 
+namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Commands = std::vector<std::vector<std::string>>;
 
@@ -243,6 +249,121 @@ TEST(Git, WithoutTheSwitchNoGitRuns) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, kSmallStart + kSmallDone + kSmallNextSteps);
   EXPECT_TRUE(gitCommands(dir.path).empty());
+}
+
+// ---------------------------------------------------------------- real git
+
+// The git on the test's own PATH, or "" where there is none.
+std::string realGit() {
+  const char* searchPath = std::getenv("PATH");
+  std::string_view rest = searchPath == nullptr ? "" : searchPath;
+  while (!rest.empty()) {
+    const std::string folder(rest.substr(0, rest.find(':')));
+    rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
+    const std::string candidate = folder + "/git";
+    if (!folder.empty() && folder.front() == '/' && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// A folder with the real git, and a home without a Git configuration, made
+// once per test process.
+const support::ScratchDir& realGitDir() {
+  static const support::ScratchDir dir{"e2e-real-git"};
+  static const bool made = [] {
+    fs::create_symlink(realGit(), dir.path + "/git");
+    fs::create_directory(dir.path + "/home");
+    return true;
+  }();
+  (void)made;
+  return dir;
+}
+
+// The stand-ins and the real git on PATH, and a Git identity in the
+// variables that git reads for it; no system or user configuration.
+std::map<std::string, std::string> withRealGit() {
+  return {{"PATH", standInDir() + ":" + realGitDir().path},
+          {"HOME", realGitDir().path + "/home"},
+          {"GIT_CONFIG_NOSYSTEM", "1"},
+          {"GIT_AUTHOR_NAME", "Tess Ter"},
+          {"GIT_AUTHOR_EMAIL", "tess@example.com"},
+          {"GIT_COMMITTER_NAME", "Tess Ter"},
+          {"GIT_COMMITTER_EMAIL", "tess@example.com"}};
+}
+
+// git run in `folder` with that environment and nothing else.
+RunResult gitIn(const std::string& folder, const Args& args) {
+  return run(folder, "", {.env = withRealGit(), .program = realGit(), .args = args});
+}
+
+// The files of the repository's first commit, one per line, as git lists
+// them; with git's complaint where there is no such commit.
+std::string committedFiles(const std::string& folder) {
+  const RunResult listed = gitIn(folder, {"ls-tree", "-r", "--name-only", "HEAD"});
+  return listed.out + listed.err;
+}
+
+// What is below `folder`: each path, and a file's content.
+std::map<std::string, std::string> contentsBelow(const std::string& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string path = fs::relative(entry.path(), folder).string();
+    found[path] = entry.is_regular_file() ? readFile(entry.path().string()) : "(" + path + ")";
+  }
+  return found;
+}
+
+// What the small project's first commit holds, the state file included.
+const std::string kSmallCommitted =
+    ".dockerignore\n.gitignore\n.projektstart.json\n.vscode/launch.json\n.vscode/tasks.json\nDockerfile\n"
+    "backend/jest.config.js\nbackend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
+
+// Each variable with which git finds a repository, its index, objects or
+// references elsewhere, pointed at another project's repository or at a
+// folder that is not there: the project gets its own repository with its
+// own first commit, and nothing of the other one changes.
+TEST(Git, VariablesAroundTheRunThatPointGitElsewhereAreNotPassedOn) {
+  if (realGit().empty()) GTEST_SKIP() << "no git on PATH";
+  // The other project is the same project: its objects are the very ones
+  // that the commit makes, which git would borrow rather than store.
+  TempDir other;
+  ASSERT_EQ(run(other.path, "", {.env = withRealGit(), .args = kSmall}).exitStatus, 0);
+  ASSERT_EQ(committedFiles(other.path), kSmallCommitted);
+  const std::string repository = other.path + "/.git";
+  const std::string missing = other.root.path + "/not-there";
+  struct Case {
+    const char* variable;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"GIT_DIR", repository},
+      {"GIT_DIR", missing},
+      {"GIT_WORK_TREE", other.path},
+      {"GIT_INDEX_FILE", repository + "/index"},
+      {"GIT_OBJECT_DIRECTORY", repository + "/objects"},
+      {"GIT_OBJECT_DIRECTORY", missing},
+      {"GIT_ALTERNATE_OBJECT_DIRECTORIES", repository + "/objects"},
+      {"GIT_COMMON_DIR", repository},
+      {"GIT_NAMESPACE", "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    const std::map<std::string, std::string> before = contentsBelow(other.path);
+    TempDir dir;
+    auto env = withRealGit();
+    env[c.variable] = c.value;
+    const RunResult result = run(dir.path, "", {.env = env, .args = kSmall});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kSmallStart + kSmallDone + kMade + kSmallNextSteps);
+    EXPECT_TRUE(contentsBelow(other.path) == before) << "the other repository changed";
+    EXPECT_FALSE(exists(missing));
+    fs::remove_all(missing);
+    EXPECT_EQ(committedFiles(dir.path), kSmallCommitted);
+    // Every object in the project's own store, none borrowed.
+    const RunResult checked = gitIn(dir.path, {"fsck", "--full", "--strict"});
+    EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+  }
 }
 
 TEST(NextSteps, FollowOnlyARunWithAnAnswerOption) {
