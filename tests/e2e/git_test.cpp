@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,6 @@ const std::vector<std::string> kInit = {"git", "init", "-q"};
 // The first commit holds the state file of a run with answer options too.
 const std::vector<std::string> kAdd = {"git",
                                        "add",
-                                       "-A",
                                        "--",
                                        "backend",
                                        "Dockerfile",
@@ -192,7 +192,7 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
                                                 there,
                                                 kInit,
                                                 there,
-                                                {"git", "add", "-A"},
+                                                {"git", "add", "--", "."},
                                                 there,
                                                 kWho[0],
                                                 there,
@@ -230,7 +230,7 @@ TEST(Git, ThePlanShowsTheGitStepsLastAndRunsNone) {
       "  Datei neu: .projektstart.json\n"
       "  Befehl in . (nur wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt): "
       "git init -q\n"
-      "  Befehl in . (nur wenn git init gelungen ist): git add -A -- backend Dockerfile docker-compose.yml .vscode "
+      "  Befehl in . (nur wenn git init gelungen ist): git add -- backend Dockerfile docker-compose.yml .vscode "
       ".gitignore .dockerignore .projektstart.json\n"
       "  Befehl in . (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt): git commit -q "
       "-m '" +
@@ -363,6 +363,85 @@ TEST(Git, VariablesAroundTheRunThatPointGitElsewhereAreNotPassedOn) {
     // Every object in the project's own store, none borrowed.
     const RunResult checked = gitIn(dir.path, {"fsck", "--full", "--strict"});
     EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+  }
+}
+
+// The first commit holds what the run wrote and what its tools laid down,
+// never what was in the folder before: each case lays down `there`, then a
+// run with --git and the real git. npm lays down its manifest, its lock file
+// and the packages, which the project's ignore list keeps out.
+TEST(Git, TheFirstCommitHoldsWhatTheRunLaidDownAndNothingThatWasThere) {
+  if (realGit().empty()) GTEST_SKIP() << "no git on PATH";
+  struct Case {
+    const char* name;
+    char kind;
+    std::map<std::string, std::string> there;  // path: content, or a folder where it ends in "/"
+    std::string committed;
+    std::string untracked;  // git status, the files left out
+    std::map<std::string, std::string> env = {};
+  };
+  const std::string npmLaysDown =
+      "case \"$1\" in init) echo '{}' >package.json ;; install) /bin/mkdir -p \"$3/node_modules/x\"; "
+      "echo '{}' >\"$3/node_modules/x/index.js\"; echo '{}' >\"$3/package-lock.json\" ;; esac";
+  const std::string small = kSmallCommitted.substr(0, kSmallCommitted.find("backend/")) +
+                            "backend/jest.config.js\nbackend/package-lock.json\nbackend/package.json\n"
+                            "backend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
+  const std::string medium =
+      ".dockerignore\n.gitignore\n.projektstart.json\n.vscode/launch.json\n.vscode/tasks.json\nDockerfile\n"
+      "backend/jest.config.js\nbackend/package-lock.json\nbackend/package.json\nbackend/src/index.ts\n"
+      "backend/tsconfig.json\ndocker-compose.yml\nfrontend/.env.development\nfrontend/package-lock.json\n"
+      "frontend/package.json\nfrontend/src/react-app-env.d.ts\nfrontend/tsconfig.json\n";
+  auto without = [](std::string list, const std::string& line) { return list.erase(list.find(line), line.size()); };
+  const std::vector<Case> cases = {
+      {"nothing there", 'a', {}, small, ""},
+      {"the user's files in the project's folders and beside them",
+       'a',
+       {{"backend/credentials.json", "{\"key\": \"secret\"}"}, {".vscode/settings.json", "{}"}, {"notes.txt", "mine"}},
+       small,
+       "?? .vscode/settings.json\n?? backend/credentials.json\n?? notes.txt\n"},
+      {"files that the run replaces or edits",
+       'a',
+       {{"Dockerfile", "FROM mine"}, {"backend/src/index.ts", "mine"}, {"backend/package.json", "{}"}},
+       without(without(without(small, "Dockerfile\n"), "backend/src/index.ts\n"), "backend/package.json\n"),
+       "?? Dockerfile\n?? backend/package.json\n?? backend/src/index.ts\n"},
+      // The paths that keep the user's files out mean what they say.
+      {"the user's files, with git told to read every path literally",
+       'a',
+       {{"backend/credentials.json", "{}"}, {"backend/*", "mine"}},
+       small,
+       "?? backend/*\n?? backend/credentials.json\n",
+       {{"GIT_LITERAL_PATHSPECS", "1"}}},
+      {"the tool's folder, empty", 'b', {{"frontend/", ""}}, medium, ""},
+      {"the tool's folder with a file of the user's",
+       'b',
+       {{"frontend/notes.md", "mine"}, {"frontend/src/App.tsx", "mine"}},
+       medium,
+       "?? frontend/notes.md\n?? frontend/src/App.tsx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [path, content] : c.there) {
+      fs::create_directories(fs::path(dir.path + "/" + path).parent_path());
+      if (!path.ends_with("/")) writeFile(dir.path + "/" + path, content);
+    }
+    auto env = withRealGit();
+    env["STANDIN_SCRIPT_npm"] = npmLaysDown;
+    env.insert(c.env.begin(), c.env.end());
+    const Args args = {"--kind", std::string(1, c.kind), "--name", "shop", "--server", "express",
+                       "--yes",  "--overwrite",          "--git"};
+    const RunResult result = run(dir.path, "", {.env = env, .args = args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find(kMade), std::string::npos) << result.out;
+    EXPECT_EQ(committedFiles(dir.path), c.committed);
+    const RunResult status = gitIn(dir.path, {"status", "--porcelain", "--untracked-files=all"});
+    EXPECT_EQ(status.out, c.untracked);
+    // What the run does not write stays as it was.
+    const std::set<std::string> written = {"Dockerfile", "backend/src/index.ts", "backend/package.json"};
+    for (const auto& [path, content] : c.there) {
+      if (!path.ends_with("/") && !written.contains(path)) EXPECT_EQ(readFile(dir.path + "/" + path), content) << path;
+    }
   }
 }
 
