@@ -440,7 +440,9 @@ TEST(Git, TheFirstCommitHoldsWhatTheRunLaidDownAndNothingThatWasThere) {
     // What the run does not write stays as it was.
     const std::set<std::string> written = {"Dockerfile", "backend/src/index.ts", "backend/package.json"};
     for (const auto& [path, content] : c.there) {
-      if (!path.ends_with("/") && !written.contains(path)) EXPECT_EQ(readFile(dir.path + "/" + path), content) << path;
+      if (!path.ends_with("/") && !written.contains(path)) {
+        EXPECT_EQ(readFile(dir.path + "/" + path), content) << path;
+      }
     }
   }
 }

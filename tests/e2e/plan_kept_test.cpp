@@ -223,7 +223,9 @@ TEST(OneRunAtATime, WhereFlockRefusesTheFolderItsLockFileGoesOnEveryWayOut) {
     EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
     EXPECT_EQ(result.endSignal, c.signal);
     const std::string during = readFile(fs::path(dir.path).parent_path().string() + "/commands.log.during");
-    if (c.toolRuns) EXPECT_NE(during.find(".projektstart.lock\n"), std::string::npos) << during;
+    if (c.toolRuns) {
+      EXPECT_NE(during.find(".projektstart.lock\n"), std::string::npos) << during;
+    }
     EXPECT_FALSE(exists(dir.path + "/.projektstart.lock"));
   }
 #endif
