@@ -260,7 +260,7 @@ std::string realGit() {
   while (!rest.empty()) {
     const std::string folder(rest.substr(0, rest.find(':')));
     rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
-    const std::string candidate = folder + "/git";
+    std::string candidate = folder + "/git";
     if (!folder.empty() && folder.front() == '/' && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
@@ -355,7 +355,7 @@ TEST(Git, VariablesAroundTheRunThatPointGitElsewhereAreNotPassedOn) {
     const RunResult result = run(dir.path, "", {.env = env, .args = kSmall});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, kSmallStart + kSmallDone + kMade + kSmallNextSteps);
+    EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, kMade, kSmallNextSteps));
     EXPECT_TRUE(contentsBelow(other.path) == before) << "the other repository changed";
     EXPECT_FALSE(exists(missing));
     fs::remove_all(missing);
@@ -396,7 +396,7 @@ TEST(Git, TheFirstCommitHoldsWhatTheRunLaidDownAndNothingThatWasThere) {
       {"nothing there", 'a', {}, small, ""},
       {"the user's files in the project's folders and beside them",
        'a',
-       {{"backend/credentials.json", "{\"key\": \"secret\"}"}, {".vscode/settings.json", "{}"}, {"notes.txt", "mine"}},
+       {{"backend/credentials.json", R"({"key": "secret"})"}, {".vscode/settings.json", "{}"}, {"notes.txt", "mine"}},
        small,
        "?? .vscode/settings.json\n?? backend/credentials.json\n?? notes.txt\n"},
       {"files that the run replaces or edits",
