@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -23,11 +22,43 @@ std::string contentOf(const std::string& path) {
   return text;
 }
 
-// The first group of `pattern`'s first match in the file at `path`, or "".
-std::string readOff(const std::string& path, const std::regex& pattern) {
-  const std::string text = contentOf(path);
-  std::smatch match;
-  return std::regex_search(text, match, pattern) ? match[1].str() : std::string();
+bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The run of `isPart` characters, one at least, that follows the first
+// `before` in `text` that such a run follows, and after which `after` holds
+// of the rest; "" where none does. A run is taken whole, as no character of
+// it can start what follows: one pass over the text, however long a line.
+template <typename IsPart, typename After>
+std::string valueBetween(std::string_view text, std::string_view before, IsPart isPart, After after) {
+  for (std::size_t at = text.find(before); at != std::string_view::npos; at = text.find(before, at + 1)) {
+    const std::size_t begin = at + before.size();
+    std::size_t end = begin;
+    while (end < text.size() && isPart(text[end])) ++end;
+    if (end > begin && after(text.substr(end))) return std::string(text.substr(begin, end - begin));
+  }
+  return "";
+}
+
+// A test of the rest of the text: it starts with `text`.
+auto startsWith(std::string_view text) {
+  return [text](std::string_view rest) { return rest.starts_with(text); };
+}
+
+// The number the program wrote into a file of the project, after `before`
+// and before `after`, from the file at `path`.
+std::string numberIn(const std::string& path, std::string_view before, std::string_view after) {
+  return valueBetween(contentOf(path), before, isDigit, startsWith(after));
+}
+
+// The port of create-react-app's development server: "PORT=3000" at the
+// very start of its file.
+std::string firstLinePort() {
+  const std::string text = contentOf("frontend/.env.development");
+  if (!text.starts_with("PORT=")) return "";
+  std::size_t end = 5;
+  while (end < text.size() && isDigit(text[end])) ++end;
+  return text.substr(5, end - 5);
 }
 
 void add(std::string& command, std::string_view option, const std::string& value) {
@@ -55,7 +86,8 @@ std::string adoptionCommand() {
   const bool medium = isFolder("frontend");
   command += medium ? "b" : "a";
 
-  const std::string name = readOff("docker-compose.yml", std::regex(R"(container_name: ([a-z0-9-]+)_container)"));
+  const std::string name =
+      valueBetween(contentOf("docker-compose.yml"), "container_name: ", isNameCharacter, startsWith("_container"));
   add(command, "--name", name.empty() ? "NAME" : name);
   const std::string index = contentOf("backend/src/index.ts");
   const bool fastify = index.find("from 'fastify'") != std::string::npos;
@@ -64,13 +96,18 @@ std::string adoptionCommand() {
   const bool vite = medium && !isMissing("frontend/vite.config.ts");
   if (vite) command += " --frontend vite";
 
-  const std::regex digits(R"(\|\| (\d+)\) : \d+;)");
-  add(command, "--backend-port", readOff("backend/src/index.ts", digits));
+  // "… || 8800) : 8800;", the backend's port where no variable gives one.
+  const auto defaultPortFollows = [](std::string_view rest) {
+    if (!rest.starts_with(") : ")) return false;
+    rest.remove_prefix(4);
+    std::size_t digits = 0;
+    while (digits < rest.size() && isDigit(rest[digits])) ++digits;
+    return digits > 0 && rest.substr(digits).starts_with(';');
+  };
+  add(command, "--backend-port", valueBetween(index, "|| ", isDigit, defaultPortFollows));
   if (medium) {
-    add(command, "--nginx-port", readOff("Dockerfile", std::regex(R"(listen (\d+);)")));
-    add(command, "--frontend-port",
-        vite ? readOff("frontend/vite.config.ts", std::regex(R"(port: (\d+),)"))
-             : readOff("frontend/.env.development", std::regex(R"(^PORT=(\d+))")));
+    add(command, "--nginx-port", numberIn("Dockerfile", "listen ", ";"));
+    add(command, "--frontend-port", vite ? numberIn("frontend/vite.config.ts", "port: ", ",") : firstLinePort());
   }
   return command;
 }

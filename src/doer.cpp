@@ -47,7 +47,7 @@ class Doer final : public Steps {
     const PlannedStep* step = plannedCommand(command);
     if (outcome.Stopped || !when.Holds) return false;
     // The runner has said why by the time it returns.
-    const bool succeeded = execCommand(command.Program, command.Arguments, command.Directory);
+    const bool succeeded = execCommand(command.Program, command.Arguments, command.Directory, command.WithoutVariables);
     if (!succeeded) noteFailure(quoted(step, "Befehl " + std::string(command.Program)) + " ist fehlgeschlagen");
     return succeeded;
   }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -54,6 +55,21 @@ void closeInheritedFilesOnExec() {
   ::closedir(directory);
 }
 
+// The program's environment less the variables named in `without`, as the
+// list that a child gets.
+std::vector<char*> environmentWithout(std::span<const std::string_view> without) {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const bool left = std::any_of(without.begin(), without.end(), [text](std::string_view name) {
+      return text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=';
+    });
+    if (!left) entries.push_back(*entry);
+  }
+  entries.push_back(nullptr);
+  return entries;
+}
+
 // Waits, with the stop signals let through, until `child` has ended, then
 // reaps it with them held back again, so that a signal passed on never
 // reaches another process that got the child's number meanwhile.
@@ -72,7 +88,7 @@ Failure waitForEnd(pid_t child, const StopSignalsHeld& held, int& status) {
 
 // Runs the child and gives the failure text of its end, if it failed.
 Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg,
-                     const std::string& directory, bool quiet) {
+                     const std::string& directory, std::span<const std::string_view> withoutVariables, bool quiet) {
   std::vector<std::string> words;
   words.reserve(arg.size() + 1);
   words.emplace_back(name);
@@ -104,8 +120,9 @@ Failure spawnAndWait(const std::string& path, std::string_view name, const std::
   posix_spawnattr_setsigmask(&attributes, &held.previous);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  std::vector<char*> environment = environmentWithout(withoutVariables);
   pid_t child = 0;
-  int error = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
+  int error = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return "fork/exec " + path + ": " + std::strerror(error);
@@ -148,22 +165,24 @@ Failure lookPath(std::string_view name, std::string_view searchPath, std::string
 namespace {
 
 Failure lookUpAndRun(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
-                     bool quiet) {
+                     std::span<const std::string_view> withoutVariables, bool quiet) {
   const char* searchPath = std::getenv("PATH");
   std::string path;
   Failure failure = lookPath(name, searchPath == nullptr ? "" : searchPath, path);
-  if (!failure) failure = spawnAndWait(path, name, arg, directory, quiet);
+  if (!failure) failure = spawnAndWait(path, name, arg, directory, withoutVariables, quiet);
   return failure;
 }
 
 }  // namespace
 
-Failure askCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
-  return lookUpAndRun(name, arg, directory, /*quiet=*/true);
+Failure askCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
+                   std::span<const std::string_view> withoutVariables) {
+  return lookUpAndRun(name, arg, directory, withoutVariables, /*quiet=*/true);
 }
 
-bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
-  Failure failure = lookUpAndRun(name, arg, directory, /*quiet=*/false);
+bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
+                 std::span<const std::string_view> withoutVariables) {
+  Failure failure = lookUpAndRun(name, arg, directory, withoutVariables, /*quiet=*/false);
   if (failure) {
     std::string line = "Fehler beim Ausführen des Befehls ";
     line += name;

@@ -15,21 +15,27 @@
 /// Control characters in the failure text are shown escaped.
 ///
 /// A child may be given a working directory of its own (below the program's,
-/// which never changes), for tools that ignore where they are told to work.
+/// which never changes), for tools that ignore where they are told to work,
+/// and may be started without some variables of the program's environment
+/// (`withoutVariables`, each a name), for a tool that such a variable would
+/// send elsewhere (git, see git.h); it inherits every other one.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fail.h"
 
-bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
+bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "",
+                 std::span<const std::string_view> withoutVariables = {});
 
 /// Runs a program as execCommand does, but for a question whose answer is
 /// its exit status alone: its standard output and standard error go to the
 /// null device, and nothing is printed. The failure text (as execCommand
 /// would print it), or nothing when it ended with status 0.
-Failure askCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "");
+Failure askCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "",
+                   std::span<const std::string_view> withoutVariables = {});
 
 /// The search-path lookup on its own: the path of the program to start, or
 /// the failure text. `searchPath` is the value of PATH.

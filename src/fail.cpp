@@ -7,6 +7,7 @@
 #include "exit_status.h"
 #include "file_io.h"
 #include "paths.h"
+#include "signals.h"
 
 std::string fatalReport(std::string_view text, std::string_view operation, CallSite caller) {
   std::string report = "panic: ";
@@ -23,9 +24,14 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
   return report;
 }
 
+void exitAtOnce(int status) {
+  removeLockFile();
+  std::_Exit(status);
+}
+
 void endWithFatalReport(std::string_view report) {
   writeError(report);
-  std::_Exit(ExitFatal);
+  exitAtOnce(ExitFatal);
 }
 
 void fatalFailure(std::string_view text, std::string_view operation, CallSite caller) {
@@ -35,13 +41,13 @@ void fatalFailure(std::string_view text, std::string_view operation, CallSite ca
 void reportAndStop(std::string_view message) {
   const bool lineEnds = !message.empty() && message.back() == '\n';
   writeOut(escapeControls(message.substr(0, message.size() - (lineEnds ? 1 : 0))) + (lineEnds ? "\n" : ""));
-  std::_Exit(ExitStopped);
+  exitAtOnce(ExitStopped);
 }
 
 void showOrStop(std::string_view text) {
   if (auto failure = writeAllBytes(1, text, "standard output")) {
     writeError("projektstart: die Ausgabe ließ sich nicht schreiben: " + escapeControls(*failure) + "\n");
-    std::_Exit(ExitOutputFailed);
+    exitAtOnce(ExitOutputFailed);
   }
 }
 

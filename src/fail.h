@@ -42,6 +42,11 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
 /// Writes `message` to standard output and ends the process with status 1.
 [[noreturn]] void reportAndStop(std::string_view message);
 
+/// Ends the process with `status` at once, without unwinding, as every way
+/// out here does: the folder lock's file goes first (signals.h), as it would
+/// at a normal end.
+[[noreturn]] void exitAtOnce(int status);
+
 /// Writes `text`, which the user asked to see (the usage, the version, the
 /// plan), to standard output. Unlike a prompt, it must arrive: when it
 /// cannot be written, a German line on standard error says why and the

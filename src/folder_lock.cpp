@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "signals.h"
+
 #if __has_include(<sys/file.h>)
 #include <sys/file.h>
 #endif
@@ -15,7 +17,11 @@ FolderLock::~FolderLock() {
   if (fd < 0) return;
   // Removed while still locked: a run that opened the file meanwhile finds
   // its name gone once it has the lock, and takes it anew.
-  if (lockFileIsOurs) ::unlink(std::string(kLockFileName).c_str());
+  if (lockFileIsOurs) {
+    const StopSignalsHeld held;
+    ::unlink(std::string(kLockFileName).c_str());
+    forgetLockFile();
+  }
   ::close(fd);
 }
 
@@ -48,7 +54,17 @@ FolderLock::Outcome FolderLock::takeByFlock() {
 FolderLock::Outcome FolderLock::takeByRecordLock() {
   const std::string name(kLockFileName);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int file = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // From making the file until it is noted for removal, a stop signal
+    // would leave it behind.
+    const StopSignalsHeld held;
+    bool made = true;
+    int file = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (file < 0 && errno == EEXIST) {
+      made = false;
+      file = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+      // Removed by the run before between the two opens.
+      if (file < 0 && errno == ENOENT) continue;
+    }
     if (file < 0) return Outcome::NotLockable;
     struct flock whole {};
     whole.l_type = F_WRLCK;
@@ -59,6 +75,8 @@ FolderLock::Outcome FolderLock::takeByRecordLock() {
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
       const bool busy = errno == EACCES || errno == EAGAIN;
+      // A file made here that locks nothing is of no use to anyone.
+      if (made && !busy) ::unlink(name.c_str());
       ::close(file);
       return busy ? Outcome::HeldByOther : Outcome::NotLockable;
     }
@@ -70,6 +88,7 @@ FolderLock::Outcome FolderLock::takeByRecordLock() {
         locked.st_ino == named.st_ino) {
       fd = file;
       lockFileIsOurs = true;
+      noteLockFile(name.c_str());
       return Outcome::Held;
     }
     ::close(file);

@@ -10,10 +10,21 @@
 /// server it starts and leaves running) holds it on after the run. Where the
 /// platform has no flock, or its flock refuses folders, the lock is a record
 /// lock (fcntl) on the file kLockFileName in the folder, which the run
-/// removes again when it ends normally.
+/// removes again however it ends: at a normal end, on a stop signal, and on
+/// every way out at once (a fatal failure, a stop for want of input; see
+/// signals.h and fail.h). Only a run that is killed (SIGKILL) or crashes
+/// leaves it, unlocked, and the next run takes it as its own.
 ///
 /// A folder that can be locked in neither way (one the user may not read nor
 /// write) is not locked: the run goes on as it always did.
+///
+/// Neither lock reaches through a second view of the same folder that a FUSE
+/// file system gives (bindfs): to the system, the view's folder and files
+/// are other files on another device (even where they show the originals'
+/// inode numbers), locked apart from the originals, and nothing in the view
+/// tells which folder it shows. bindfs
+/// passes locks of files on only when asked to (--enable-lock-forwarding),
+/// and those of folders never; a run in the view is not turned away.
 
 #include <string_view>
 

@@ -1,26 +1,160 @@
 #include "git.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "disk.h"
 #include "exec.h"
+#include "paths.h"
 
 namespace {
 
 constexpr std::string_view kGit = "git";
 
-// The first element of `path` below `root`; empty for the root itself or a
-// path outside it.
-std::string topLevelEntry(std::string_view path, std::string_view root) {
+// Where git would look for the repository, its index, its objects and its
+// references instead of in the folder it works in. Set around the program
+// (by a hook that runs it, a script, a shell left in another repository's
+// set-up), each would send the project's commands to another repository:
+// stage its files in someone else's index, make the repository elsewhere.
+// Then how git reads the paths it is given: the commit's paths and what it
+// keeps out are meant as written. The user's configuration and hooks are
+// the user's and stay.
+constexpr std::array<std::string_view, 11> kRepositoryVariables = {
+    "GIT_DIR",
+    "GIT_WORK_TREE",
+    "GIT_INDEX_FILE",
+    "GIT_OBJECT_DIRECTORY",
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+    "GIT_COMMON_DIR",
+    "GIT_NAMESPACE",
+    "GIT_LITERAL_PATHSPECS",
+    "GIT_GLOB_PATHSPECS",
+    "GIT_NOGLOB_PATHSPECS",
+    "GIT_ICASE_PATHSPECS",
+};
+
+// `path` relative to `root` and cleaned; empty for the root itself or a path
+// outside it.
+std::string belowRoot(std::string_view path, std::string_view root) {
   if (!root.empty() && path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/') {
     path.remove_prefix(root.size() + 1);
   } else if (path.starts_with('/')) {
     return "";
   }
-  while (path.starts_with("./")) path.remove_prefix(2);
-  std::string entry(path.substr(0, path.find('/')));
-  if (entry == "." || entry == "..") return "";
-  return entry;
+  std::string relative = cleanPath(path);
+  if (relative == "." || relative == ".." || relative.starts_with("../")) return "";
+  return relative;
+}
+
+// What was at a path before the run, as a status query that does not follow
+// a symbolic link sees it.
+enum class Before {
+  Nothing,  // "no such file or directory"
+  Folder,   // a folder itself, not a link to one
+  Other,    // a file, a link, anything else
+  Unknown,  // the query failed otherwise
+};
+
+Before before(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? Before::Folder : Before::Other;
+  return errno == ENOENT ? Before::Nothing : Before::Unknown;
+}
+
+// The paths that the run writes or lets a tool lay down, below the root, in
+// the plan's order: its files and folders, a tool's folder, the package.json
+// that npm makes or changes.
+std::vector<std::string> pathsLaidDown(const std::vector<PlannedStep>& plan, std::string_view root) {
+  std::vector<std::string> paths;
+  auto add = [&paths, root](std::string_view path) {
+    std::string relative = belowRoot(path, root);
+    if (!relative.empty()) paths.push_back(std::move(relative));
+  };
+  for (const PlannedStep& step : plan) {
+    switch (step.Action) {
+      case StepAction::MakeFolder:
+      case StepAction::NewFile:
+      case StepAction::ReplaceFile:
+      case StepAction::EditFile:
+        add(step.Path);
+        break;
+      case StepAction::RunCommand:
+        if (!step.ToolFolder.empty()) add(step.ToolFolder);
+        if (!step.Edits.empty()) add(step.Edits);
+        break;
+      case StepAction::KeepFolder:
+      case StepAction::FolderNotMade:
+      case StepAction::KeepFile:
+      case StepAction::FileNotWritten:
+        break;
+    }
+  }
+  return paths;
+}
+
+template <typename List>
+void addOnce(List& list, const std::string& item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+// The repository in the root: for each path the run lays down, the first
+// element of it that was not there is the run's, whole, and so is what
+// appears in a folder on its way that was there. The top-level entries on
+// the way are the paths to add; what the folders on the way held before is
+// kept out, as is everything in a folder that is a repository of its own.
+Repository inTheRoot(const std::vector<std::string>& laidDown, std::string_view root) {
+  Repository repository;
+  std::vector<std::string> foldersThere;  // on the way and there before, in the order met
+  const auto at = [root](const std::string& relative) { return root.empty() ? relative : joinPath(root, relative); };
+  for (const std::string& path : laidDown) {
+    const std::string top = path.substr(0, path.find('/'));
+    std::string prefix;
+    for (std::size_t end = 0; end != std::string::npos;) {
+      end = path.find('/', prefix.empty() ? 0 : prefix.size() + 1);
+      prefix = path.substr(0, end);
+      const Before was = before(at(prefix));
+      if (was == Before::Nothing) {
+        addOnce(repository.Paths, top);
+        break;
+      }
+      // A file that was there, or what cannot be told, is not the run's;
+      // nor is a repository of its own.
+      const bool ownRepository = was == Before::Folder && before(at(prefix + "/.git")) != Before::Nothing;
+      if (was != Before::Folder || ownRepository) {
+        if (prefix != top) addOnce(repository.Kept, prefix);
+        break;
+      }
+      addOnce(repository.Paths, top);
+      addOnce(foldersThere, prefix);
+    }
+  }
+  for (const std::string& folder : foldersThere) {
+    std::vector<std::string> held;
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry(at(folder), failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+      const std::string inside = folder + "/" + entry->path().filename().string();
+      if (std::find(foldersThere.begin(), foldersThere.end(), inside) == foldersThere.end()) held.push_back(inside);
+    }
+    // What cannot be listed cannot be told apart from what the run adds.
+    if (failure) held = {folder};
+    std::sort(held.begin(), held.end());
+    for (const std::string& inside : held) addOnce(repository.Kept, inside);
+  }
+  // A top-level folder kept out whole has nothing of the run's.
+  std::erase_if(repository.Paths, [&repository](const std::string& path) {
+    return std::find(repository.Kept.begin(), repository.Kept.end(), path) != repository.Kept.end();
+  });
+  std::erase_if(repository.Kept, [&repository](const std::string& path) {
+    const std::string top = path.substr(0, path.find('/'));
+    return std::find(repository.Paths.begin(), repository.Paths.end(), top) == repository.Paths.end();
+  });
+  return repository;
 }
 
 // How the messages name the repository's folder.
@@ -38,32 +172,24 @@ std::string gitInFolder(const Repository& repository, std::string_view rest) {
 
 // git answers in its exit status: true for 0.
 bool gitSays(const Repository& repository, const std::vector<std::string>& arguments) {
-  return !askCommand(kGit, arguments, repository.Folder);
+  return !askCommand(kGit, arguments, repository.Folder, kRepositoryVariables);
 }
 
 }  // namespace
 
 Repository repositoryFor(const std::vector<PlannedStep>& plan, std::string_view root) {
-  Repository repository;
-  auto take = [&repository](const std::string& entry) {
-    if (!entry.empty() && std::find(repository.Paths.begin(), repository.Paths.end(), entry) == repository.Paths.end())
-      repository.Paths.push_back(entry);
-  };
-  bool stepsOfItsOwn = false;
+  const bool stepsOfItsOwn = std::any_of(plan.begin(), plan.end(),
+                                         [](const PlannedStep& step) { return step.Action != StepAction::RunCommand; });
   std::vector<std::string> toolFolders;
   for (const PlannedStep& step : plan) {
-    take(topLevelEntry(step.Path, root));
-    if (step.Action != StepAction::RunCommand) stepsOfItsOwn = true;
-    if (!step.ToolFolder.empty()) {
-      toolFolders.push_back(step.ToolFolder);
-      take(topLevelEntry(step.ToolFolder, root));
-    }
+    if (!step.ToolFolder.empty()) toolFolders.push_back(step.ToolFolder);
   }
-  if (!stepsOfItsOwn && toolFolders.size() == 1) {
-    repository.Folder = toolFolders.front();
-    repository.Paths.clear();
-  }
-  return repository;
+  if (stepsOfItsOwn || toolFolders.size() != 1) return inTheRoot(pathsLaidDown(plan, root), root);
+  // The app's folder is the run's only where it was not there before.
+  Repository app{.Folder = toolFolders.front(), .Paths = {}, .Kept = {}};
+  const std::string folder = root.empty() ? app.Folder : joinPath(root, belowRoot(app.Folder, root));
+  if (before(folder) == Before::Nothing) app.Paths = {"."};
+  return app;
 }
 
 std::string firstCommitMessage(std::string_view version) {
@@ -77,13 +203,17 @@ void makeRepository(Steps& steps, const Repository& repository, std::string_view
   // no git can be started. What commit would take as author and committer
   // comes from the configuration, the variables GIT_AUTHOR_NAME and the
   // like, or what git may make up from the system where that is allowed.
-  const auto gitRuns = [] { return !askCommand(kGit, {"--version"}); };
+  const auto gitRuns = [] { return !askCommand(kGit, {"--version"}, "", kRepositoryVariables); };
   const auto folderThere = [&repository] { return !isMissing(repository.Folder); };
   const auto inWorkTree = [&repository] { return gitSays(repository, {"rev-parse", "--is-inside-work-tree"}); };
   const auto knowsWhoCommits = [&repository] {
     return gitSays(repository, {"var", "GIT_AUTHOR_IDENT"}) && gitSays(repository, {"var", "GIT_COMMITTER_IDENT"});
   };
 
+  if (repository.Paths.empty()) {
+    steps.reportFailure("Kein Git-Repository angelegt: ", "was der Lauf anlegt, war schon vor ihm da.");
+    return;
+  }
   if (!steps.ask("git im Suchpfad", gitRuns, true)) {
     steps.reportFailure("Kein Git-Repository angelegt: ",
                         "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.");
@@ -99,19 +229,31 @@ void makeRepository(Steps& steps, const Repository& repository, std::string_view
     return;
   }
 
-  const std::string noRepositoryYet = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt";
-  const Command init{.Program = kGit, .Arguments = {"init", "-q"}, .Directory = repository.Folder};
-  if (!steps.runCommand(init, {.Text = noRepositoryYet})) return;
-
   // What the run made, as far as it is there: a failed step may have left
-  // out a file, which a plan cannot know.
-  Command add{.Program = kGit, .Arguments = {"add", "-A"}, .Directory = repository.Folder};
-  if (!repository.Paths.empty()) add.Arguments.emplace_back("--");
+  // out a file, which a plan cannot know. Without a path to add, git would
+  // take all of the folder but what is kept out.
+  Command add{.Program = kGit,
+              .Arguments = {"add", "--"},
+              .Directory = repository.Folder,
+              .WithoutVariables = kRepositoryVariables};
   for (const std::string& path : repository.Paths) {
     const std::string there = repository.Folder.empty() ? path : repository.Folder + "/" + path;
     const auto pathThere = [&there] { return !isMissing(there); };
-    if (steps.ask(there + " da", pathThere, true)) add.Arguments.push_back(path);
+    if (path == "." || steps.ask(there + " da", pathThere, true)) add.Arguments.push_back(path);
   }
+  if (add.Arguments.size() == 2) {
+    steps.reportFailure("Kein Git-Repository angelegt: ", "nichts von dem, was der Lauf anlegen sollte, ist da.");
+    return;
+  }
+  // Taken as they are named, whatever characters a name of the user's holds.
+  for (const std::string& kept : repository.Kept) add.Arguments.push_back(":(exclude,literal)" + kept);
+
+  const std::string noRepositoryYet = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt";
+  const Command init{.Program = kGit,
+                     .Arguments = {"init", "-q"},
+                     .Directory = repository.Folder,
+                     .WithoutVariables = kRepositoryVariables};
+  if (!steps.runCommand(init, {.Text = noRepositoryYet})) return;
   if (!steps.runCommand(add, {.Text = "git init gelungen ist"})) return;
 
   if (!steps.ask("Git kennt Namen und E-Mail-Adresse", knowsWhoCommits, true)) {
@@ -122,7 +264,10 @@ void makeRepository(Steps& steps, const Repository& repository, std::string_view
                             gitInFolder(repository, "commit -m \"" + message + "\""));
     return;
   }
-  const Command commit{.Program = kGit, .Arguments = {"commit", "-q", "-m", message}, .Directory = repository.Folder};
+  const Command commit{.Program = kGit,
+                       .Arguments = {"commit", "-q", "-m", message},
+                       .Directory = repository.Folder,
+                       .WithoutVariables = kRepositoryVariables};
   if (!steps.runCommand(commit, {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt"})) {
     return;
   }

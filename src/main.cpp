@@ -40,7 +40,7 @@ namespace {
 [[noreturn]] void stopForUsage(const std::string& failure) {
   writeError(failure);
   writeError(kSeeHelp);
-  std::_Exit(ExitUsage);
+  exitAtOnce(ExitUsage);
 }
 
 void initializeProject(Steps& steps, const Choice& choice, bool git) {

@@ -89,13 +89,12 @@ std::vector<std::string_view> longNames() {
   return names;
 }
 
-// The known long option nearest to `typed` (without "--"), when it is near
-// enough to be a slip: a few letters off, in another case, or the start of
-// exactly one option. Nothing for an option that is merely unknown.
-std::optional<std::string_view> nearestOption(std::string_view typed) {
+// The word of `names` nearest to `typed`, when it is near enough to be a
+// slip: a few letters off, in another case, or the start of exactly one
+// word. Nothing for a word that is merely unknown.
+std::optional<std::string_view> nearestWord(std::string_view typed, const std::vector<std::string_view>& names) {
   const std::string lower = lowerCase(typed);
   if (lower.size() < 2) return std::nullopt;
-  const std::vector<std::string_view> names = longNames();
   std::optional<std::string_view> nearest;
   std::size_t best = 0;
   for (std::string_view name : names) {
@@ -117,6 +116,20 @@ std::optional<std::string_view> nearestOption(std::string_view typed) {
   }
   if (starts == 1) return nearest;
   return std::nullopt;
+}
+
+// The known long option nearest to `typed` (without "--").
+std::optional<std::string_view> nearestOption(std::string_view typed) { return nearestWord(typed, longNames()); }
+
+// The one word that may come before the options.
+constexpr std::string_view kUpdateWord = "update";
+
+// An argument that is no option, and "update" where it stands first and was
+// probably meant to be that.
+std::string strayArgument(std::string_view argument, bool first) {
+  std::string text = "unerwartetes Argument " + quoted(argument) + ": projektstart nimmt nur Optionen.";
+  if (first && nearestWord(argument, {kUpdateWord})) text += " Meintest du " + std::string(kUpdateWord) + "?";
+  return line(text);
 }
 
 // An unknown option, and the known one it was probably meant to be.
@@ -181,12 +194,12 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (i == 0 && argument == "update") {
+    if (i == 0 && argument == kUpdateWord) {
       options.Update = true;
       continue;
     }
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-      return line("unerwartetes Argument " + quoted(argument) + ": projektstart nimmt nur Optionen.");
+      return strayArgument(argument, i == 0);
     }
     if (argument == "--") {
       optionsEnded = true;

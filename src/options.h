@@ -12,7 +12,9 @@
 /// text, German as everything the program says, names the option: an
 /// unknown option (with the known one it is near, if any: a slip of a few
 /// letters, another case, the start of one option), a missing value, a
-/// value for a switch, a stray argument, a value that the question rejects;
+/// value for a switch, a stray argument (as the first one, with "update"
+/// where it is near that word in the same way), a value that the question
+/// rejects;
 /// a missing or rejected value with what the option accepts. The caller
 /// writes it with kSeeHelp to standard error and ends with ExitUsage
 /// (exit_status.h), before it has run or written anything.

@@ -26,6 +26,8 @@ constexpr const char* kLauncherVariable = "PROJEKTSTART_LAUNCHER_PID";
 // raise, getppid, alarm).
 std::array<char, PATH_MAX + 1> temporaryPath;
 volatile std::sig_atomic_t temporaryNoted = 0;
+std::array<char, PATH_MAX + 1> lockPath;
+volatile std::sig_atomic_t lockNoted = 0;
 volatile std::sig_atomic_t runningChild = 0;
 volatile std::sig_atomic_t passedOn = 0;            // the stop signal that came while the child runs
 volatile std::sig_atomic_t passedOnByTerminal = 0;  // and whether the terminal sent it
@@ -81,6 +83,7 @@ void onStopSignal(int signal, siginfo_t* info, void* /*context*/) {
     return;
   }
   // Delivered at the default action as soon as the handler returns.
+  removeLockFile();
   restoreDefault(signal);
   errno = savedErrno;
   ::raise(signal);
@@ -173,6 +176,25 @@ void noteTemporaryFile(const char* path) {
 
 void forgetTemporaryFile() { temporaryNoted = 0; }
 
+void noteLockFile(const char* path) {
+  lockNoted = 0;
+  std::size_t length = std::strlen(path);
+  if (length >= lockPath.size()) return;
+  std::memcpy(lockPath.data(), path, length + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  lockNoted = 1;
+}
+
+void forgetLockFile() { lockNoted = 0; }
+
+void removeLockFile() {
+  if (lockNoted == 0) return;
+  const int savedErrno = errno;
+  ::unlink(lockPath.data());
+  lockNoted = 0;
+  errno = savedErrno;
+}
+
 void noteChild(pid_t child) {
   passedOn = 0;
   passedOnByTerminal = 0;
@@ -188,6 +210,7 @@ int forgetChild() {
 }
 
 void endBySignal(int signal) {
+  removeLockFile();
   restoreDefault(signal);
   sigset_t only;
   sigemptyset(&only);

@@ -5,7 +5,7 @@
 /// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program by that same signal,
 /// at its default action, so whoever started it sees the usual status (130,
 /// 143, 129 and 131 in a shell). Before that, a temporary file being written
-/// beside its final name is removed.
+/// beside its final name is removed, and so is the folder lock's file.
 ///
 /// While a child runs, the first stop signal is passed on to it and the
 /// program ends by that signal once the child has ended. A stop signal that
@@ -59,6 +59,16 @@ struct StopSignalsHeld {
 /// a time. A path too long to note is no path a file could be made at.
 void noteTemporaryFile(const char* path);
 void forgetTemporaryFile();
+
+/// The lock's file (folder_lock.h), which no way out may leave behind: a
+/// stop signal that ends the program removes it as it removes a temporary
+/// file, and so does every way out at once (exitAtOnce, fail.h). The path is
+/// relative to the working directory, which the program never changes.
+void noteLockFile(const char* path);
+void forgetLockFile();
+
+/// Removes the noted lock file, if any; safe in a signal handler.
+void removeLockFile();
 
 /// The running child, to which a stop signal is passed on.
 void noteChild(pid_t child);

@@ -38,6 +38,7 @@ struct Command {
   std::vector<std::string> Arguments = {};
   std::string Directory = {};   // where it runs, below the project root; empty for the root itself
   std::string ToolFolder = {};  // a folder that the tool lays down itself
+  std::span<const std::string_view> WithoutVariables = {};  // of the environment, which it does not get
 };
 
 /// The entry of a frontend's package.json that an edit sets (manifest.h).

@@ -6,9 +6,15 @@
 // options.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -16,6 +22,7 @@
 namespace e2e {
 namespace {
 
+namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Commands = std::vector<std::vector<std::string>>;
 
@@ -67,7 +74,6 @@ const std::vector<std::string> kInit = {"git", "init", "-q"};
 // The first commit holds the state file of a run with answer options too.
 const std::vector<std::string> kAdd = {"git",
                                        "add",
-                                       "-A",
                                        "--",
                                        "backend",
                                        "Dockerfile",
@@ -186,7 +192,7 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
                                                 there,
                                                 kInit,
                                                 there,
-                                                {"git", "add", "-A"},
+                                                {"git", "add", "--", "."},
                                                 there,
                                                 kWho[0],
                                                 there,
@@ -224,7 +230,7 @@ TEST(Git, ThePlanShowsTheGitStepsLastAndRunsNone) {
       "  Datei neu: .projektstart.json\n"
       "  Befehl in . (nur wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt): "
       "git init -q\n"
-      "  Befehl in . (nur wenn git init gelungen ist): git add -A -- backend Dockerfile docker-compose.yml .vscode "
+      "  Befehl in . (nur wenn git init gelungen ist): git add -- backend Dockerfile docker-compose.yml .vscode "
       ".gitignore .dockerignore .projektstart.json\n"
       "  Befehl in . (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt): git commit -q "
       "-m '" +
@@ -243,6 +249,202 @@ TEST(Git, WithoutTheSwitchNoGitRuns) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, kSmallStart + kSmallDone + kSmallNextSteps);
   EXPECT_TRUE(gitCommands(dir.path).empty());
+}
+
+// ---------------------------------------------------------------- real git
+
+// The git on the test's own PATH, or "" where there is none.
+std::string realGit() {
+  const char* searchPath = std::getenv("PATH");
+  std::string_view rest = searchPath == nullptr ? "" : searchPath;
+  while (!rest.empty()) {
+    const std::string folder(rest.substr(0, rest.find(':')));
+    rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
+    std::string candidate = folder + "/git";
+    if (!folder.empty() && folder.front() == '/' && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// A folder with the real git, and a home without a Git configuration, made
+// once per test process.
+const support::ScratchDir& realGitDir() {
+  static const support::ScratchDir dir{"e2e-real-git"};
+  static const bool made = [] {
+    fs::create_symlink(realGit(), dir.path + "/git");
+    fs::create_directory(dir.path + "/home");
+    return true;
+  }();
+  (void)made;
+  return dir;
+}
+
+// The stand-ins and the real git on PATH, and a Git identity in the
+// variables that git reads for it; no system or user configuration.
+std::map<std::string, std::string> withRealGit() {
+  return {{"PATH", standInDir() + ":" + realGitDir().path},
+          {"HOME", realGitDir().path + "/home"},
+          {"GIT_CONFIG_NOSYSTEM", "1"},
+          {"GIT_AUTHOR_NAME", "Tess Ter"},
+          {"GIT_AUTHOR_EMAIL", "tess@example.com"},
+          {"GIT_COMMITTER_NAME", "Tess Ter"},
+          {"GIT_COMMITTER_EMAIL", "tess@example.com"}};
+}
+
+// git run in `folder` with that environment and nothing else.
+RunResult gitIn(const std::string& folder, const Args& args) {
+  return run(folder, "", {.env = withRealGit(), .program = realGit(), .args = args});
+}
+
+// The files of the repository's first commit, one per line, as git lists
+// them; with git's complaint where there is no such commit.
+std::string committedFiles(const std::string& folder) {
+  const RunResult listed = gitIn(folder, {"ls-tree", "-r", "--name-only", "HEAD"});
+  return listed.out + listed.err;
+}
+
+// What is below `folder`: each path, and a file's content.
+std::map<std::string, std::string> contentsBelow(const std::string& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string path = fs::relative(entry.path(), folder).string();
+    found[path] = entry.is_regular_file() ? readFile(entry.path().string()) : "(" + path + ")";
+  }
+  return found;
+}
+
+// What the small project's first commit holds, the state file included.
+const std::string kSmallCommitted =
+    ".dockerignore\n.gitignore\n.projektstart.json\n.vscode/launch.json\n.vscode/tasks.json\nDockerfile\n"
+    "backend/jest.config.js\nbackend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
+
+// Each variable with which git finds a repository, its index, objects or
+// references elsewhere, pointed at another project's repository or at a
+// folder that is not there: the project gets its own repository with its
+// own first commit, and nothing of the other one changes.
+TEST(Git, VariablesAroundTheRunThatPointGitElsewhereAreNotPassedOn) {
+  if (realGit().empty()) GTEST_SKIP() << "no git on PATH";
+  // The other project is the same project: its objects are the very ones
+  // that the commit makes, which git would borrow rather than store.
+  TempDir other;
+  ASSERT_EQ(run(other.path, "", {.env = withRealGit(), .args = kSmall}).exitStatus, 0);
+  ASSERT_EQ(committedFiles(other.path), kSmallCommitted);
+  const std::string repository = other.path + "/.git";
+  const std::string missing = other.root.path + "/not-there";
+  struct Case {
+    const char* variable;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"GIT_DIR", repository},
+      {"GIT_DIR", missing},
+      {"GIT_WORK_TREE", other.path},
+      {"GIT_INDEX_FILE", repository + "/index"},
+      {"GIT_OBJECT_DIRECTORY", repository + "/objects"},
+      {"GIT_OBJECT_DIRECTORY", missing},
+      {"GIT_ALTERNATE_OBJECT_DIRECTORIES", repository + "/objects"},
+      {"GIT_COMMON_DIR", repository},
+      {"GIT_NAMESPACE", "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    const std::map<std::string, std::string> before = contentsBelow(other.path);
+    TempDir dir;
+    auto env = withRealGit();
+    env[c.variable] = c.value;
+    const RunResult result = run(dir.path, "", {.env = env, .args = kSmall});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, kMade, kSmallNextSteps));
+    EXPECT_TRUE(contentsBelow(other.path) == before) << "the other repository changed";
+    EXPECT_FALSE(exists(missing));
+    fs::remove_all(missing);
+    EXPECT_EQ(committedFiles(dir.path), kSmallCommitted);
+    // Every object in the project's own store, none borrowed.
+    const RunResult checked = gitIn(dir.path, {"fsck", "--full", "--strict"});
+    EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+  }
+}
+
+// The first commit holds what the run wrote and what its tools laid down,
+// never what was in the folder before: each case lays down `there`, then a
+// run with --git and the real git. npm lays down its manifest, its lock file
+// and the packages, which the project's ignore list keeps out.
+TEST(Git, TheFirstCommitHoldsWhatTheRunLaidDownAndNothingThatWasThere) {
+  if (realGit().empty()) GTEST_SKIP() << "no git on PATH";
+  struct Case {
+    const char* name;
+    char kind;
+    std::map<std::string, std::string> there;  // path: content, or a folder where it ends in "/"
+    std::string committed;
+    std::string untracked;  // git status, the files left out
+    std::map<std::string, std::string> env = {};
+  };
+  const std::string npmLaysDown =
+      "case \"$1\" in init) echo '{}' >package.json ;; install) /bin/mkdir -p \"$3/node_modules/x\"; "
+      "echo '{}' >\"$3/node_modules/x/index.js\"; echo '{}' >\"$3/package-lock.json\" ;; esac";
+  const std::string small = kSmallCommitted.substr(0, kSmallCommitted.find("backend/")) +
+                            "backend/jest.config.js\nbackend/package-lock.json\nbackend/package.json\n"
+                            "backend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
+  const std::string medium =
+      ".dockerignore\n.gitignore\n.projektstart.json\n.vscode/launch.json\n.vscode/tasks.json\nDockerfile\n"
+      "backend/jest.config.js\nbackend/package-lock.json\nbackend/package.json\nbackend/src/index.ts\n"
+      "backend/tsconfig.json\ndocker-compose.yml\nfrontend/.env.development\nfrontend/package-lock.json\n"
+      "frontend/package.json\nfrontend/src/react-app-env.d.ts\nfrontend/tsconfig.json\n";
+  auto without = [](std::string list, const std::string& line) { return list.erase(list.find(line), line.size()); };
+  const std::vector<Case> cases = {
+      {"nothing there", 'a', {}, small, ""},
+      {"the user's files in the project's folders and beside them",
+       'a',
+       {{"backend/credentials.json", R"({"key": "secret"})"}, {".vscode/settings.json", "{}"}, {"notes.txt", "mine"}},
+       small,
+       "?? .vscode/settings.json\n?? backend/credentials.json\n?? notes.txt\n"},
+      {"files that the run replaces or edits",
+       'a',
+       {{"Dockerfile", "FROM mine"}, {"backend/src/index.ts", "mine"}, {"backend/package.json", "{}"}},
+       without(without(without(small, "Dockerfile\n"), "backend/src/index.ts\n"), "backend/package.json\n"),
+       "?? Dockerfile\n?? backend/package.json\n?? backend/src/index.ts\n"},
+      // The paths that keep the user's files out mean what they say.
+      {"the user's files, with git told to read every path literally",
+       'a',
+       {{"backend/credentials.json", "{}"}, {"backend/*", "mine"}},
+       small,
+       "?? backend/*\n?? backend/credentials.json\n",
+       {{"GIT_LITERAL_PATHSPECS", "1"}}},
+      {"the tool's folder, empty", 'b', {{"frontend/", ""}}, medium, ""},
+      {"the tool's folder with a file of the user's",
+       'b',
+       {{"frontend/notes.md", "mine"}, {"frontend/src/App.tsx", "mine"}},
+       medium,
+       "?? frontend/notes.md\n?? frontend/src/App.tsx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [path, content] : c.there) {
+      fs::create_directories(fs::path(dir.path + "/" + path).parent_path());
+      if (!path.ends_with("/")) writeFile(dir.path + "/" + path, content);
+    }
+    auto env = withRealGit();
+    env["STANDIN_SCRIPT_npm"] = npmLaysDown;
+    env.insert(c.env.begin(), c.env.end());
+    const Args args = {"--kind", std::string(1, c.kind), "--name", "shop", "--server", "express",
+                       "--yes",  "--overwrite",          "--git"};
+    const RunResult result = run(dir.path, "", {.env = env, .args = args});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find(kMade), std::string::npos) << result.out;
+    EXPECT_EQ(committedFiles(dir.path), c.committed);
+    const RunResult status = gitIn(dir.path, {"status", "--porcelain", "--untracked-files=all"});
+    EXPECT_EQ(status.out, c.untracked);
+    // What the run does not write stays as it was.
+    const std::set<std::string> written = {"Dockerfile", "backend/src/index.ts", "backend/package.json"};
+    for (const auto& [path, content] : c.there) {
+      if (!path.ends_with("/") && !written.contains(path)) {
+        EXPECT_EQ(readFile(dir.path + "/" + path), content) << path;
+      }
+    }
+  }
 }
 
 TEST(NextSteps, FollowOnlyARunWithAnAnswerOption) {

@@ -404,6 +404,27 @@ TEST(Options, AnUnknownOptionNearAKnownOneNamesIt) {
   });
 }
 
+// "update" is the one word before the options: a first argument near it is
+// named as the options near one are; elsewhere it is only a stray argument.
+TEST(Options, AFirstArgumentNearUpdateNamesIt) {
+  const auto stray = [](const std::string& word, bool named) {
+    return "projektstart: unerwartetes Argument \"" + word + "\": projektstart nimmt nur Optionen." +
+           (named ? " Meintest du update?" : "") + "\n";
+  };
+  expectStopsForUsage({
+      {{"updte"}, "", "", stray("updte", true)},
+      {{"Update", "--check"}, "", "", stray("Update", true)},
+      {{"udpate"}, "", "", stray("udpate", true)},
+      {{"updates", "--yes"}, "", "", stray("updates", true)},
+      {{"upd"}, "", "", stray("upd", true)},
+      // nothing near enough, or not the first argument: no guess
+      {{"upgrade"}, "", "", stray("upgrade", false)},
+      {{"u"}, "", "", stray("u", false)},
+      {{"--yes", "updte"}, "", "", stray("updte", false)},
+      {{"update", "updte"}, "", "", stray("updte", false)},
+  });
+}
+
 TEST(Options, YesWithKindCNeedsNoNameAndRunsTheOneCommand) {
   const std::vector<std::vector<std::string>> command = {
       {"npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"}};

@@ -189,6 +189,48 @@ TEST(OneRunAtATime, TheLockLeavesNoFile) {
   EXPECT_EQ(readFile(fs::path(dir.path).parent_path().string() + "/commands.log.during"), "backend\n");
 }
 
+// Where flock refuses the folder, the lock is a file in it, which no way out
+// of the run leaves behind: each case runs with every flock failing, and
+// the file is there while a tool runs and gone once the run has ended.
+TEST(OneRunAtATime, WhereFlockRefusesTheFolderItsLockFileGoesOnEveryWayOut) {
+#ifndef PROJEKTSTART_FLOCK_REFUSED
+  GTEST_SKIP() << "no library here that makes flock refuse a folder";
+#else
+  struct Case {
+    const char* what;
+    Args args;
+    std::string input;
+    std::map<std::string, std::string> env;
+    int status;  // -1 where the run ends by a signal
+    int signal;
+    bool toolRuns;  // and sees the lock's file
+  };
+  const std::string seen = "/bin/ls -A >>\"$STANDIN_LOG.during\"";
+  const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--yes", "--overwrite"};
+  const std::vector<Case> cases = {
+      {"a completed run", kSmall, "", whileInstalling(seen), 0, 0, true},
+      {"the input ends before the dialogue does", {}, "a\n", {}, 1, 0, false},
+      {"a misuse that the dialogue finds", {"--kind", "c", "--server", "express"}, "", {}, 64, 0, false},
+      {"a stop signal while npm runs", kSmall, "", whileInstalling(seen + "; kill -TERM $PPID"), -1, SIGTERM, true},
+      {"a fatal failure", medium, "", {{"STANDIN_SCRIPT_npx", seen + "; echo '{' >frontend/package.json"}}, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto env = c.env;
+    env["LD_PRELOAD"] = PROJEKTSTART_FLOCK_REFUSED;
+    const RunResult result = run(dir.path, c.input, {.env = env, .args = c.args});
+    EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
+    EXPECT_EQ(result.endSignal, c.signal);
+    const std::string during = readFile(fs::path(dir.path).parent_path().string() + "/commands.log.during");
+    if (c.toolRuns) {
+      EXPECT_NE(during.find(".projektstart.lock\n"), std::string::npos) << during;
+    }
+    EXPECT_FALSE(exists(dir.path + "/.projektstart.lock"));
+  }
+#endif
+}
+
 TEST(PlannedFiles, AVscodeThatIsAFileIsShownAsWhatItIs) {
   const Args args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
   TempDir dir;

@@ -422,6 +422,21 @@ TEST(Update, AProjectWithoutStateIsToldHowToAdoptIt) {
       << refused.out;
 }
 
+// However long the lines that the answers are read from, the hint is made
+// in one pass over them.
+TEST(Update, AProjectWithoutStateWhoseLinesAreHugeIsToldHowToAdoptItAllTheSame) {
+  TempDir dir;
+  ASSERT_EQ(run(dir.path, answers('a')).exitStatus, 0);
+  writeFile(dir.path + "/docker-compose.yml", "    container_name: " + std::string(40000, 'a') + "b\n");
+  writeFile(dir.path + "/backend/src/index.ts",
+            "import express from 'express';\n|| " + std::string(100000, '1') + ") : x;\n");
+  const RunResult refused = run(dir.path, "", {.args = {"update"}});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err, "");
+  EXPECT_TRUE(refused.out.ends_with("\n  projektstart update --adopt --kind a --name NAME --server express\n"))
+      << refused.out.substr(0, 500);
+}
+
 TEST(Update, InAProjectsSubfolderItPointsToTheProject) {
   TempDir dir;
   ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,32 @@ TEST(ExecCommand, TellsItsCallerWhetherTheCommandSucceeded) {
     EXPECT_FALSE(execCommand("missing", {}));
     ::setenv("PATH", saved.c_str(), 1);
   }
+}
+
+// The variables named to be left out are missing in the child, whichever
+// way it is run; every other one, a longer name that starts with one of
+// them included, reaches it unchanged.
+TEST(ExecCommand, TheChildGetsTheEnvironmentLessTheVariablesNamed) {
+  ScratchDir dir;
+  const std::string seen = dir / "seen";
+  std::ofstream(dir / "tool") << "#!/bin/sh\n"
+                                 "printf '%s|%s|%s|%s\\n' \"${KEEP-unset}\" \"${DROP-unset}\" \"${DROP_TOO-unset}\" "
+                                 "\"${DROPPED-unset}\" >>\""
+                              << seen << "\"\n";
+  ::chmod((dir / "tool").c_str(), 0755);
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", dir.path.c_str(), 1);
+  ::setenv("KEEP", "k", 1);
+  ::setenv("DROP", "d", 1);
+  ::setenv("DROP_TOO", "", 1);
+  ::setenv("DROPPED", "x", 1);
+  constexpr std::array<std::string_view, 2> without = {"DROP", "DROP_TOO"};
+  EXPECT_TRUE(execCommand("tool", {}, "", without));
+  EXPECT_EQ(askCommand("tool", {}, "", without), std::nullopt);
+  EXPECT_TRUE(execCommand("tool", {}));
+  for (const char* name : {"KEEP", "DROP", "DROP_TOO", "DROPPED"}) ::unsetenv(name);
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(readFile(seen), "k|unset|unset|x\nk|unset|unset|x\nk|d||x\n");
 }
 
 TEST(ExecCommand, FailureLineNamesTheProgramAsPassedAndNoArgument) {

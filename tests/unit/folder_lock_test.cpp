@@ -1,17 +1,24 @@
 // One run at a time in a folder: the lock is held against every other
 // taker, in this process (flock) or another (the record lock), until it is
-// given up; flock leaves no file, the record lock's file goes with it.
+// given up; flock leaves no file, the record lock's file goes with it, on
+// every way out of the program.
 
 #include "folder_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "exit_status.h"
+#include "fail.h"
+#include "signals.h"
 #include "support.h"
 
 namespace {
@@ -58,6 +65,51 @@ TEST(FolderLock, TheRecordLockHoldsTheFolderAgainstOtherProcessesAndGoesWithItsF
   EXPECT_TRUE(entriesIn(folder.path).empty());
   EXPECT_EQ(inAChild([](FolderLock& lock) { return lock.takeByRecordLock(); }), static_cast<int>(Outcome::Held));
   EXPECT_TRUE(entriesIn(folder.path).empty());
+}
+
+// However the program ends, the record lock's file goes with it: each way
+// out is taken in a child that holds the lock, with its output thrown away.
+TEST(FolderLock, TheRecordLocksFileGoesOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    std::function<void()> wayOut;
+    int status;  // the exit status, or the signal that ends it as minus that signal
+  };
+  const std::vector<Case> cases = {
+      {"a normal end", [] {}, 0},
+      {"a stop for want of input", [] { reportAndStop("Keine weitere Eingabe. Abbruch.\n"); }, ExitStopped},
+      {"a fatal failure", [] { fatalFailure("frontend/package.json: kaputt", "modifyPackageJSONProxy"); }, ExitFatal},
+      {"output that cannot be written",
+       [] {
+         ::close(1);
+         showOrStop("Plan\n");
+       },
+       ExitOutputFailed},
+      {"a misuse of the command line", [] { exitAtOnce(ExitUsage); }, ExitUsage},
+      {"a stop signal", [] { ::raise(SIGTERM); }, -SIGTERM},
+      {"a stop signal passed on to a command that has ended", [] { endBySignal(SIGHUP); }, -SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingFolder folder;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 1);
+      ::dup2(quiet, 2);
+      installSignalHandling();
+      {
+        FolderLock lock;
+        if (lock.takeByRecordLock() != Outcome::Held || !support::exists(std::string(kLockFileName))) ::_exit(100);
+        c.wayOut();
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : 1000, c.status);
+    EXPECT_TRUE(entriesIn(folder.path).empty());
+  }
 }
 
 // A file that a run before left behind, unlocked, is taken as the lock.

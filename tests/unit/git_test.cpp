@@ -6,6 +6,7 @@
 #include "git.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -45,11 +46,116 @@ TEST(RepositoryFor, TheReactNativeAppIsItsOwnRepositoryAndTheFolderAroundItGetsN
     const Repository app = repositoryFor(planSteps([&](Steps& steps) { initializeReactNativeProject(steps, ours); }),
                                          std::filesystem::current_path().string());
     EXPECT_EQ(app.Folder, "MyReactNativeApp");
-    EXPECT_TRUE(app.Paths.empty());
+    EXPECT_EQ(app.Paths, Lines{"."});
+    EXPECT_TRUE(app.Kept.empty());
+  }
+  // An app's folder that was there before the run is none of the run's.
+  std::filesystem::create_directory("MyReactNativeApp");
+  const Repository there = repositoryFor(planSteps([&](Steps& steps) { initializeReactNativeProject(steps, true); }),
+                                         std::filesystem::current_path().string());
+  EXPECT_EQ(there.Folder, "MyReactNativeApp");
+  EXPECT_TRUE(there.Paths.empty());
+}
+
+// What was in the folder before the run stays out of the first commit, and
+// what the run lays down goes in: each case lays down `there` first, then
+// works out the repository of a small and of a medium project.
+TEST(RepositoryFor, KeepsOutWhatWasThereBeforeTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void()> there;
+    Lines smallPaths;
+    Lines smallKept;
+    Lines mediumPaths;
+    Lines mediumKept;
+  };
+  const Lines small = {"backend", "Dockerfile", "docker-compose.yml", ".vscode", ".gitignore", ".dockerignore"};
+  const Lines medium = {"frontend", "backend",    "docker-compose.yml", "Dockerfile",
+                        ".vscode",  ".gitignore", ".dockerignore"};
+  auto without = [](Lines paths, const std::string& left) {
+    std::erase(paths, left);
+    return paths;
+  };
+  namespace fs = std::filesystem;
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, small, {}, medium, {}},
+      {"the user's files in the project's folders and beside them",
+       [] {
+         fs::create_directories("backend");
+         fs::create_directories(".vscode");
+         support::writeFile("backend/credentials.json", "{}");
+         support::writeFile(".vscode/settings.json", "{}");
+         support::writeFile("notes.txt", "mine");
+       },
+       // .vscode comes with its first file, after the ignore lists.
+       {"backend", "Dockerfile", "docker-compose.yml", ".gitignore", ".dockerignore", ".vscode"},
+       {"backend/credentials.json", ".vscode/settings.json"},
+       {"frontend", "backend", "docker-compose.yml", "Dockerfile", ".gitignore", ".dockerignore", ".vscode"},
+       {"backend/credentials.json", ".vscode/settings.json"}},
+      {"files that the run replaces, deeper down too",
+       [] {
+         fs::create_directories("backend/src");
+         support::writeFile("Dockerfile", "FROM mine");
+         support::writeFile("backend/tsconfig.json", "{}");
+         support::writeFile("backend/src/index.ts", "mine");
+         support::writeFile("backend/src/we*ird [name]", "mine");
+       },
+       without(small, "Dockerfile"),
+       {"backend/tsconfig.json", "backend/src/index.ts", "backend/src/we*ird [name]"},
+       without(medium, "Dockerfile"),
+       {"backend/tsconfig.json", "backend/src/index.ts", "backend/src/we*ird [name]"}},
+      {"a folder of the project that is a link",
+       [] {
+         fs::create_directories("../elsewhere/src/static");
+         fs::create_directory_symlink("../elsewhere", "backend");
+       },
+       without(small, "backend"),
+       {},
+       without(medium, "backend"),
+       {}},
+      {"a folder of the project that is a repository of its own",
+       [] {
+         fs::create_directories("backend/.git");
+         fs::create_directories("frontend/.git");
+       },
+       without(small, "backend"),
+       {},
+       without(without(medium, "backend"), "frontend"),
+       {}},
+      {"the tool's folder, empty", [] { fs::create_directories("frontend"); }, small, {}, medium, {}},
+      {"the tool's folder with the user's files",
+       [] {
+         fs::create_directories("frontend/src");
+         support::writeFile("frontend/package.json", "{}");
+         support::writeFile("frontend/src/App.tsx", "mine");
+       },
+       small,
+       {},
+       medium,
+       {"frontend/package.json", "frontend/src/App.tsx"}},
+  };
+  const Config config = support::sampleConfig("express");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingFolder folder;
+    fs::create_directory("project");
+    ASSERT_EQ(::chdir("project"), 0);
+    c.there();
+    const std::string root = fs::current_path().string();
+    const Repository smallProject =
+        repositoryFor(planSteps([&](Steps& steps) { initializeSmallWebProject(steps, config); }), root);
+    EXPECT_EQ(smallProject.Folder, "");
+    EXPECT_EQ(smallProject.Paths, c.smallPaths);
+    EXPECT_EQ(smallProject.Kept, c.smallKept);
+    const Repository mediumProject =
+        repositoryFor(planSteps([&](Steps& steps) { initializeMediumProject(steps, config); }), root);
+    EXPECT_EQ(mediumProject.Paths, c.mediumPaths);
+    EXPECT_EQ(mediumProject.Kept, c.mediumKept);
   }
 }
 
 TEST(RepositoryFor, TakesEachTopLevelEntryOnceAndNothingOutsideTheRoot) {
+  WorkingFolder folder;
   auto step = [](StepAction action, const std::string& path, const std::string& toolFolder = "") {
     PlannedStep planned;
     planned.Action = action;
@@ -58,30 +164,39 @@ TEST(RepositoryFor, TakesEachTopLevelEntryOnceAndNothingOutsideTheRoot) {
     return planned;
   };
   const std::vector<PlannedStep> plan = {
-      step(StepAction::MakeFolder, "backend/src/static"), step(StepAction::RunCommand, "backend"),
-      step(StepAction::RunCommand, ".", "frontend"),      step(StepAction::NewFile, "/work/p/.vscode/tasks.json"),
-      step(StepAction::NewFile, "/elsewhere/file"),       step(StepAction::EditFile, "./frontend/package.json"),
+      step(StepAction::MakeFolder, "backend/src/static"),
+      step(StepAction::RunCommand, "backend"),
+      step(StepAction::RunCommand, ".", "frontend"),
+      step(StepAction::NewFile, folder.path + "/.vscode/tasks.json"),
+      step(StepAction::NewFile, "/elsewhere/file"),
+      step(StepAction::EditFile, "./frontend/package.json"),
+      step(StepAction::NewFile, "../beside/file"),
+      step(StepAction::KeepFile, "kept"),
   };
-  const Repository repository = repositoryFor(plan, "/work/p");
+  const Repository repository = repositoryFor(plan, folder.path);
   EXPECT_EQ(repository.Folder, "");
   EXPECT_EQ(repository.Paths, (Lines{"backend", "frontend", ".vscode"}));
+  EXPECT_TRUE(repository.Kept.empty());
 }
 
 TEST(MakeRepository, ThePlanShowsTheThreeCommandsWithTheirConditions) {
   WorkingFolder folder;
   const auto plan = planSteps([](Steps& steps) {
-    makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile"}}, "9.8.7");
-    makeRepository(steps, {.Folder = "MyReactNativeApp", .Paths = {}}, "9.8.7");
+    makeRepository(steps,
+                   {.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env", "backend/my notes"}},
+                   "9.8.7");
+    makeRepository(steps, {.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "9.8.7");
   });
   EXPECT_EQ(planText(plan, folder.path),
             "  Befehl in . (nur wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt): "
             "git init -q\n"
-            "  Befehl in . (nur wenn git init gelungen ist): git add -A -- backend Dockerfile\n"
+            "  Befehl in . (nur wenn git init gelungen ist): git add -- backend Dockerfile "
+            ":(exclude,literal)backend/.env ':(exclude,literal)backend/my notes'\n"
             "  Befehl in . (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt): "
             "git commit -q -m 'Projekt angelegt mit projektstart 9.8.7'\n"
             "  Befehl in MyReactNativeApp (nur wenn git im Suchpfad ist und MyReactNativeApp in keinem "
             "Git-Arbeitsbaum liegt): git init -q\n"
-            "  Befehl in MyReactNativeApp (nur wenn git init gelungen ist): git add -A\n"
+            "  Befehl in MyReactNativeApp (nur wenn git init gelungen ist): git add -- .\n"
             "  Befehl in MyReactNativeApp (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse "
             "kennt): git commit -q -m 'Projekt angelegt mit projektstart 9.8.7'\n");
 }
@@ -100,7 +215,9 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
   const std::string init =
       "runCommand: in .: git init -q (wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum "
       "liegt: ja)";
-  const std::string add = "runCommand: in .: git add -A -- backend Dockerfile (wenn git init gelungen ist: ja)";
+  const std::string add =
+      "runCommand: in .: git add -- backend Dockerfile :(exclude,literal)backend/.env (wenn git init gelungen ist: "
+      "ja)";
   const std::string who = "ask: Git kennt Namen und E-Mail-Adresse: ja";
   const std::string commit =
       "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
@@ -114,7 +231,7 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
       "config --global user.email \"du@example.com\", dann committen mit git commit -m \"Projekt angelegt mit "
       "projektstart 1.2.3\"";
   const std::vector<AnswerCase> cases = {
-      {"a folder of its own", {}, false, {git, free, init, there[0], there[1], add, who, commit, made}},
+      {"a folder of its own", {}, false, {git, free, there[0], there[1], init, add, who, commit, made}},
       {"no git",
        {{"git im Suchpfad", false}},
        false,
@@ -130,27 +247,39 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
       {"no identity",
        {{"Git kennt Namen und E-Mail-Adresse", false}},
        false,
-       {git, free, init, there[0], there[1], add, "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}},
+       {git, free, there[0], there[1], init, add, "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}},
       {"a path that a failed step left out",
        {{"Dockerfile da", false}},
        false,
-       {git, free, init, there[0], "ask: Dockerfile da: nein",
-        "runCommand: in .: git add -A -- backend (wenn git init gelungen ist: ja)", who, commit, made}},
-      {"git init fails", {}, true, {git, free, init}},
+       {git, free, there[0], "ask: Dockerfile da: nein", init,
+        "runCommand: in .: git add -- backend :(exclude,literal)backend/.env (wenn git init gelungen ist: ja)", who,
+        commit, made}},
+      // Without a path to name, git would add all of the folder.
+      {"every path left out",
+       {{"backend da", false}, {"Dockerfile da", false}},
+       false,
+       {git, free, "ask: backend da: nein", "ask: Dockerfile da: nein",
+        "reportFailure: Kein Git-Repository angelegt: nichts von dem, was der Lauf anlegen sollte, ist da."}},
+      {"git init fails", {}, true, {git, free, there[0], there[1], init}},
   };
   for (const AnswerCase& each : cases) {
     RecordingSteps steps(
         {}, each.gitFails ? std::set<std::string, std::less<>>{"git"} : std::set<std::string, std::less<>>{});
     steps.answers = each.answers;
-    makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile"}}, "1.2.3");
+    makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env"}}, "1.2.3");
     EXPECT_EQ(steps.taken, each.steps) << each.name;
   }
+  // A run that lays down nothing that was not there asks git nothing.
+  RecordingSteps nothing;
+  makeRepository(nothing, {.Folder = "", .Paths = {}, .Kept = {}}, "1.2.3");
+  EXPECT_EQ(nothing.taken,
+            Lines{"reportFailure: Kein Git-Repository angelegt: was der Lauf anlegt, war schon vor ihm da."});
 }
 
 TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
   RecordingSteps made;
   made.answers = {{"Git kennt Namen und E-Mail-Adresse", false}};
-  makeRepository(made, {.Folder = "MyReactNativeApp", .Paths = {}}, "1.2.3");
+  makeRepository(made, {.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "1.2.3");
   const std::string init =
       "runCommand: in MyReactNativeApp: git init -q (wenn git im Suchpfad ist und MyReactNativeApp in keinem "
       "Git-Arbeitsbaum liegt: ja)";
@@ -161,12 +290,12 @@ TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
       "angelegt mit projektstart 1.2.3\"";
   EXPECT_EQ(made.taken, (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: ja",
                                "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein", init,
-                               "runCommand: in MyReactNativeApp: git add -A (wenn git init gelungen ist: ja)",
+                               "runCommand: in MyReactNativeApp: git add -- . (wenn git init gelungen ist: ja)",
                                "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}));
 
   RecordingSteps missing;
   missing.answers = {{"MyReactNativeApp da", false}};
-  makeRepository(missing, {.Folder = "MyReactNativeApp", .Paths = {}}, "1.2.3");
+  makeRepository(missing, {.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "1.2.3");
   EXPECT_EQ(missing.taken, (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: nein",
                                   "reportFailure: Kein Git-Repository angelegt: MyReactNativeApp ist nicht da."}));
 }
