@@ -104,10 +104,14 @@ std::string adoptionCommand() {
     while (digits < rest.size() && isDigit(rest[digits])) ++digits;
     return digits > 0 && rest.substr(digits).starts_with(';');
   };
-  add(command, "--backend-port", valueBetween(index, "|| ", isDigit, defaultPortFollows));
+  // Every answer the adoption needs is named, a placeholder where no file
+  // tells it, so that it is not asked for afterwards.
+  const auto orPlaceholder = [](const std::string& value) { return value.empty() ? std::string("PORT") : value; };
+  add(command, "--backend-port", orPlaceholder(valueBetween(index, "|| ", isDigit, defaultPortFollows)));
   if (medium) {
-    add(command, "--nginx-port", numberIn("Dockerfile", "listen ", ";"));
-    add(command, "--frontend-port", vite ? numberIn("frontend/vite.config.ts", "port: ", ",") : firstLinePort());
+    add(command, "--nginx-port", orPlaceholder(numberIn("Dockerfile", "listen ", ";")));
+    add(command, "--frontend-port",
+        orPlaceholder(vite ? numberIn("frontend/vite.config.ts", "port: ", ",") : firstLinePort()));
   }
   return command;
 }

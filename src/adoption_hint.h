@@ -4,7 +4,8 @@
 /// name by the Compose file's container, the server by the backend's
 /// import, the frontend tool by its configuration, the ports by the lines
 /// that the program wrote them into. What the files do not tell stands as a
-/// placeholder (NAME, SERVER) or is left out (a port); the adoption itself
+/// placeholder (NAME, SERVER, PORT), so that every answer is named; the
+/// adoption itself
 /// shows every file that differs from what those answers write, so a wrong
 /// reading is seen before anything is written.
 

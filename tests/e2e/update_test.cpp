@@ -433,7 +433,8 @@ TEST(Update, AProjectWithoutStateWhoseLinesAreHugeIsToldHowToAdoptItAllTheSame) 
   const RunResult refused = run(dir.path, "", {.args = {"update"}});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err, "");
-  EXPECT_TRUE(refused.out.ends_with("\n  projektstart update --adopt --kind a --name NAME --server express\n"))
+  EXPECT_TRUE(refused.out.ends_with(
+      "\n  projektstart update --adopt --kind a --name NAME --server express --backend-port PORT\n"))
       << refused.out.substr(0, 500);
 }
 

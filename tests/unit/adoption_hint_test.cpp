@@ -32,7 +32,7 @@ TEST(AdoptionCommand, ReadsEachAnswerFromTheLineThatHoldsIt) {
   const std::string lots(100000, '7');
   const std::string longName(40000, 'a');
   const std::vector<Case> cases = {
-      {"nothing to read", {}, "projektstart update --adopt --kind a --name NAME --server SERVER"},
+      {"nothing to read", {}, "projektstart update --adopt --kind a --name NAME --server SERVER --backend-port PORT"},
       {"a small project",
        {{"docker-compose.yml", kCompose}, {"backend/src/index.ts", kSmallIndex}},
        "projektstart update --adopt --kind a --name shop-2 --server express --backend-port 8801"},
@@ -55,19 +55,21 @@ TEST(AdoptionCommand, ReadsEachAnswerFromTheLineThatHoldsIt) {
         {"backend/src/index.ts", "a || b; x || 12) : y; || 13) : 13 || 14) : 14;"},
         {"Dockerfile", "listen ;\nlisten 81\nlisten 82;"},
         {"frontend/.env.development", "PORT=\n"}},
-       "projektstart update --adopt --kind b --name shop-2 --server SERVER --backend-port 14 --nginx-port 82"},
+       "projektstart update --adopt --kind b --name shop-2 --server SERVER --backend-port 14 --nginx-port 82 "
+       "--frontend-port PORT"},
       {"a port that is not on the first line",
        {{"frontend/.env.development", "# mine\nPORT=3000\n"}},
-       "projektstart update --adopt --kind b --name NAME --server SERVER"},
+       "projektstart update --adopt --kind b --name NAME --server SERVER --backend-port PORT --nginx-port PORT "
+       "--frontend-port PORT"},
       {"a name of 40,000 letters that no _container ends",
        {{"docker-compose.yml", "    container_name: " + longName + "b\n"}},
-       "projektstart update --adopt --kind a --name NAME --server SERVER"},
+       "projektstart update --adopt --kind a --name NAME --server SERVER --backend-port PORT"},
       {"a name of 40,000 letters",
        {{"docker-compose.yml", "    container_name: " + longName + "_container\n"}},
-       "projektstart update --adopt --kind a --name " + longName + " --server SERVER"},
+       "projektstart update --adopt --kind a --name " + longName + " --server SERVER --backend-port PORT"},
       {"100,000 digits that end no port",
        {{"backend/src/index.ts", "|| " + lots + "x || " + lots + ") : " + lots + "x"}},
-       "projektstart update --adopt --kind a --name NAME --server SERVER"},
+       "projektstart update --adopt --kind a --name NAME --server SERVER --backend-port PORT"},
       {"a port of 100,000 digits",
        {{"backend/src/index.ts", "|| " + lots + ") : " + lots + ";"}},
        "projektstart update --adopt --kind a --name NAME --server SERVER --backend-port " + lots},
