@@ -18,9 +18,9 @@ std::string localUrl(std::int64_t port, std::string_view path = "") {
 std::vector<NextStep> webProject(const Config& config, bool medium) {
   const std::string image = config.DirName;
   // The image's own port: nginx in the medium project, the backend in the
-  // small one. It is published on the loopback address only. The small
-  // image's node is the container's process 1, which ends on SIGTERM alone:
-  // with --init, Control-C (SIGINT) ends a container of either image.
+  // small one. It is published on the loopback address only. A container's
+  // process 1 ends on no signal, since the backend handles none: with
+  // --init, Control-C (SIGINT) ends a container of either image.
   const std::int64_t served = medium ? config.NginxPort : config.BackendPort;
   const std::string published = "127.0.0.1:" + std::to_string(served) + ":" + std::to_string(served);
   std::vector<NextStep> steps = {
