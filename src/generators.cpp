@@ -96,12 +96,11 @@ void setUpBackend(Steps& steps, const Config& config, std::span<const std::strin
 // The frontend's set-up files are the run's to write only in an app that
 // create-react-app made.
 constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
-// The frontend's repository is the run's to remove only where
-// create-react-app made it too: one that was there before the run (a
-// frontend folder that held only the user's own repository, which
+// The frontend's repository is the run's to remove wherever nothing was at
+// frontend/.git before the run, whatever create-react-app did: one that was
+// there (a frontend folder that held only the user's own repository, which
 // create-react-app accepts) stays.
-constexpr std::string_view kAppAndRepositoryMade =
-    "create-react-app die App gemacht hat und frontend/.git vorher fehlte";
+constexpr std::string_view kNoRepositoryBefore = "frontend/.git vor dem Lauf fehlte";
 
 // Whether anything is at `path`, a link that leads nowhere too.
 bool anythingAt(const std::string& path) {
@@ -171,10 +170,10 @@ void initializeMediumProject(Steps& steps, Config config) {
   const std::string manifest = "frontend/package.json";
   const bool repositoryBefore = anythingAt("frontend/.git");
   steps.announce("Initialisiere ein mittleres Projekt...\n");
-  // The frontend's own repository is dropped, and the set-up files below are
-  // written, only where create-react-app made the app in this run: a folder
-  // that was there before (an earlier run, a link to another project) makes
-  // it refuse, and what is in that folder is not the run's to change.
+  // The set-up files below are written only where create-react-app made the
+  // app in this run: a folder that was there before (an earlier run, a link
+  // to another project) makes it refuse, and what is in that folder is not
+  // the run's to change. Its repository is removed unless one was there.
   const Condition appMade{
       .Text = kAppMade,
       .Holds =
@@ -183,7 +182,7 @@ void initializeMediumProject(Steps& steps, Config config) {
                             .ToolFolder = "frontend"}) &&
           pathExists(manifest)};
   steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}},
-                   {.Text = kAppAndRepositoryMade, .Holds = appMade.Holds && !repositoryBefore});
+                   {.Text = kNoRepositoryBefore, .Holds = !repositoryBefore});
   steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);

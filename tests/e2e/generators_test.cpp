@@ -290,6 +290,8 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
     return std::string("Fehler beim Ausführen des Befehls ") + name + ": exec: \"" + name +
            "\": executable file not found in $PATH\n";
   };
+  // rm runs, as nothing was at frontend/.git before the run.
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{kRemoveGit}));
   // Five failure lines, none for rm, and nothing else after the start.
   std::string expected =
       kMediumStart + notFound("npx") + notFound("npm") + notFound("npm") + notFound("npm") + notFound("npm");

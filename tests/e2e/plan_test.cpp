@@ -303,14 +303,13 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
-  EXPECT_NE(dry.out.find("  Befehl in . (nur wenn create-react-app die App gemacht hat und frontend/.git vorher "
-                         "fehlte): rm -rf ./frontend/.git\n"),
+  EXPECT_NE(dry.out.find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
             std::string::npos)
       << dry.out;
   for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
     EXPECT_NE(dry.out.find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << dry.out;
   }
-  // Those steps of the real run follow only where the app is there.
+  // The set-up files of the real run follow only where the app is there.
   TempDir gone;
   RunResult real = run(gone.path, "",
                        {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
@@ -318,7 +317,10 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   EXPECT_EQ(real.exitStatus, 2) << "the manifest edit stops the run";
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));
-  for (const auto& command : loggedCommands(gone.path)) EXPECT_NE(command.front(), "rm");
+  // The repository's removal waits for nothing the tool does.
+  const auto commands = loggedCommands(gone.path);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), std::vector<std::string>{"rm", "-rf", "./frontend/.git"}),
+            commands.end());
 }
 
 }  // namespace

@@ -143,8 +143,7 @@ TEST(Strict, StopsAtTheFirstFailureWithPipedAnswers) {
   EXPECT_EQ(result.exitStatus, 3);
   const std::string tail =
       "Fehler beim Ausführen des Befehls rm: exit status 1\n"
-      "„Befehl in . (nur wenn create-react-app die App gemacht hat und frontend/.git vorher fehlte): "
-      "rm -rf ./frontend/.git“ ist fehlgeschlagen" +
+      "„Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git“ ist fehlgeschlagen" +
       kNothingMore;
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);

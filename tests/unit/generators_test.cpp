@@ -62,9 +62,9 @@ const Lines kAppSteps = {
 std::string appMade(std::string_view holds) {
   return " (wenn create-react-app die App gemacht hat: " + std::string(holds) + ")";
 }
-// The repository's removal waits for the app and for no repository before.
-std::string appAndRepositoryMade(std::string_view holds) {
-  return " (wenn create-react-app die App gemacht hat und frontend/.git vorher fehlte: " + std::string(holds) + ")";
+// The repository's removal waits for nothing but no repository before.
+std::string noRepositoryBefore(std::string_view holds) {
+  return " (wenn frontend/.git vor dem Lauf fehlte: " + std::string(holds) + ")";
 }
 
 const std::string kViteLaunch =
@@ -101,7 +101,7 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
        [](Steps& steps) { initializeMediumProject(steps, support::sampleConfig("express")); },
        {"announce: Initialisiere ein mittleres Projekt...\n",
         "runCommand: in .: npx create-react-app frontend --template cra-template-pwa-typescript [lays down frontend]",
-        kAppSteps[0] + appAndRepositoryMade("nein"),
+        kAppSteps[0] + noRepositoryBefore("ja"),
         "runCommand: in .: npm install --prefix frontend react@18 react-dom@18 ...",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y",
@@ -169,10 +169,10 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
   }
 }
 
-// The frontend's repository is dropped, and its set-up files written, only
-// where create-react-app made the app: its command succeeded and the
-// manifest is there. The repository only where there was none before the
-// run, not even a link that leads nowhere.
+// The frontend's set-up files are written only where create-react-app made
+// the app: its command succeeded and the manifest is there. Its repository
+// is dropped wherever there was none before the run, not even a link that
+// leads nowhere, whatever the tool did.
 TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
   enum class Before { Nothing, Repository, DanglingLink };
   struct Case {
@@ -184,8 +184,9 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
   };
   const std::vector<Case> cases = {
       {false, true, Before::Nothing, "ja", "ja"},         // the app made, and its repository
-      {false, false, Before::Nothing, "nein", "nein"},    // no manifest
-      {true, true, Before::Nothing, "nein", "nein"},      // the tool failed
+      {false, false, Before::Nothing, "nein", "ja"},      // no manifest
+      {true, true, Before::Nothing, "nein", "ja"},        // the tool failed
+      {true, false, Before::Nothing, "nein", "ja"},       // ... and made nothing
       {false, true, Before::Repository, "ja", "nein"},    // the user's repository was there
       {false, true, Before::DanglingLink, "ja", "nein"},  // so was a link by that name
   };
@@ -206,7 +207,7 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
     for (const std::string& line : steps.taken) {
       if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
     }
-    Lines expected = {kAppSteps[0] + appAndRepositoryMade(c.removed)};
+    Lines expected = {kAppSteps[0] + noRepositoryBefore(c.removed)};
     for (std::size_t i = 1; i < kAppSteps.size(); ++i) expected.push_back(kAppSteps[i] + appMade(c.holds));
     EXPECT_EQ(conditional, expected);
   }
