@@ -26,7 +26,7 @@ constexpr std::string_view kOptionsPart =
     "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
     "                            b mittleres Projekt, c React Native Projekt\n"
     "      --name NAME           Projektname: Kleinbuchstaben a-z, Ziffern und\n"
-    "                            Bindestriche, nicht nur Bindestriche\n"
+    "                            Bindestriche, für a und b nicht nur Bindestriche\n"
     "      --server express|fastify\n"
     "                            Server des Backends (a und b)\n"
     "      --backend-port N      Port des Backends (a und b; Standard 8800)\n"

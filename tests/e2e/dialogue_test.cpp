@@ -47,12 +47,31 @@ TEST(Dialogue, RejectedMenuAnswerShowsTheWholeMenuAgain) {
 }
 
 TEST(Dialogue, RejectedNameRepeatsTheNamePromptOnly) {
-  for (const char* name :
-       {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---", "-", "ä"}) {
+  for (const char* name : {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "ä"}) {
     TempDir dir;
     RunResult result = run(dir.path, std::string("c\n") + name + "\nshop-app\n");
     EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kReactNativeStart))
         << '"' << name << '"';
+  }
+}
+
+// A name of hyphens only is the React Native app's, which never uses it; a
+// web project's files need the name, so there it is asked again.
+TEST(Dialogue, ANameOfHyphensOnlyIsTheReactNativeAppsAlone) {
+  for (const char* name : {"---", "-"}) {
+    SCOPED_TRACE(name);
+    TempDir app;
+    RunResult result = run(app.path, std::string("c\n") + name + "\n");
+    EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kReactNativeStart));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(loggedCommands(app.path).size(), 1u);
+    for (char option : {'a', 'b'}) {
+      SCOPED_TRACE(option);
+      TempDir dir;
+      RunResult web = run(dir.path, std::string(1, option) + "\n" + name + "\n");
+      EXPECT_EQ(web.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kNameRejected, kNoMoreInput));
+      EXPECT_EQ(web.exitStatus, 1);
+    }
   }
 }
 
