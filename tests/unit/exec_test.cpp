@@ -67,9 +67,10 @@ TEST_F(ExecLookPath, RefusesAMatchInARelativeDirectory) {
   std::string previous = std::filesystem::current_path().string();
   // In c, both an empty entry and "." find c/npm first.
   ASSERT_EQ(::chdir((dir / "c").c_str()), 0);
-  EXPECT_EQ(lookPath("npm", ":" + dir / "b", found), relative);
-  EXPECT_EQ(lookPath("npm", ".:" + dir / "b", found), relative);
-  EXPECT_EQ(lookPath("npm", "/nonexistent::" + dir / "b", found), relative);
+  // (concat: GCC 12 wrongly warns of an overlap in "literal" + a string.)
+  EXPECT_EQ(lookPath("npm", concat(":", dir / "b"), found), relative);
+  EXPECT_EQ(lookPath("npm", concat(".:", dir / "b"), found), relative);
+  EXPECT_EQ(lookPath("npm", concat("/nonexistent::", dir / "b"), found), relative);
   EXPECT_EQ(lookPath("npm", dir / "b" + ":", found), std::nullopt) << "an absolute match earlier wins";
   EXPECT_EQ(found, dir / "b/npm");
   // A relative directory entry.
