@@ -112,9 +112,9 @@ struct Question {
   // Rule::ProjectName: the kinds that take a name of hyphens only, which
   // tidies to no name at all; only a kind that never uses the name can.
   Kinds hyphensOnly = kNoKind;
-  std::string_view noName = {};  // why the other kinds do not take one
-  std::string Config::*text = {};     // where a text answer goes (the name as its DirName)
-  std::int64_t Config::*port = {};    // where a port goes
+  std::string_view noName = {};     // why the other kinds do not take one
+  std::string Config::*text = {};   // where a text answer goes (the name as its DirName)
+  std::int64_t Config::*port = {};  // where a port goes
 };
 
 // A port question: the port prompt shows `serviceName`, and the default

@@ -162,7 +162,7 @@ Failure askCommand(std::string_view name, const std::vector<std::string>& arg, c
   return lookUpAndRun(name, arg, directory, /*quiet=*/true);
 }
 
-bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
+Failure execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory) {
   Failure failure = lookUpAndRun(name, arg, directory, /*quiet=*/false);
   if (failure) {
     std::string line = "Fehler beim Ausführen des Befehls ";
@@ -172,5 +172,5 @@ bool execCommand(std::string_view name, const std::vector<std::string>& arg, con
     line += '\n';
     writeOut(line);
   }
-  return !failure;
+  return failure;
 }

@@ -158,7 +158,7 @@ void initializeSmallWebProject(Steps& steps, Config config) {
   renderFile(steps, "docker-compose.yml", textbausteine::DockerComposeTemplate, config);
   steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  steps.announce("Kleines Webprojekt erfolgreich initialisiert.\n");
+  steps.announceDone("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
@@ -179,7 +179,8 @@ void initializeMediumProject(Steps& steps, Config config) {
       .Holds =
           steps.runCommand({.Program = "npx",
                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
-                            .ToolFolder = "frontend"}) &&
+                            .ToolFolder = "frontend",
+                            .Makes = manifest}) &&
           pathExists(manifest)};
   steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}},
                    {.Text = kNoRepositoryBefore, .Holds = !repositoryBefore});
@@ -199,7 +200,7 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.editManifest(manifest, {ManifestEntry::StartScript});
   steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
+  steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
@@ -208,12 +209,14 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   // As with create-react-app, the PWA plugin and the frontend's
   // configuration come only where create-vite made the app in this run. In
   // a folder that was there with files in it, it makes nothing and ends
-  // with status 0: said here, and a failure for --strict.
+  // with status 0: said here, and a failed step. Where it was free to make
+  // its app, it must have made its manifest.
   const bool folderFree = takesNewApp("frontend");
   const bool created = steps.runCommand(
       {.Program = "npm",
        .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
-       .ToolFolder = "frontend"});
+       .ToolFolder = "frontend",
+       .Makes = folderFree ? "frontend/package.json" : ""});
   if (created && !folderFree) {
     steps.reportFailure("Fehler beim Anlegen des Frontends: ",
                         "frontend war nicht leer, create-vite hat nichts angelegt");
@@ -230,7 +233,7 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   // manifest stays as create-vite wrote it.
   renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, CallSite::current(), appMade);
   copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
-  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
+  steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
 void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
@@ -239,5 +242,8 @@ void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
-  steps.runCommand({.Program = "npx", .Arguments = words, .ToolFolder = "MyReactNativeApp"});
+  steps.runCommand({.Program = "npx",
+                    .Arguments = words,
+                    .ToolFolder = "MyReactNativeApp",
+                    .Makes = "MyReactNativeApp/package.json"});
 }

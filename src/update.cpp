@@ -276,7 +276,7 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
     writeOut(
         "Nicht jede Datei wurde geschrieben; .projektstart.json bleibt, wie es war. Nach dem Beheben "
         "projektstart update noch einmal starten.\n");
-    return request.Strict ? ExitStrictFailure : ExitStopped;
+    return request.Strict ? ExitStepFailed : ExitStopped;
   }
 
   ProjectState next;
@@ -289,7 +289,7 @@ int runUpdate(LineReader& reader, const UpdateRequest& request, const ProjectSte
   if (readDisk(kStatePath).Bytes != text) {
     if (auto problem = replaceFileWhole(kStatePath, text)) {
       writeOut("Fehler beim Schreiben von .projektstart.json: " + *problem + "\n");
-      return request.Strict ? ExitStrictFailure : ExitStopped;
+      return request.Strict ? ExitStepFailed : ExitStopped;
     }
   }
 

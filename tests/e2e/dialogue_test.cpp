@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <vector>
 
 #include "harness.h"
@@ -21,7 +22,8 @@ TEST(Dialogue, ReactNativeAsksTheNameOnlyAndRunsOneCommand) {
   EXPECT_EQ(result.out, kMenu + kNamePrompt + kReactNativeStart);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(loggedCommands(dir.path), (std::vector<std::vector<std::string>>{kReactNativeCommand}));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "the program writes no file of its own";
+  EXPECT_EQ(entriesIn(dir.path), std::set<std::string>{"MyReactNativeApp"})
+      << "the program writes no file of its own beside the tool's app";
 }
 
 TEST(Dialogue, MenuAcceptsLowerCasedTrimmedAnswers) {

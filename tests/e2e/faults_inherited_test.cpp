@@ -37,8 +37,8 @@ TEST(InheritedSettings, ALauncherVariableThatNamesNoParentIsIgnored) {
 
   TempDir plain;
   const RunResult expected = run(plain.path, answers('a'));
-  for (const auto& [what, pid] : {std::pair{"a process that is gone", gone},
-                                  std::pair{"a living process that is not the parent", living}}) {
+  for (const auto& [what, pid] :
+       {std::pair{"a process that is gone", gone}, std::pair{"a living process that is not the parent", living}}) {
     SCOPED_TRACE(what);
     TempDir dir;
     const std::string seen = dir.path + "/../launcher-seen.txt";

@@ -254,9 +254,10 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       }
       EXPECT_EQ(keysOf(filesBefore).size(), changed.size() + same.size()) << "the run removed a file";
       // What a tool lays down in its own folder besides what the plan names
-      // there is the tool's (create-vite's manifest and .gitignore).
+      // there is the tool's (create-vite's manifest and .gitignore, the
+      // React Native app).
       std::erase_if(made, [&](const std::string& path) {
-        return path.rfind("frontend/", 0) == 0 &&
+        return (path.rfind("frontend/", 0) == 0 || path.rfind("MyReactNativeApp/", 0) == 0) &&
                std::none_of(plan.files.begin(), plan.files.end(),
                             [&](const auto& files) { return files.second.count(path) != 0; });
       });
@@ -314,7 +315,8 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   RunResult real = run(gone.path, "",
                        {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
                         .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
-  EXPECT_EQ(real.exitStatus, 2) << "the manifest edit stops the run";
+  EXPECT_EQ(real.exitStatus, 3) << "the manifest edits are not taken, and the run says so";
+  EXPECT_NE(real.out.find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos) << real.out;
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));
   // The repository's removal waits for nothing the tool does.

@@ -96,11 +96,12 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeFileWhereMissing: .dockerignore from Dockkerignore else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonSmall else Error writing tasks.json: ",
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonSmall else Error writing launch.json: ",
-        "announce: Kleines Webprojekt erfolgreich initialisiert.\n"}},
+        "announceDone: Kleines Webprojekt erfolgreich initialisiert.\n"}},
       {"medium, express",
        [](Steps& steps) { initializeMediumProject(steps, support::sampleConfig("express")); },
        {"announce: Initialisiere ein mittleres Projekt...\n",
-        "runCommand: in .: npx create-react-app frontend --template cra-template-pwa-typescript [lays down frontend]",
+        "runCommand: in .: npx create-react-app frontend --template cra-template-pwa-typescript [lays down frontend] "
+        "[makes frontend/package.json]",
         kAppSteps[0] + noRepositoryBefore("ja"),
         "runCommand: in .: npm install --prefix frontend react@18 react-dom@18 ...",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
@@ -123,7 +124,7 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeFileWhereMissing: .dockerignore from Dockkerignore else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMedium else Error writing tasks.json: ",
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
-        "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+        "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"medium with a Vite frontend, fastify",
        [](Steps& steps) {
          Config config = support::sampleConfig("fastify");
@@ -131,7 +132,8 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
          initializeMediumProject(steps, config);
        },
        {"announce: Initialisiere ein mittleres Projekt...\n",
-        "runCommand: in .: npm create vite@9 frontend -- --template react-ts --no-interactive [lays down frontend]",
+        "runCommand: in .: npm create vite@9 frontend -- --template react-ts --no-interactive [lays down frontend] "
+        "[makes frontend/package.json]",
         "runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade("nein"),
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y",
@@ -145,17 +147,17 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
         "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
-        kViteLaunch, "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+        kViteLaunch, "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
        [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/false); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 "
-        "[lays down MyReactNativeApp]"}},
+        "[lays down MyReactNativeApp] [makes MyReactNativeApp/package.json]"}},
       {"react native, its repository made by the program",
        [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/true); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 --skip-git-init "
-        "[lays down MyReactNativeApp]"}},
+        "[lays down MyReactNativeApp] [makes MyReactNativeApp/package.json]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -255,10 +257,17 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
     config.Frontend = "vite";
     initializeMediumProject(steps, config);
     Lines conditional, reported;
+    bool expectsManifest = false;  // create-vite's command counts as failed without its manifest
     for (const std::string& line : steps.taken) {
       if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
       if (line.starts_with("reportFailure: ")) reported.push_back(line);
+      if (line.find("npm create vite@9") != std::string::npos) {
+        expectsManifest = line.ends_with(" [makes frontend/package.json]");
+      }
     }
+    // Only where it is free to make its app: in a folder it refuses, it
+    // makes nothing by design, and that is reported as below.
+    EXPECT_EQ(expectsManifest, !c.refused);
     EXPECT_EQ(
         conditional,
         (Lines{"runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade(c.holds),

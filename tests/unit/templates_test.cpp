@@ -377,7 +377,8 @@ TEST(TemplateDockerfiles, MediumImageBuildsBothAndRunsNginxBesideNode) {
        "RUN apt-get update && apt-get install -y --no-install-recommends nodejs && rm -rf /var/lib/apt/lists/*",
        "WORKDIR /usr/src/app", "#", "COPY --from=backend-build /usr/src/app/backend/dist /usr/src/app/backend/dist",
        "COPY --from=backend-build /usr/src/app/backend/node_modules /usr/src/app/backend/node_modules", "#",
-       "RUN echo ...", "EXPOSE {{.NginxPort}}", "#", R"(CMD sh -c "nginx -g 'daemon off;' & node backend/dist/index.js")"});
+       "RUN echo ...", "EXPOSE {{.NginxPort}}", "#",
+       R"(CMD sh -c "nginx -g 'daemon off;' & node backend/dist/index.js")"});
   EXPECT_EQ(dockerShape(textbausteine::MediumProjectDockerfileTemplate), expected);
   EXPECT_EQ(placeholders(textbausteine::MediumProjectDockerfileTemplate),
             (std::vector<std::string>{"NginxPort", "BackendPort", "NginxPort"}));
