@@ -33,7 +33,7 @@ const std::string kExit1 = "exit status 1";
 // The stand-in npm fails (status 1) where its arguments, with a blank at
 // either end, hold `words`.
 std::map<std::string, std::string> npmFailsAt(const std::string& words) {
-  return {{"STANDIN_SCRIPT_npm", "case \" $* \" in *\" " + words + " \"*) exit 1;; esac"}};
+  return {{"STANDIN_SCRIPT_npm", R"(case " $* " in *" )" + words + R"( "*) exit 1;; esac)"}};
 }
 
 const std::string kInit = "Befehl in backend: npm init -y";

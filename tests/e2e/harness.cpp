@@ -38,9 +38,9 @@ std::vector<std::string> indentedToTheEnd(const std::string& out, std::size_t fr
   std::vector<std::string> lines;
   std::size_t line = from;
   while (line < out.size()) {
-    if (out.compare(line, 2, "  ") != 0) throw std::runtime_error(what + " is not the end: " + out);
+    if (out.compare(line, 2, "  ") != 0) throw std::runtime_error(concat(what, " is not the end: ", out));
     const std::size_t end = out.find('\n', line);
-    if (end == std::string::npos) throw std::runtime_error(what + " ends without a line end");
+    if (end == std::string::npos) throw std::runtime_error(concat(what, " ends without a line end"));
     lines.push_back(out.substr(line + 2, end - line - 2));
     line = end + 1;
   }
@@ -62,7 +62,7 @@ std::vector<std::string> failedSteps(const std::string& out) {
 }
 
 std::string beforeNextSteps(const std::string& out) {
-  const std::string beforeAccount = out.substr(0, accountAt(out));
+  std::string beforeAccount = out.substr(0, accountAt(out));
   const std::size_t at = beforeAccount.find(kNextStepsHeading);
   if (at == std::string::npos) return beforeAccount;
   // Nothing but indented lines may follow the heading.

@@ -67,6 +67,13 @@ std::string noRepositoryBefore(std::string_view holds) {
   return " (wenn frontend/.git vor dem Lauf fehlte: " + std::string(holds) + ")";
 }
 
+// The frontend tools' commands: each lays down its folder and must make the
+// app's manifest.
+const std::string kCreateReactApp = std::string("runCommand: in .: npx create-react-app frontend --template ") +
+                                    "cra-template-pwa-typescript [lays down frontend] [makes frontend/package.json]";
+const std::string kCreateVite = std::string("runCommand: in .: npm create vite@9 frontend -- --template react-ts ") +
+                                "--no-interactive [lays down frontend] [makes frontend/package.json]";
+
 const std::string kViteLaunch =
     "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMediumVite else Error writing launch.json: ";
 std::string viteAppMade(std::string_view holds) {
@@ -100,8 +107,7 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
       {"medium, express",
        [](Steps& steps) { initializeMediumProject(steps, support::sampleConfig("express")); },
        {"announce: Initialisiere ein mittleres Projekt...\n",
-        "runCommand: in .: npx create-react-app frontend --template cra-template-pwa-typescript [lays down frontend] "
-        "[makes frontend/package.json]",
+        kCreateReactApp,
         kAppSteps[0] + noRepositoryBefore("ja"),
         "runCommand: in .: npm install --prefix frontend react@18 react-dom@18 ...",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
@@ -131,9 +137,7 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
          config.Frontend = "vite";
          initializeMediumProject(steps, config);
        },
-       {"announce: Initialisiere ein mittleres Projekt...\n",
-        "runCommand: in .: npm create vite@9 frontend -- --template react-ts --no-interactive [lays down frontend] "
-        "[makes frontend/package.json]",
+       {"announce: Initialisiere ein mittleres Projekt...\n", kCreateVite,
         "runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade("nein"),
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y",
