@@ -62,7 +62,13 @@ std::string firstLinePort() {
 }
 
 void add(std::string& command, std::string_view option, const std::string& value) {
-  if (!value.empty()) command += " " + std::string(option) + " " + value;
+  if (value.empty()) return;
+  // Appended piece by piece, not as one sum of strings: GCC 12 wrongly warns
+  // of an overlap (-Wrestrict) in that when it optimises.
+  command += ' ';
+  command += option;
+  command += ' ';
+  command += value;
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ constexpr Kinds kEveryKind = kWebKinds | kindBit(ProjectKind::ReactNative);
 
 // How a question reads an answer, typed or given as an option.
 enum class Rule {
-  ProjectName,  // exactly as typed: isValidProjectName, and not hyphens only
+  ProjectName,  // exactly as typed: isValidProjectName, and for most kinds not hyphens only
   Word,         // lower-cased and trimmed: one of the question's words
   Port,         // trimmed: empty for the default, else a signed decimal integer; then probed
 };
@@ -109,8 +109,12 @@ struct Question {
   std::int64_t defaultPort = 0;       // Rule::Port: the answer when it is empty, or none under --yes
   Kinds withoutDefault = kNoKind;     // the kinds that have no default for it: --yes needs its option
   std::string_view noDefault = {};    // what --yes says when that option is missing
-  std::string Config::*text = {};     // where a text answer goes (the name as its DirName)
-  std::int64_t Config::*port = {};    // where a port goes
+  // Rule::ProjectName: the kinds that take a name of hyphens only, which
+  // tidies to no name at all; only a kind that never uses the name can.
+  Kinds hyphensOnly = kNoKind;
+  std::string_view noName = {};     // why the other kinds do not take one
+  std::string Config::*text = {};   // where a text answer goes (the name as its DirName)
+  std::int64_t Config::*port = {};  // where a port goes
 };
 
 // A port question: the port prompt shows `serviceName`, and the default
@@ -148,11 +152,14 @@ constexpr std::array kQuestions = {
              .rule = Rule::ProjectName,
              .prompt = "Gib den Namen des Projektes ein (nur Kleinbuchstaben, Zahlen und Bindestriche erlaubt): ",
              .rejected = kNameRejected,
-             .accepted = "Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche",
+             .accepted = "Kleinbuchstaben a-z, Ziffern und Bindestriche, für a und b nicht nur Bindestriche",
              // The React Native app's folder is always MyReactNativeApp: its
-             // name is asked as for every kind, but --yes needs none.
+             // name is asked as for every kind, but --yes needs none, and
+             // one of hyphens only will do.
              .withoutDefault = kWebKinds,
              .noDefault = "der Projektname hat keinen Standardwert.",
+             .hyphensOnly = kindBit(ProjectKind::ReactNative),
+             .noName = "ein Name nur aus Bindestrichen ergibt keinen Ordner- und Dienstnamen.",
              .text = &Config::DirName},
     Question{.option = "--server",
              .given = &Answers::ServerChoice,
@@ -204,13 +211,21 @@ const Question* questionFor(std::string_view option) {
   return nullptr;
 }
 
-// The rule of `question` on one answer: the answer to keep, or nothing when
-// it is rejected. A port keeps its answer as given, to be read when the
-// dialogue reaches it.
-std::optional<std::string> accept(const Question& question, std::string_view answer) {
+// Whether `kind` takes the valid project name `name`: one of hyphens only
+// only where the kind never uses it.
+bool nameFits(const Question& question, std::string_view name, ProjectKind kind) {
+  return !sanitizeDirName(name).empty() || (question.hyphensOnly & kindBit(kind)) != 0;
+}
+
+// The rule of `question` on one answer for `kind`: the answer to keep, or
+// nothing when it is rejected. Before the kind is known (an option's value)
+// a name passes what some kind takes. A port keeps its answer as given, to
+// be read when the dialogue reaches it.
+std::optional<std::string> accept(const Question& question, std::string_view answer,
+                                  std::optional<ProjectKind> kind = std::nullopt) {
   switch (question.rule) {
     case Rule::ProjectName:
-      if (isValidProjectName(answer) && !sanitizeDirName(answer).empty()) return std::string(answer);
+      if (isValidProjectName(answer) && (!kind || nameFits(question, answer, *kind))) return std::string(answer);
       break;
     case Rule::Word: {
       std::string word = lowerTrim(answer);
@@ -248,10 +263,10 @@ std::optional<std::string> acceptGiven(const Question& question, std::string_vie
 }
 
 // Asks a question whose answer is a text until its rule accepts one.
-std::optional<std::string> ask(LineReader& reader, const Question& question) {
+std::optional<std::string> ask(LineReader& reader, const Question& question, ProjectKind kind) {
   for (;;) {
     writeOut(question.prompt);
-    if (auto answer = accept(question, readLine(reader))) return answer;
+    if (auto answer = accept(question, readLine(reader), kind)) return answer;
     if (rejectAnswer(reader, question.rejected)) return std::nullopt;
   }
 }
@@ -272,10 +287,10 @@ std::optional<std::int64_t> portOf(LineReader& reader, const Question& question,
   return getPort(reader, question.defaultPort, question.prompt);
 }
 
-// The answer to one question into `settings`; false when the input ended
-// before it had one.
-bool answerQuestion(LineReader& reader, const Question& question, const std::optional<std::string>& given,
-                    bool takeDefault, bool asksQuestions, Config& settings) {
+// The answer to one question of `kind` into `settings`; false when the
+// input ended before it had one.
+bool answerQuestion(LineReader& reader, const Question& question, ProjectKind kind,
+                    const std::optional<std::string>& given, bool takeDefault, bool asksQuestions, Config& settings) {
   if (question.rule == Rule::Port) {
     auto port = portOf(reader, question, given, takeDefault, asksQuestions);
     if (!port) return false;
@@ -284,7 +299,7 @@ bool answerQuestion(LineReader& reader, const Question& question, const std::opt
   }
   std::optional<std::string> text = given;
   if (!text && takeDefault) text = std::string(question.defaultWord);
-  if (!text) text = ask(reader, question);
+  if (!text) text = ask(reader, question, kind);
   if (!text) return false;
   settings.*question.text = question.rule == Rule::ProjectName ? sanitizeDirName(*text) : *text;
   return true;
@@ -370,10 +385,15 @@ bool anyAnswerGiven(const Answers& given) {
 
 Failure misfitForKind(const Answers& given, ProjectKind kind) {
   std::string misfits;
+  const std::string forKind = " passt nicht zur Projektart " + std::string(menuLetter(kind)) + ": ";
   for (const Question& question : kQuestions) {
-    if (!givenAnswer(given, question) || takes(question, kind)) continue;
-    misfits += line(std::string(question.option) + " passt nicht zur Projektart " + std::string(menuLetter(kind)) +
-                    ": " + std::string(question.misfit));
+    const auto& answer = givenAnswer(given, question);
+    if (!answer) continue;
+    if (!takes(question, kind)) {
+      misfits += line(std::string(question.option) + forKind + std::string(question.misfit));
+    } else if (question.rule == Rule::ProjectName && !nameFits(question, *answer, kind)) {
+      misfits += line(std::string(question.option) + " \"" + *answer + "\"" + forKind + std::string(question.noName));
+    }
   }
   if (misfits.empty()) return std::nullopt;
   return misfits;
@@ -452,7 +472,7 @@ std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool
 
   for (const Question& question : kQuestions) {
     if (!takes(question, choice.Kind)) continue;
-    if (!answerQuestion(reader, question, givenAnswer(given, question),
+    if (!answerQuestion(reader, question, choice.Kind, givenAnswer(given, question),
                         takesDefault(question, choice.Kind, takeDefaults), asksQuestions, choice.Settings)) {
       return std::nullopt;
     }

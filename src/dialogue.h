@@ -105,7 +105,8 @@ bool giveAnswer(Answers& given, std::string_view option, std::string_view value)
 bool anyAnswerGiven(const Answers& given);
 
 /// The failure of given answers that `kind` does not take: --server and
-/// the ports with c, --nginx-port and --frontend-port with a.
+/// the ports with c, --nginx-port and --frontend-port with a, and a name of
+/// hyphens only with a and b, whose files need a name.
 Failure misfitForKind(const Answers& given, ProjectKind kind);
 
 /// The failure of one port fixed by the command line for two services of

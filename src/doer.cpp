@@ -8,6 +8,7 @@
 #include "exec.h"
 #include "manifest.h"
 #include "path_seen.h"
+#include "paths.h"
 #include "writers.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr std::string_view kAppeared = "ist seit dem Plan entstanden und bleibt,
 constexpr std::string_view kChanged = "hat sich seit dem Plan geändert und bleibt, wie es ist";
 constexpr std::string_view kGone = "ist seit dem Plan verschwunden";
 constexpr std::string_view kNotPlanned = "steht so nicht im Plan";
+constexpr std::string_view kMissing = "fehlt";
 
 // Why nothing is laid down at a path that holds `now`.
 std::string cannotLayDown(const PathSeen& now, bool folderStep) {
@@ -43,13 +45,27 @@ class Doer final : public Steps {
     if (!outcome.Stopped) writeOut(message);
   }
 
+  void announceDone(std::string_view message) override {
+    if (outcome.Stopped || (rules.TellsFailures && outcome.SomethingFailed)) return;
+    writeOut(message);
+  }
+
   bool runCommand(const Command& command, const Condition& when) override {
     const PlannedStep* step = plannedCommand(command);
     if (outcome.Stopped || !when.Holds) return false;
+    const std::string what = stepText(step, "Befehl " + std::string(command.Program));
     // The runner has said why by the time it returns.
-    const bool succeeded = execCommand(command.Program, command.Arguments, command.Directory, command.WithoutVariables);
-    if (!succeeded) noteFailure(quoted(step, "Befehl " + std::string(command.Program)) + " ist fehlgeschlagen");
-    return succeeded;
+    if (Failure failure = execCommand(command.Program, command.Arguments, command.Directory, command.WithoutVariables)) {
+      noteFailure(what, escapeControls(*failure), /*whyShown=*/false);
+      return false;
+    }
+    if (takesOutcomesAtTheirWord() && !command.Makes.empty() && !pathExists(command.Makes)) {
+      const std::string why = escapeControls(shownPath(command.Makes, rules.Root)) + " wurde nicht angelegt";
+      writeOut("Fehler beim Ausführen des Befehls " + std::string(command.Program) + ": " + why + "\n");
+      noteFailure(what, why, /*whyShown=*/true);
+      return false;
+    }
+    return true;
   }
 
   void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override {
@@ -116,8 +132,12 @@ class Doer final : public Steps {
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
-    planned(path);
+    const PlannedStep* step = planned(path);
     if (outcome.Stopped) return;
+    // Where the tool made no app, there is nothing to edit; the run goes on.
+    if (takesOutcomesAtTheirWord() && lookAt(path).What == PathSeen::Kind::Missing) {
+      return notTaken(step, path, "Nicht bearbeitet", kMissing);
+    }
     switch (edit.Entry) {
       case ManifestEntry::Proxy:
         modifyPackageJSONProxy(path, edit.Port, caller);
@@ -143,7 +163,7 @@ class Doer final : public Steps {
     reportIfFailed(message, failure);
     std::string_view what = message;
     while (!what.empty() && (what.back() == ' ' || what.back() == ':')) what.remove_suffix(1);
-    noteFailure(quoted(nullptr, what));
+    noteFailure(std::string(what), escapeControls(failure), /*whyShown=*/false);
   }
 
  private:
@@ -204,7 +224,8 @@ class Doer final : public Steps {
                      const Failure& failure) {
     if (!failure) return;
     reportIfFailed(message, failure);
-    noteFailure(quoted(step, escapeControls(shownPath(path, rules.Root))) + " ist fehlgeschlagen");
+    noteFailure(stepText(step, escapeControls(shownPath(path, rules.Root))), escapeControls(*failure),
+                /*whyShown=*/false);
   }
 
   // A step the run does not take, and why: one line, or with --strict the
@@ -214,26 +235,29 @@ class Doer final : public Steps {
     reason += ' ';
     reason += why;
     if (!rules.StopAtFirstFailure) writeOut(std::string(verb) + ": " + reason + ".\n");
-    noteFailure(quoted(step, escapeControls(shownPath(path, rules.Root))) + ": " + reason);
+    noteFailure(stepText(step, escapeControls(shownPath(path, rules.Root))), reason, /*whyShown=*/true);
   }
 
-  // The step as the plan shows it, or where the plan has none, `otherwise`,
-  // in quotation marks.
-  [[nodiscard]] std::string quoted(const PlannedStep* step, std::string_view otherwise) const {
-    std::string text = "„";
-    text += step != nullptr ? stepLine(*step, rules.Root) : std::string(otherwise);
-    text += "“";
-    return text;
+  // The step as the plan shows it, or where the plan has none, `otherwise`.
+  [[nodiscard]] std::string stepText(const PlannedStep* step, std::string_view otherwise) const {
+    return step != nullptr ? stepLine(*step, rules.Root) : std::string(otherwise);
   }
 
-  // Every failure that the run goes on after comes here, once it is said.
-  // With --strict it is the last thing the run does, and `what` (the step
-  // and how it failed) is its last line.
-  void noteFailure(const std::string& what) {
+  // Whether the run counts what a step left as its outcome (see doer.h).
+  [[nodiscard]] bool takesOutcomesAtTheirWord() const { return rules.TellsFailures || rules.StopAtFirstFailure; }
+
+  // Every failure that the run goes on after comes here, once it is said:
+  // `what` is the step, `why` what went wrong. With --strict it is the last
+  // thing the run does, and its last line names the step in quotation
+  // marks, with `why` where `whyShown` (the line before has not said it).
+  void noteFailure(const std::string& what, const std::string& why, bool whyShown) {
     outcome.SomethingFailed = true;
+    outcome.Failures.push_back({what, why});
     if (!rules.StopAtFirstFailure) return;
     outcome.Stopped = true;
-    writeOut(what + "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n");
+    std::string line = "„" + what + "“";
+    line += whyShown ? ": " + why : std::string(" ist fehlgeschlagen");
+    writeOut(line + "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n");
   }
 
   const RunRules& rules;

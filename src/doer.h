@@ -24,10 +24,22 @@
 /// With StopAtFirstFailure (--strict) the first failed command or file not
 /// written ends the run: one German line names the step, and the run then
 /// runs, writes and says nothing more, its success message included.
+///
+/// A run that tells its failures (TellsFailures, a run with answer options)
+/// takes the steps' outcomes at their word where a run without options goes
+/// on as it always has, and so does one with StopAtFirstFailure:
+///  - a command that ends well without the file its tool `Makes` (a frontend
+///    tool that made no app) has failed: one German line says so;
+///  - a manifest edit of a package.json that is not there is a step not
+///    taken, not the fatal failure that would end the run.
+/// Once a step has failed, such a run leaves out the success message. Every
+/// run gives back each failed step with what went wrong, in order, for the
+/// account at its end (main).
 
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "planner.h"
 #include "steps.h"
@@ -38,12 +50,20 @@ struct RunRules {
   std::string Root;                   // the doer's lines show paths relative to it
   bool KeepToPlan = false;            // every write holds to what the plan saw
   bool StopAtFirstFailure = false;    // --strict
+  bool TellsFailures = false;         // a run with answer options: see above
+};
+
+/// A step that failed, as the account at the end of a run names it.
+struct FailedStep {
+  std::string Step;    // the step as the plan shows it, or what the run was doing
+  std::string Reason;  // what went wrong, control characters escaped
 };
 
 /// What a run learned on its way.
 struct RunOutcome {
-  bool SomethingFailed = false;  // a command failed or a file was reported as not written
-  bool Stopped = false;          // ... and with StopAtFirstFailure the run stopped there
+  bool SomethingFailed = false;      // a command failed or a file was reported as not written
+  bool Stopped = false;              // ... and with StopAtFirstFailure the run stopped there
+  std::vector<FailedStep> Failures;  // each of them, in order
 };
 
 /// Takes `generator`'s steps with the doer, each as it comes, under `rules`.

@@ -180,8 +180,8 @@ Failure askCommand(std::string_view name, const std::vector<std::string>& arg, c
   return lookUpAndRun(name, arg, directory, withoutVariables, /*quiet=*/true);
 }
 
-bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
-                 std::span<const std::string_view> withoutVariables) {
+Failure execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
+                    std::span<const std::string_view> withoutVariables) {
   Failure failure = lookUpAndRun(name, arg, directory, withoutVariables, /*quiet=*/false);
   if (failure) {
     std::string line = "Fehler beim Ausführen des Befehls ";
@@ -191,5 +191,5 @@ bool execCommand(std::string_view name, const std::vector<std::string>& arg, con
     line += '\n';
     writeOut(line);
   }
-  return !failure;
+  return failure;
 }

@@ -9,8 +9,9 @@
 /// any failure (not found, found only relative to the current directory,
 /// not startable, a non-zero exit, a signal) is reported with one German
 /// line on standard output after the child's own output, and the caller
-/// goes on. It learns whether the command succeeded, for steps that only
-/// make sense after it. A stop signal to the program meanwhile is passed on
+/// goes on. It gets the failure's text, or nothing when the command
+/// succeeded, for steps that only make sense after it and for the account
+/// of a run's failures at its end. A stop signal to the program meanwhile is passed on
 /// to the child, unless the terminal gave the child its own (see signals.h).
 /// Control characters in the failure text are shown escaped.
 ///
@@ -27,8 +28,8 @@
 
 #include "fail.h"
 
-bool execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "",
-                 std::span<const std::string_view> withoutVariables = {});
+Failure execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "",
+                    std::span<const std::string_view> withoutVariables = {});
 
 /// Runs a program as execCommand does, but for a question whose answer is
 /// its exit status alone: its standard output and standard error go to the

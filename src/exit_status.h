@@ -9,8 +9,9 @@
 #include <array>
 
 enum ExitStatus : int {
-  /// The run completed, also when a package command failed and was
-  /// reported; or the usage, the version or the plan was shown.
+  /// The run completed, in a run without answer options also when a
+  /// package command failed and was reported; or the usage, the version or
+  /// the plan was shown.
   ExitSuccess = 0,
 
   /// The run stopped early with a message: another run works in the same
@@ -26,10 +27,14 @@ enum ExitStatus : int {
   /// it stopped went to standard error; no later step ran.
   ExitFatal = 2,
 
-  /// With --strict: a command failed, a file was not written, or --git made
-  /// no commit (git missing, no identity, a git command failed), and the run
-  /// stopped there, having run and written nothing further.
-  ExitStrictFailure = 3,
+  /// A step failed: a command failed, a tool made nothing, a file was not
+  /// written, or --git made no commit (git missing, no identity, a git
+  /// command failed). In a run with answer options the run went on without
+  /// its success message and named each failed step at its end; with
+  /// --strict, in any run, it stopped at the first, having run and written
+  /// nothing further. An update with --strict: it stopped at its first
+  /// failure.
+  ExitStepFailed = 3,
 
   /// update --check: an update would change files of the project.
   ExitUpdateAvailable = 4,
@@ -46,4 +51,4 @@ enum ExitStatus : int {
 
 /// Every exit status, in the order in which --help lists them.
 inline constexpr std::array<ExitStatus, 7> kExitStatuses = {
-    ExitSuccess, ExitStopped, ExitFatal, ExitStrictFailure, ExitUpdateAvailable, ExitUsage, ExitOutputFailed};
+    ExitSuccess, ExitStopped, ExitFatal, ExitStepFailed, ExitUpdateAvailable, ExitUsage, ExitOutputFailed};

@@ -15,6 +15,7 @@ class ForwardingSteps : public Steps {
   explicit ForwardingSteps(Steps& inner) : inner(inner) {}
 
   void announce(std::string_view message) override { inner.announce(message); }
+  void announceDone(std::string_view message) override { inner.announceDone(message); }
   bool runCommand(const Command& command, const Condition& when) override { return inner.runCommand(command, when); }
   void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override {
     inner.makeFoldersOrStop(path, failureMessage);

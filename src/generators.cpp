@@ -96,12 +96,11 @@ void setUpBackend(Steps& steps, const Config& config, std::span<const std::strin
 // The frontend's set-up files are the run's to write only in an app that
 // create-react-app made.
 constexpr std::string_view kAppMade = "create-react-app die App gemacht hat";
-// The frontend's repository is the run's to remove only where
-// create-react-app made it too: one that was there before the run (a
-// frontend folder that held only the user's own repository, which
+// The frontend's repository is the run's to remove wherever nothing was at
+// frontend/.git before the run, whatever create-react-app did: one that was
+// there (a frontend folder that held only the user's own repository, which
 // create-react-app accepts) stays.
-constexpr std::string_view kAppAndRepositoryMade =
-    "create-react-app die App gemacht hat und frontend/.git vorher fehlte";
+constexpr std::string_view kNoRepositoryBefore = "frontend/.git vor dem Lauf fehlte";
 
 // Whether anything is at `path`, a link that leads nowhere too.
 bool anythingAt(const std::string& path) {
@@ -159,7 +158,7 @@ void initializeSmallWebProject(Steps& steps, Config config) {
   renderFile(steps, "docker-compose.yml", textbausteine::DockerComposeTemplate, config);
   steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  steps.announce("Kleines Webprojekt erfolgreich initialisiert.\n");
+  steps.announceDone("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
@@ -171,19 +170,20 @@ void initializeMediumProject(Steps& steps, Config config) {
   const std::string manifest = "frontend/package.json";
   const bool repositoryBefore = anythingAt("frontend/.git");
   steps.announce("Initialisiere ein mittleres Projekt...\n");
-  // The frontend's own repository is dropped, and the set-up files below are
-  // written, only where create-react-app made the app in this run: a folder
-  // that was there before (an earlier run, a link to another project) makes
-  // it refuse, and what is in that folder is not the run's to change.
+  // The set-up files below are written only where create-react-app made the
+  // app in this run: a folder that was there before (an earlier run, a link
+  // to another project) makes it refuse, and what is in that folder is not
+  // the run's to change. Its repository is removed unless one was there.
   const Condition appMade{
       .Text = kAppMade,
       .Holds =
           steps.runCommand({.Program = "npx",
                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
-                            .ToolFolder = "frontend"}) &&
+                            .ToolFolder = "frontend",
+                            .Makes = manifest}) &&
           pathExists(manifest)};
   steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}},
-                   {.Text = kAppAndRepositoryMade, .Holds = appMade.Holds && !repositoryBefore});
+                   {.Text = kNoRepositoryBefore, .Holds = !repositoryBefore});
   steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
@@ -200,7 +200,7 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.editManifest(manifest, {ManifestEntry::StartScript});
   steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
+  steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
@@ -209,12 +209,14 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   // As with create-react-app, the PWA plugin and the frontend's
   // configuration come only where create-vite made the app in this run. In
   // a folder that was there with files in it, it makes nothing and ends
-  // with status 0: said here, and a failure for --strict.
+  // with status 0: said here, and a failed step. Where it was free to make
+  // its app, it must have made its manifest.
   const bool folderFree = takesNewApp("frontend");
   const bool created = steps.runCommand(
       {.Program = "npm",
        .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
-       .ToolFolder = "frontend"});
+       .ToolFolder = "frontend",
+       .Makes = folderFree ? "frontend/package.json" : ""});
   if (created && !folderFree) {
     steps.reportFailure("Fehler beim Anlegen des Frontends: ",
                         "frontend war nicht leer, create-vite hat nichts angelegt");
@@ -231,7 +233,7 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   // manifest stays as create-vite wrote it.
   renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, CallSite::current(), appMade);
   copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
-  steps.announce("Mittleres Projekt erfolgreich initialisiert.\n");
+  steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
 void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
@@ -240,5 +242,8 @@ void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
-  steps.runCommand({.Program = "npx", .Arguments = words, .ToolFolder = "MyReactNativeApp"});
+  steps.runCommand({.Program = "npx",
+                    .Arguments = words,
+                    .ToolFolder = "MyReactNativeApp",
+                    .Makes = "MyReactNativeApp/package.json"});
 }

@@ -26,6 +26,7 @@
 #include "guard.h"
 #include "next_steps.h"
 #include "options.h"
+#include "paths.h"
 #include "planner.h"
 #include "rendering.h"
 #include "signals.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
   const auto project = [&choice, &options](Steps& steps) { initializeProject(steps, *choice, options.Git); };
   const bool recordsState = anyAnswerGiven(options.Given) && choice->Kind != ProjectKind::ReactNative;
   std::vector<PlannedStep> plan = planSteps(project);
+  // The state file's step is the one after the project's own.
+  const std::size_t projectSteps = plan.size();
   if (recordsState) plan.push_back(stateStep());
   const Repository repository = options.Git ? repositoryFor(plan, root) : Repository{};
   const auto repositorySteps = [&repository](Steps& steps) { makeRepository(steps, repository, programVersion()); };
@@ -152,12 +155,18 @@ int main(int argc, char** argv) {
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
 
-  // A run that the guard speaks for keeps the plan's word; a run without
-  // answer options writes as it always has. The state file follows the
-  // project's steps and comes before the repository's, so that the first
-  // commit holds it; a run that --strict stopped writes neither.
-  const RunRules rules{
-      .Plan = plan, .Root = root, .KeepToPlan = guard.Yes || guard.AnswersGiven, .StopAtFirstFailure = options.Strict};
+  // A run that the guard speaks for keeps the plan's word, and tells its
+  // failures: no success message after one, the account of them at the
+  // end, and status 3. A run without answer options writes and says as it
+  // always has. The state file follows the project's steps and comes
+  // before the repository's, so that the first commit holds it; a run that
+  // --strict stopped writes neither.
+  const bool optionRun = guard.Yes || guard.AnswersGiven;
+  const RunRules rules{.Plan = plan,
+                       .Root = root,
+                       .KeepToPlan = optionRun,
+                       .StopAtFirstFailure = options.Strict,
+                       .TellsFailures = optionRun};
   std::vector<RenderedFile> written;
   ConditionTexts untaken;
   RunOutcome run = doSteps(
@@ -169,19 +178,26 @@ int main(int argc, char** argv) {
         }
       },
       rules);
-  Failure stateFailure;
   if (recordsState && !run.Stopped) {
-    stateFailure = writeRunState(*choice, written, untaken);
-    reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
-    run.Stopped = options.Strict && stateFailure.has_value();
+    if (Failure stateFailure = writeRunState(*choice, written, untaken)) {
+      reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
+      run.SomethingFailed = true;
+      run.Stopped = options.Strict;
+      run.Failures.push_back({stepLine(plan[projectSteps], root), escapeControls(*stateFailure)});
+    }
   }
   if (options.Git && !run.Stopped) {
-    const RunOutcome repositoryRun = doSteps(repositorySteps, rules);
+    RunOutcome repositoryRun = doSteps(repositorySteps, rules);
     run.SomethingFailed = run.SomethingFailed || repositoryRun.SomethingFailed;
     run.Stopped = repositoryRun.Stopped;
+    run.Failures.insert(run.Failures.end(), repositoryRun.Failures.begin(), repositoryRun.Failures.end());
   }
-  // A run without answer options says what it always said; one that --strict
-  // stopped says nothing after the line that names the step.
-  if (anyAnswerGiven(options.Given) && !run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings));
-  return options.Strict && (run.SomethingFailed || stateFailure) ? ExitStrictFailure : ExitSuccess;
+  // A run without answer options says what it always said. One with them
+  // ends with the commands that start what is there, unless --strict
+  // stopped it, and then with the account of what failed.
+  if (optionRun) {
+    if (!run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings, pathExists));
+    writeOut(failedStepsText(run.Failures));
+  }
+  return (optionRun || options.Strict) && run.SomethingFailed ? ExitStepFailed : ExitSuccess;
 }

@@ -16,28 +16,42 @@ std::string localUrl(std::int64_t port, std::string_view path = "") {
 // The backend answers here once it listens: the small one serves its static
 // folder at the root, the medium one its API.
 std::vector<NextStep> webProject(const Config& config, bool medium) {
-  const std::string image = config.DirName;
+  const std::string name = config.DirName;
   // The image's own port: nginx in the medium project, the backend in the
-  // small one. It is published on the loopback address only. The small
-  // image's node is the container's process 1, which ends on SIGTERM alone:
-  // with --init, Control-C (SIGINT) ends a container of either image.
+  // small one. It is published on the loopback address only. A container's
+  // process 1 ends on no signal, since the backend handles none: with
+  // --init, Control-C (SIGINT) ends a container of either image.
   const std::int64_t served = medium ? config.NginxPort : config.BackendPort;
   const std::string published = "127.0.0.1:" + std::to_string(served) + ":" + std::to_string(served);
+  const std::string backend = "backend/src/index.ts";
+  const std::string frontend = "frontend/package.json";
+  // The image holds the backend and, in the medium project, the frontend.
+  std::vector<std::string> image{backend};
+  if (medium) image.push_back(frontend);
+  auto imageAnd = [&image](const std::string& file) {
+    std::vector<std::string> needs = image;
+    needs.push_back(file);
+    return needs;
+  };
   std::vector<NextStep> steps = {
       {"(cd backend && npx nodemon src/index.ts)",
-       "Backend in der Entwicklung: " + localUrl(config.BackendPort, medium ? "/api/hello" : "")},
+       "Backend in der Entwicklung: " + localUrl(config.BackendPort, medium ? "/api/hello" : ""),
+       {backend}},
   };
   if (medium) {
     // create-vite's app starts its development server with its "dev" script.
     const std::string start = config.Frontend == "vite" ? "npm run dev" : "npm start";
-    steps.push_back(
-        {"(cd frontend && " + start + ")", "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort)});
+    steps.push_back({"(cd frontend && " + start + ")",
+                     "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort),
+                     {frontend}});
   }
-  steps.push_back({"docker build -t " + image + " .", "Image bauen"});
-  steps.push_back({"docker run --init --rm -p " + published + " " + image, "Image starten: " + localUrl(served)});
-  steps.push_back({"docker network create Backend", "einmal: das Netz, an dem Traefik die Container findet"});
-  steps.push_back({"docker compose up -d", "mit Compose hinter Traefik starten"});
-  steps.push_back({"code .", "im Editor öffnen"});
+  steps.push_back({"docker build -t " + name + " .", "Image bauen", imageAnd("Dockerfile")});
+  steps.push_back({"docker run --init --rm -p " + published + " " + name, "Image starten: " + localUrl(served),
+                   imageAnd("Dockerfile")});
+  steps.push_back({"docker network create Backend", "einmal: das Netz, an dem Traefik die Container findet",
+                   imageAnd("docker-compose.yml")});
+  steps.push_back({"docker compose up -d", "mit Compose hinter Traefik starten", imageAnd("docker-compose.yml")});
+  steps.push_back({"code .", "im Editor öffnen", {}});
   return steps;
 }
 
@@ -52,14 +66,20 @@ std::vector<NextStep> nextSteps(ProjectKind kind, const Config& config) {
     case ProjectKind::ReactNative:
       break;
   }
+  const std::string app(kReactNativeApp);
   return {
-      {"(cd " + std::string(kReactNativeApp) + " && npm start)", "Metro, der Bundler der App: " + localUrl(kMetroPort)},
-      {"code " + std::string(kReactNativeApp), "im Editor öffnen"},
+      {"(cd " + app + " && npm start)", "Metro, der Bundler der App: " + localUrl(kMetroPort), {app + "/package.json"}},
+      {"code " + app, "im Editor öffnen", {app}},
   };
 }
 
-std::string nextStepsText(ProjectKind kind, const Config& config) {
-  const std::vector<NextStep> steps = nextSteps(kind, config);
+std::string nextStepsText(ProjectKind kind, const Config& config, const IsThere& isThere) {
+  std::vector<NextStep> steps = nextSteps(kind, config);
+  if (isThere) {
+    std::erase_if(steps,
+                  [&](const NextStep& step) { return !std::all_of(step.Needs.begin(), step.Needs.end(), isThere); });
+  }
+  if (steps.empty()) return {};
   std::size_t width = 0;
   for (const NextStep& step : steps) width = std::max(width, step.Command.size());
   std::string text = "\nNächste Schritte im Projektordner:\n";
@@ -69,6 +89,19 @@ std::string nextStepsText(ProjectKind kind, const Config& config) {
     text.append(width - step.Command.size() + 2, ' ');
     text += "# ";
     text += step.Purpose;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string failedStepsText(std::span<const FailedStep> failures) {
+  if (failures.empty()) return {};
+  std::string text = "\nFehlgeschlagene Schritte:\n";
+  for (const FailedStep& failed : failures) {
+    text += "  „";
+    text += failed.Step;
+    text += "“: ";
+    text += failed.Reason;
     text += '\n';
   }
   return text;

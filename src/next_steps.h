@@ -1,7 +1,8 @@
 #pragma once
 /// What a run with answer options ends with: a short block of the commands
 /// that start what was made, for its kind, name and ports (both servers are
-/// started alike).
+/// started alike), each only where what it needs is there; and where a step
+/// failed, last, the account of the failed steps.
 ///
 /// Each command is typed as it stands in the project root, in a shell of
 /// its own; a server runs in the foreground until it is stopped. Each line
@@ -13,22 +14,36 @@
 /// the external network that the Compose file joins and Compose itself, and
 /// the editor; for the React Native app its Metro server and the editor.
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "config.h"
 #include "dialogue.h"
+#include "doer.h"
 
 /// One command of the block and what it starts.
 struct NextStep {
   std::string Command;
   std::string Purpose;
+  std::vector<std::string> Needs = {};  // the paths, relative to the project root, without which it cannot start
 };
 
 /// The commands for a project of `kind` made with `config`, in the order a
 /// user takes them.
 std::vector<NextStep> nextSteps(ProjectKind kind, const Config& config);
 
-/// The block as printed: an empty line, a heading, then each command
-/// indented by two spaces, its purpose as a comment in one column.
-std::string nextStepsText(ProjectKind kind, const Config& config);
+/// Whether a path relative to the project root is there.
+using IsThere = std::function<bool(const std::string& path)>;
+
+/// The block as printed: an empty line, a heading, then each command whose
+/// Needs `isThere` all finds (every one without `isThere`) indented by two
+/// spaces, its purpose as a comment in one column. Nothing where no command
+/// is left.
+std::string nextStepsText(ProjectKind kind, const Config& config, const IsThere& isThere = {});
+
+/// The account of `failures` as printed: an empty line, a heading, then each
+/// failed step, indented by two spaces, in quotation marks, and what went
+/// wrong. Nothing where none failed.
+std::string failedStepsText(std::span<const FailedStep> failures);

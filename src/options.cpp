@@ -47,7 +47,14 @@ const Spec* findShort(char shortName) {
 
 // An argument as a failure line shows it: in quotes, a control character
 // as an escape, so that the line stays one line.
-std::string quoted(std::string_view argument) { return "\"" + escapeControls(argument) + "\""; }
+std::string quoted(std::string_view argument) {
+  // Appended piece by piece: GCC 12 wrongly warns of an overlap (-Wrestrict)
+  // in "\"" + a string + "\"" when it optimises.
+  std::string text = "\"";
+  text += escapeControls(argument);
+  text += '"';
+  return text;
+}
 
 std::string line(std::string_view text) {
   std::string out = "projektstart: ";

@@ -77,6 +77,7 @@ class Planner final : public Steps {
   Planner() : root(currentFolder()) {}
 
   void announce(std::string_view /*message*/) override {}
+  void announceDone(std::string_view /*message*/) override {}
 
   bool runCommand(const Command& command, const Condition& when) override {
     PlannedStep& step = record(StepAction::RunCommand, command.Directory.empty() ? "." : command.Directory, when);

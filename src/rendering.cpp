@@ -20,6 +20,7 @@ class Renderer final : public Steps {
   Failure failure;
 
   void announce(std::string_view /*message*/) override {}
+  void announceDone(std::string_view /*message*/) override {}
 
   bool runCommand(const Command& /*command*/, const Condition& /*when*/) override { return true; }
 

@@ -120,14 +120,18 @@ void checkLauncherOn(pid_t parent, bool again) {
 }
 
 // The launcher's process id from its variable, which no child is to see;
-// 0 when the program was not started by the launcher.
+// 0 when the program was not started by the launcher. The launcher is the
+// program's parent: a value that names another process (left behind by a
+// launcher that is gone, or inherited from a run further up) is no
+// launcher's, and the program must not go with that process.
 pid_t launcherFromEnvironment() {
   const char* value = std::getenv(kLauncherVariable);
   if (value == nullptr) return 0;
   char* end = nullptr;
   errno = 0;
   const long pid = std::strtol(value, &end, 10);
-  const bool valid = errno == 0 && end != value && *end == '\0' && pid > 1 && static_cast<pid_t>(pid) == pid;
+  const bool valid = errno == 0 && end != value && *end == '\0' && pid > 1 && static_cast<pid_t>(pid) == pid &&
+                     static_cast<pid_t>(pid) == ::getppid();
   ::unsetenv(kLauncherVariable);
   return valid ? static_cast<pid_t>(pid) : 0;
 }

@@ -29,8 +29,9 @@
 ///
 /// Started by the npm launcher, which names itself in the environment
 /// variable PROJEKTSTART_LAUNCHER_PID, the program goes when the launcher
-/// goes, however it ended, as if it had been sent SIGTERM. The variable is
-/// not passed on to children.
+/// goes, however it ended, as if it had been sent SIGTERM. A value that does
+/// not name the program's parent at its start (a stale or inherited one) is
+/// ignored. The variable is not passed on to children.
 ///
 /// The handler can only look at what was noted before the signal came, so
 /// the places that create or remove a temporary file or start or reap a child

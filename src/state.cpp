@@ -140,7 +140,14 @@ Failure nestingTooDeep(std::string_view text) {
   return std::nullopt;
 }
 
-std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string inQuotes(std::string_view name) {
+  // Appended piece by piece: GCC 12 wrongly warns of an overlap (-Wrestrict)
+  // in "\"" + a string + "\"" when it optimises.
+  std::string text = "\"";
+  text += name;
+  text += '"';
+  return text;
+}
 
 // The member `key` of `object` when it is there with the wanted type.
 const json* member(const json& object, std::string_view key) {

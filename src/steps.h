@@ -39,6 +39,10 @@ struct Command {
   std::string Directory = {};   // where it runs, below the project root; empty for the root itself
   std::string ToolFolder = {};  // a folder that the tool lays down itself
   std::span<const std::string_view> WithoutVariables = {};  // of the environment, which it does not get
+  // A file that the tool makes when it does its work (its app's manifest):
+  // a run that tells its failures (doer.h) counts a command that ends well
+  // without it as failed.
+  std::string Makes = {};
 };
 
 /// The entry of a frontend's package.json that an edit sets (manifest.h).
@@ -60,9 +64,14 @@ class Steps {
   /// A message of the generator to the user; a plan shows none.
   virtual void announce(std::string_view message) = 0;
 
+  /// The generator's last message, that the project is made: a run that
+  /// tells its failures (doer.h) leaves it out once a step has failed.
+  virtual void announceDone(std::string_view message) = 0;
+
   /// Runs `command` (exec.h) when `when` holds, and tells whether it ran and
-  /// succeeded; a failure is reported by the runner and the run goes on. A
-  /// plan cannot know and answers true.
+  /// succeeded (and, where the run checks it, made what it `Makes`); a
+  /// failure is reported by the runner and the run goes on. A plan cannot
+  /// know and answers true.
   virtual bool runCommand(const Command& command, const Condition& when = {}) = 0;
 
   /// Makes the folder `path` with its missing parents; when that fails,

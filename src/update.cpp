@@ -399,7 +399,7 @@ int update(LineReader& reader, const UpdateRequest& request, const ProjectSteps&
   if (!writeDecisions(decisions, state, seen, request, afterEachFile)) {
     say("Nicht jede Datei wurde geschrieben; .projektstart.json bleibt, wie es war. Nach dem Beheben "
         "projektstart update noch einmal starten.\n");
-    return request.Strict ? ExitStrictFailure : ExitStopped;
+    return request.Strict ? ExitStepFailed : ExitStopped;
   }
 
   ProjectState next{.Version = version, .Answers = choice, .Files = {}, .Untaken = state.Untaken};
@@ -408,7 +408,7 @@ int update(LineReader& reader, const UpdateRequest& request, const ProjectSteps&
   }
   if (auto problem = writeStateFile(next)) {
     say("Fehler beim Schreiben von .projektstart.json: " + escapeControls(*problem) + "\n");
-    return request.Strict ? ExitStrictFailure : ExitStopped;
+    return request.Strict ? ExitStepFailed : ExitStopped;
   }
 
   std::string conflicts;

@@ -20,13 +20,16 @@ constexpr std::string_view kOptionsPart =
     "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
     "Mit mindestens einer Antwort als Option endet ein fertiger Lauf mit den Befehlen,\n"
     "die das Angelegte starten, und lässt .projektstart.json im Projekt: Damit bringt\n"
-    "projektstart update es später auf den Stand einer neueren Fassung.\n"
+    "projektstart update es später auf den Stand einer neueren Fassung. Schlägt in\n"
+    "einem solchen Lauf ein Schritt fehl, meldet er keinen Erfolg, nennt am Ende\n"
+    "jeden fehlgeschlagenen Schritt mit dem Grund und endet mit Status 3; die\n"
+    "Befehle danach nennen nur, was da ist.\n"
     "\n"
     "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
     "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
     "                            b mittleres Projekt, c React Native Projekt\n"
     "      --name NAME           Projektname: Kleinbuchstaben a-z, Ziffern und\n"
-    "                            Bindestriche, nicht nur Bindestriche\n"
+    "                            Bindestriche, für a und b nicht nur Bindestriche\n"
     "      --server express|fastify\n"
     "                            Server des Backends (a und b)\n"
     "      --backend-port N      Port des Backends (a und b; Standard 8800)\n"
@@ -85,8 +88,8 @@ constexpr std::string_view kManuals =
 std::string_view meaning(ExitStatus status) {
   switch (status) {
     case ExitSuccess:
-      return "der Lauf ist fertig (auch nach einem gemeldeten Fehler eines Befehls),\n"
-             "oder Hilfe, Version oder Plan wurden gezeigt";
+      return "der Lauf ist fertig (ohne Antwort-Optionen auch nach einem gemeldeten\n"
+             "Fehler eines Befehls), oder Hilfe, Version oder Plan wurden gezeigt";
     case ExitStopped:
       return "im Ordner läuft schon ein projektstart, die Eingabe endete vor der\n"
              "letzten Antwort, vorhandene Dateien wurden nicht ersetzt, oder der\n"
@@ -95,9 +98,11 @@ std::string_view meaning(ExitStatus status) {
              "Dateien an";
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
-    case ExitStrictFailure:
-      return "mit --strict: ein Befehl oder ein Git-Schritt schlug fehl, oder eine Datei\n"
-             "wurde nicht geschrieben, und der Lauf hielt dort an";
+    case ExitStepFailed:
+      return "ein Schritt schlug fehl (ein Befehl, ein Git-Schritt, ein Werkzeug legte\n"
+             "nichts an, eine Datei wurde nicht geschrieben), in jedem Lauf mit\n"
+             "Antwort-Optionen; mit --strict in jedem Lauf (auch update), der dort\n"
+             "anhielt";
     case ExitUpdateAvailable:
       return "update --check: ein Update würde Dateien des Projekts ändern";
     case ExitUsage:

@@ -9,10 +9,7 @@
 ///
 /// Every backend writes the failure to listen (a taken port) to standard error
 /// and ends with status 1, so that neither the editor's task nor the user take
-/// it for a running server. Every backend ends on SIGTERM, and the medium
-/// ones on SIGQUIT too, the stop signal of the nginx image theirs is built on:
-/// their images run them as the container's process 1, where Node.js ignores
-/// a signal unless the program handles it.
+/// it for a running server. No backend handles a signal of its own.
 
 #include <string_view>
 
@@ -55,9 +52,6 @@ inline constexpr std::string_view SmallWebProjectExpressIndexTemplate = R"tmpl(i
 	res.sendFile(path.join(__dirname, 'static', 'index.html'));
 	});
 	
-	// As process 1 of a container, Node.js ignores the stop signal unless it is handled
-	process.on('SIGTERM', () => process.exit(0));
-	
 	app.listen(Port, (err) => {
 	if (err) {
 	console.error(err);
@@ -96,9 +90,6 @@ inline constexpr std::string_view SmallWebProjectFastifyIndexTemplate = R"tmpl(i
 	  reply.sendFile('index.html');
 	});
 	
-	// Beim Stoppsignal beenden: als Prozess 1 eines Containers ignoriert Node.js es sonst
-	process.on('SIGTERM', () => process.exit(0));
-	
 	// Auf dem angegebenen Port lauschen
 	app.listen({ port: Port, host: '0.0.0.0' }, (err, address) => {
 	  if (err) {
@@ -128,11 +119,6 @@ inline constexpr std::string_view MediumProjectExpressIndexTemplate = R"tmpl(imp
 	
 	// Hier können weitere API-Endpunkte hinzugefügt werden
 	
-	// Beim Stoppsignal beenden: als Prozess 1 des Containers ignoriert Node.js es sonst
-	process.on('SIGTERM', () => process.exit(0));
-	// Das nginx-Image stoppt seine Container mit SIGQUIT
-	process.on('SIGQUIT', () => process.exit(0));
-	
 	app.listen(Port, (err) => {
 	if (err) {
 	console.error(err);
@@ -157,11 +143,6 @@ inline constexpr std::string_view MediumProjectFastifyIndexTemplate = R"tmpl(imp
 	});
 	
 	// Hier können weitere API-Endpunkte hinzugefügt werden
-	
-	// Beim Stoppsignal beenden: als Prozess 1 des Containers ignoriert Node.js es sonst
-	process.on('SIGTERM', () => process.exit(0));
-	// Das nginx-Image stoppt seine Container mit SIGQUIT
-	process.on('SIGQUIT', () => process.exit(0));
 	
 	app.listen({
 	port: Port

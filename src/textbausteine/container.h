@@ -37,14 +37,11 @@ inline constexpr std::string_view SmallWebProjectDockerfileTemplate = R"tmpl(# B
 
 /// Dockerfile of a medium project: nginx on {{.NginxPort}} serves the built
 /// frontend and proxies /api to the backend on {{.BackendPort}}. The shell
-/// starts nginx in the background and replaces itself with the backend, so
-/// the container lives exactly as long as the backend: a backend that ends
-/// ends the container, which its restart policy then starts again. The
-/// backend is process 1 and gets the stop signal (SIGQUIT, from the nginx
-/// image), on which it ends at once. The exec form keeps a second shell
-/// from staying process 1: the shell form's /bin/sh (dash in the nginx
-/// image) forks for its last command instead of replacing itself, and as
-/// process 1 it would ignore the stop signal.
+/// (shell form) starts nginx in the background and waits for the backend,
+/// so the container lives as long as the backend: a backend that ends ends
+/// the container, which its restart policy then starts again. The shell is
+/// process 1 and has no handler for the stop signal (SIGQUIT, from the nginx
+/// image), so the engine ends the container after its grace period.
 inline constexpr std::string_view MediumProjectDockerfileTemplate = R"tmpl(# Build-Phase des Frontends
 	FROM node:latest AS frontend-build
 	WORKDIR /app
@@ -105,7 +102,7 @@ inline constexpr std::string_view MediumProjectDockerfileTemplate = R"tmpl(# Bui
 		&& echo "}" >> /etc/nginx/conf.d/default.conf
 	EXPOSE {{.NginxPort}}
 	# Startbefehl
-	CMD ["sh", "-c", "nginx -g 'daemon off;' & exec node backend/dist/index.js"])tmpl";
+	CMD sh -c "nginx -g 'daemon off;' & node backend/dist/index.js")tmpl";
 
 /// docker-compose.yml of a small project; Traefik sends requests to
 /// {{.BackendPort}}. Ends without a line end.

@@ -74,9 +74,9 @@ export default defineConfig({
 /// {{.NginxPort}} serves; /api goes to the backend on {{.BackendPort}}. The
 /// service worker script and the web manifest are sent with no-cache, every
 /// other path that is no file gets index.html (the app's own routes). The
-/// container starts as the other medium image's does: nginx in the
-/// background, the backend as process 1, which ends the container when it
-/// ends and ends on the image's stop signal.
+/// container starts as the other medium image's does: a shell starts nginx
+/// in the background and waits for the backend, so the container ends when
+/// the backend ends.
 inline constexpr std::string_view MediumProjectViteDockerfileTemplate = R"tmpl(# Build-Phase des Frontends
 	FROM node:latest AS frontend-build
 	WORKDIR /app
@@ -138,7 +138,7 @@ inline constexpr std::string_view MediumProjectViteDockerfileTemplate = R"tmpl(#
 		&& echo "}" >> /etc/nginx/conf.d/default.conf
 	EXPOSE {{.NginxPort}}
 	# Startbefehl
-	CMD ["sh", "-c", "nginx -g 'daemon off;' & exec node backend/dist/index.js"])tmpl";
+	CMD sh -c "nginx -g 'daemon off;' & node backend/dist/index.js")tmpl";
 // clang-format on
 
 }  // namespace textbausteine

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <vector>
 
 #include "harness.h"
@@ -21,7 +22,8 @@ TEST(Dialogue, ReactNativeAsksTheNameOnlyAndRunsOneCommand) {
   EXPECT_EQ(result.out, kMenu + kNamePrompt + kReactNativeStart);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(loggedCommands(dir.path), (std::vector<std::vector<std::string>>{kReactNativeCommand}));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "the program writes no file of its own";
+  EXPECT_EQ(entriesIn(dir.path), std::set<std::string>{"MyReactNativeApp"})
+      << "the program writes no file of its own beside the tool's app";
 }
 
 TEST(Dialogue, MenuAcceptsLowerCasedTrimmedAnswers) {
@@ -47,12 +49,31 @@ TEST(Dialogue, RejectedMenuAnswerShowsTheWholeMenuAgain) {
 }
 
 TEST(Dialogue, RejectedNameRepeatsTheNamePromptOnly) {
-  for (const char* name :
-       {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "---", "-", "ä"}) {
+  for (const char* name : {"Shop-App", "shop_app", "shop app", "shop.app", " shop-app", "shop-app ", "", "ä"}) {
     TempDir dir;
     RunResult result = run(dir.path, std::string("c\n") + name + "\nshop-app\n");
     EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kReactNativeStart))
         << '"' << name << '"';
+  }
+}
+
+// A name of hyphens only is the React Native app's, which never uses it; a
+// web project's files need the name, so there it is asked again.
+TEST(Dialogue, ANameOfHyphensOnlyIsTheReactNativeAppsAlone) {
+  for (const char* name : {"---", "-"}) {
+    SCOPED_TRACE(name);
+    TempDir app;
+    RunResult result = run(app.path, std::string("c\n") + name + "\n");
+    EXPECT_EQ(result.out, concat(kMenu, kNamePrompt, kReactNativeStart));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(loggedCommands(app.path).size(), 1u);
+    for (char option : {'a', 'b'}) {
+      SCOPED_TRACE(option);
+      TempDir dir;
+      RunResult web = run(dir.path, std::string(1, option) + "\n" + name + "\n");
+      EXPECT_EQ(web.out, concat(kMenu, kNamePrompt, kNameRejected, kNamePrompt, kNameRejected, kNoMoreInput));
+      EXPECT_EQ(web.exitStatus, 1);
+    }
   }
 }
 

@@ -1,12 +1,15 @@
 // The options that --help lists are the options that both manual pages
 // describe, with the same short forms, and no more; the usage and the pages
-// name the kinds with the menu's words and stop in one form; the German
-// page quotes the German way.
+// name the kinds with the menu's words and stop in one form, and say alike
+// which runs end with status 3; the German page quotes the German way.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 
@@ -107,6 +110,42 @@ TEST(Docs, TheUsageAndThePagesNameTheKindsAsTheMenuAndStopInOneForm) {
     }
     // "... Abbruch." as the dialogue ends it, never "Abbruch:" or "Abbruch,".
     for (const char* form : {"Abbruch:", "Abbruch,"}) EXPECT_EQ(text.find(form), std::string::npos) << form;
+  }
+}
+
+// The text of the item `number` of a page's exit statuses: from its ".TP"
+// ".B <number>" to the next ".TP" or section.
+std::string exitStatusItem(const std::string& page, const std::string& number) {
+  const auto begin = page.find("\n.TP\n.B " + number + "\n");
+  EXPECT_NE(begin, std::string::npos) << number;
+  if (begin == std::string::npos) return "";
+  const auto end = std::min(page.find("\n.TP\n", begin + 1), page.find("\n.SH ", begin + 1));
+  return page.substr(begin, end - begin);
+}
+
+// Status 3 is every run's with answer options in which a step failed, and
+// what --strict adds; both pages show the account under the heading the
+// program prints.
+TEST(Docs, TheUsageAndThePagesSayWhichRunsEndWithStatus3) {
+  TempDir dir;
+  RunResult help = run(dir.path, "", {.args = {"--help"}});
+  ASSERT_EQ(help.exitStatus, 0);
+  const auto three = help.out.find("\n  3   ");
+  ASSERT_NE(three, std::string::npos) << help.out;
+  const std::string item = help.out.substr(three, help.out.find("\n  4   ") - three);
+  for (const char* word : {"Antwort-Optionen", "--strict"}) EXPECT_NE(item.find(word), std::string::npos) << item;
+  EXPECT_NE(help.out.find("endet mit Status 3"), std::string::npos) << help.out;
+
+  const std::string docs = std::string(TEST_SOURCE_DIR) + "/../doc/";
+  const std::string heading = kFailedHeading.substr(1, kFailedHeading.size() - 2);
+  for (const auto& [page, words] :
+       {std::pair<std::string, std::vector<std::string>>{"projektstart.1", {"answer options", "\\-\\-strict"}},
+        std::pair<std::string, std::vector<std::string>>{"projektstart.de.1", {"Antwort-Optionen", "\\-\\-strict"}}}) {
+    SCOPED_TRACE(page);
+    const std::string text = readFile(docs + page);
+    const std::string status = exitStatusItem(text, "3");
+    for (const std::string& word : words) EXPECT_NE(status.find(word), std::string::npos) << word << status;
+    EXPECT_NE(text.find("\n.EX\n" + heading + "\n"), std::string::npos) << "an example of the account";
   }
 }
 

@@ -449,7 +449,8 @@ std::string deepFolder(const std::string& base, std::size_t length) {
   std::string path = base;
   while (path.size() < length) {
     std::size_t room = length - path.size() - 1;
-    path += "/" + std::string(std::min<std::size_t>(room, 200), 'd');
+    path += '/';
+    path.append(std::min<std::size_t>(room, 200), 'd');
     fs::create_directory(path);
   }
   return path;

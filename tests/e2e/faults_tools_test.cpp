@@ -114,31 +114,37 @@ TEST(SearchPath, EmptyAndRelativeEntries) {
 
 // create-react-app refuses a folder that holds files already, and may end
 // well without making an app. The set-up files are written only where it
-// made the app in this run, and the frontend's repository is removed only
-// where it made that too: a frontend that held only the user's own
-// repository is accepted by create-react-app, and the repository stays.
+// made the app in this run. The frontend's repository is removed wherever
+// nothing was at frontend/.git before the run, whatever the tool did: a
+// frontend that held the user's own repository keeps it (create-react-app
+// accepts one that holds nothing else), and where the tool made nothing
+// the removal finds nothing.
 TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
   struct Case {
     const char* what;
-    bool frontendIsALink;  // to another project beside this one
-    bool manifest;         // the frontend there holds one
+    bool frontendBefore;   // a frontend with its repository and sources is there
+    bool frontendIsALink;  // ... as a link to another project beside this one
+    bool manifest;         // ... and it holds one
     std::map<std::string, std::string> env;
     bool appMade;
     bool onlyARepository = false;  // the frontend there holds only its .git
   };
+  const std::map<std::string, std::string> refused = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}};
   const std::vector<Case> cases = {
-      {"an earlier run's frontend, refused", false, true, {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}}, false},
-      {"a link to another project, refused", true, true, {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}}, false},
-      {"the tool ends well but leaves no manifest", false, false, {{"STANDIN_NO_APP", "1"}}, false},
-      {"the tool made the app", false, false, {}, true},
-      {"the tool made the app beside the user's repository", false, false, {}, true, true},
+      {"an earlier run's frontend, refused", true, false, true, refused, false},
+      {"a link to another project, refused", true, true, true, refused, false},
+      {"the tool ends well but leaves no manifest", true, false, false, {{"STANDIN_NO_APP", "1"}}, false},
+      {"no frontend, and the tool fails", false, false, false, refused, false},
+      {"no frontend, and the tool ends well but makes nothing", false, false, false, {{"STANDIN_NO_APP", "1"}}, false},
+      {"the tool made the app", false, false, false, {}, true},
+      {"the tool made the app beside the user's repository", false, false, false, {}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string other = fs::path(dir.path).parent_path().string() + "/other";
     const std::string frontend = c.frontendIsALink ? other : dir.path + "/frontend";
-    if (!c.appMade) {
+    if (c.frontendBefore) {
       fs::create_directories(frontend + "/.git");
       fs::create_directories(frontend + "/src");
       writeFile(frontend + "/.git/HEAD", "ref: refs/heads/main\n");
@@ -151,13 +157,17 @@ TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
       fs::create_directories(frontend + "/.git");
       writeFile(frontend + "/.git/HEAD", "ref: refs/heads/main\n");
     }
-    const bool usersRepository = !c.appMade || c.onlyARepository;
+    const bool usersRepository = c.frontendBefore || c.onlyARepository;
     auto env = c.env;
     env["STANDIN_SCRIPT_rm"] = "/bin/rm \"$@\"";  // removes for real
     RunResult result = run(dir.path, answers('b'), {.env = env});
-    bool removed = false;
-    for (const auto& command : loggedCommands(dir.path)) removed = removed || command.front() == "rm";
-    EXPECT_EQ(removed, !usersRepository);
+    using Commands = std::vector<std::vector<std::string>>;
+    Commands removals;
+    for (const auto& command : loggedCommands(dir.path)) {
+      if (command.front() == "rm") removals.push_back(command);
+    }
+    const Commands removal = {{"rm", "-rf", "./frontend/.git"}};
+    EXPECT_EQ(removals, usersRepository ? Commands{} : removal);
     EXPECT_EQ(exists(frontend + "/.git"), usersRepository);
     if (usersRepository) {
       EXPECT_EQ(readFile(frontend + "/.git/HEAD"), "ref: refs/heads/main\n");
@@ -165,12 +175,14 @@ TEST(ExistingFrontend, IsNotTheRunsToChangeWhereTheToolMadeNoApp) {
     if (c.appMade) {
       EXPECT_TRUE(isRegularFile(frontend + "/tsconfig.json"));
       EXPECT_TRUE(isRegularFile(frontend + "/src/react-app-env.d.ts"));
-    } else {
+    } else if (c.frontendBefore) {
       // Just what was there, and no set-up file of the program's.
       std::set<std::string> before = {".git", "src"};
       if (c.manifest) before.insert("package.json");
       EXPECT_EQ(entriesIn(frontend), before);
       EXPECT_TRUE(fs::is_empty(frontend + "/src"));
+    } else {
+      EXPECT_FALSE(exists(frontend));
     }
     if (c.appMade || c.manifest) {
       EXPECT_EQ(result.exitStatus, 0) << result.err;

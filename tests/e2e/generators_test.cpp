@@ -290,6 +290,8 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
     return std::string("Fehler beim Ausführen des Befehls ") + name + ": exec: \"" + name +
            "\": executable file not found in $PATH\n";
   };
+  // rm runs, as nothing was at frontend/.git before the run.
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{kRemoveGit}));
   // Five failure lines, none for rm, and nothing else after the start.
   std::string expected =
       kMediumStart + notFound("npx") + notFound("npm") + notFound("npm") + notFound("npm") + notFound("npm");
@@ -328,6 +330,48 @@ TEST(Generators, ASecondRunReplacesTheFilesAndKeepsTheWorkspace) {
   EXPECT_EQ(readFile(dir.path + "/.gitignore"), "mine\n");
   EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), "{}");
   EXPECT_EQ(second.out.substr(second.out.size() - kSmallDone.size()), kSmallDone);
+}
+
+std::string golden(const std::string& name) { return readFile(std::string(TEST_SOURCE_DIR) + "/unit/golden/" + name); }
+
+// A run without arguments writes the backend's and the container's texts as
+// they stand: each file as its golden rendering for shop-app at the default
+// ports, the medium image's CMD in shell form (the shell waits for the
+// backend), and no backend with a signal handler of its own.
+TEST(Generators, ARunWithoutArgumentsWritesTheBackendAndContainerTextsAsTheyStand) {
+  struct Case {
+    char option;
+    std::string server;
+    std::string index;
+    std::string dockerfile;
+    std::string compose;
+    std::string command;  // the Dockerfile's last line
+  };
+  const std::string mediumCommand = "\tCMD sh -c \"nginx -g 'daemon off;' & node backend/dist/index.js\"";
+  const std::string smallCommand = "\tCMD [\"node\", \"dist/index.js\"]";
+  const std::vector<Case> cases = {
+      {'a', "express", "SmallWebProjectExpressIndexTemplate", "SmallWebProjectDockerfileTemplate",
+       "DockerComposeTemplate", smallCommand},
+      {'a', "fastify", "SmallWebProjectFastifyIndexTemplate", "SmallWebProjectDockerfileTemplate",
+       "DockerComposeTemplate", smallCommand},
+      {'b', "express", "MediumProjectExpressIndexTemplate", "MediumProjectDockerfileTemplate",
+       "MediumProjectDockerComposeTemplate", mediumCommand},
+      {'b', "fastify", "MediumProjectFastifyIndexTemplate", "MediumProjectDockerfileTemplate",
+       "MediumProjectDockerComposeTemplate", mediumCommand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.option) + " " + c.server);
+    TempDir dir;
+    ASSERT_EQ(run(dir.path, answers(c.option, c.server)).exitStatus, 0);
+    const std::string index = readFile(dir.path + "/backend/src/index.ts");
+    const std::string dockerfile = readFile(dir.path + "/Dockerfile");
+    EXPECT_EQ(index, golden(c.index));
+    EXPECT_EQ(dockerfile, golden(c.dockerfile));
+    EXPECT_EQ(readFile(dir.path + "/docker-compose.yml"), golden(c.compose));
+    EXPECT_EQ(readFile(dir.path + "/backend/tsconfig.json"), golden("BackendTsConfigTemplate"));
+    EXPECT_EQ(dockerfile.substr(dockerfile.rfind('\n') + 1), c.command);
+    EXPECT_EQ(index.find("process.on("), std::string::npos) << index;
+  }
 }
 
 TEST(Generators, ContainerFilesDoNotDependOnTheServer) {

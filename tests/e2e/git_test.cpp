@@ -99,72 +99,79 @@ TEST(Git, AFinishedProjectIsCommittedAfterEverythingElseThenTheNextStepsFollow) 
   EXPECT_EQ(gitCommands(dir.path), wanted);
 }
 
+// Every outcome but the commit and a work tree around the folder is a failed
+// step of the run: it ends with the account of it and status 3, and with
+// --strict it stops there, one line naming the step, no next steps.
 TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
   struct Case {
     const char* name;
     std::map<std::string, std::string> env;
     Commands commands;
     std::string line;
-    int strictStatus;
-    std::string stoppedAt;  // with --strict and status 3, what the last line names
+    std::string failedStep;  // a part of the failed step as the account names it; "" where none failed
+    std::string reason;      // what went wrong, after it
   };
   const std::string noIdentity =
-      "Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: Git kennt deinen Namen und deine "
-      "E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git config --global "
-      "user.email \"du@example.com\", dann committen mit git commit -m \"" +
-      kMessage + "\"\n";
+      "Git kennt deinen Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein "
+      "Name\" und git config --global user.email \"du@example.com\", dann committen mit git commit -m \"" +
+      kMessage + "\"";
+  const std::string noGit = "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.";
   const std::vector<Case> cases = {
       {"no identity",
        withGit(kNoAuthor),
        {kAsked[0], kAsked[1], kInit, kAdd, kWho[0]},
-       noIdentity,
-       3,
-       "„Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit“"},
-      {"git missing",
-       {},
-       {},
-       "Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.\n",
-       3,
-       "„Kein Git-Repository angelegt“"},
+       "Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: " + noIdentity + "\n",
+       "„Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit“",
+       noIdentity},
+      {"git missing", {}, {}, "Kein Git-Repository angelegt: " + noGit + "\n", "„Kein Git-Repository angelegt“", noGit},
       {"inside a work tree", withGit(""), kAsked,
        "Kein neues Git-Repository: der Projektordner liegt schon in einem Git-Arbeitsbaum, dort wird nichts "
        "hinzugefügt oder committet.\n",
-       0, ""},
+       "", ""},
       {"git init fails",
        withGit(kOwnFolder + "[ \"$1\" = init ] && exit 1;"),
        {kAsked[0], kAsked[1], kInit},
        "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       3,
-       ": git init -q“ ist fehlgeschlagen"},
+       ": git init -q“",
+       "exit status 1"},
       {"git commit fails",
        withGit(kOwnFolder + "[ \"$1\" = commit ] && exit 1;"),
        {kAsked[0], kAsked[1], kInit, kAdd, kWho[0], kWho[1], kCommit},
        "Fehler beim Ausführen des Befehls git: exit status 1\n",
-       3,
-       ": git commit -q -m '" + kMessage + "'“ ist fehlgeschlagen"},
+       ": git commit -q -m '" + kMessage + "'“",
+       "exit status 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool failed = !c.failedStep.empty();
     for (bool strict : {false, true}) {
       TempDir dir;
       Args args = kSmall;
       if (strict) args.emplace_back("--strict");
       const RunResult result = run(dir.path, "", {.env = c.env, .args = args});
-      EXPECT_EQ(result.exitStatus, strict ? c.strictStatus : 0) << "strict " << strict;
+      EXPECT_EQ(result.exitStatus, failed ? 3 : 0) << "strict " << strict;
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(gitCommands(dir.path), c.commands);
-      if (!strict || c.strictStatus == 0) {
-        EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, c.line, kSmallNextSteps));
+      const std::vector<std::string> account = failedSteps(result.out);
+      ASSERT_EQ(account.size(), failed ? 1U : 0U) << result.out;
+      if (failed) {
+        EXPECT_NE(account[0].find(c.failedStep + ": " + c.reason), std::string::npos) << account[0];
+        EXPECT_TRUE(account[0].ends_with(c.reason)) << account[0];
+      }
+      if (!strict || !failed) {
+        EXPECT_EQ(beforeNextSteps(result.out), concat(kSmallStart, kSmallDone, c.line));
+        EXPECT_NE(result.out.find(kSmallNextSteps), std::string::npos) << result.out;
         continue;
       }
       // --strict stops there: one line names the step, no next steps follow.
       const std::string said = concat(kSmallStart, kSmallDone, c.line);
-      const std::string last = result.out.substr(std::min(said.size(), result.out.size()));
+      const std::string last = beforeNextSteps(result.out).substr(std::min(said.size(), result.out.size()));
       EXPECT_EQ(result.out.substr(0, said.size()), said);
-      EXPECT_NE(last.find(c.stoppedAt), std::string::npos) << last;
+      EXPECT_NE(last.find(c.failedStep), std::string::npos) << last;
       const std::string tail = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
       EXPECT_TRUE(last.ends_with(tail)) << last;
       EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
+      EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos);
     }
   }
 }
@@ -172,7 +179,6 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
 TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   TempDir dir;
   auto env = withGit(R"(printf 'in\t%s\n' "${PWD##*/}" >>"$STANDIN_LOG";)" + kOwnFolder);
-  env["STANDIN_SCRIPT_npx"] = "/bin/mkdir MyReactNativeApp";
   const RunResult result = run(dir.path, "", {.env = env, .args = {"--kind", "c", "--name", "app", "--git"}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
@@ -207,14 +213,21 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   EXPECT_EQ(loggedCommands(without.path),
             (Commands{{"npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
 
-  // An app that the tool did not make gets no repository.
+  // An app that the tool did not make gets no repository, and neither of
+  // the next steps, which need it; the account names both failures.
   TempDir failed;
   auto failing = withGit(kOwnFolder);
   failing["STANDIN_EXIT_npx"] = "1";
+  failing["STANDIN_NO_APP"] = "1";
   const RunResult noApp = run(failed.path, "", {.env = failing, .args = {"--kind", "c", "--name", "app", "--git"}});
-  EXPECT_EQ(noApp.exitStatus, 0);
+  EXPECT_EQ(noApp.exitStatus, 3);
   EXPECT_EQ(beforeNextSteps(noApp.out), kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
                                             "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
+  EXPECT_EQ(noApp.out.find(kNextStepsHeading), std::string::npos) << noApp.out;
+  EXPECT_EQ(failedSteps(noApp.out),
+            (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli init MyReactNativeApp --version "
+                                      "0.87.1 --skip-git-init“: exit status 1",
+                                      "„Kein Git-Repository angelegt“: MyReactNativeApp ist nicht da."}));
   EXPECT_EQ(gitCommands(failed.path), (Commands{{"git", "--version"}}));
 }
 

@@ -30,18 +30,44 @@ std::string answers(char option, const std::string& server) {
   return input;
 }
 
-std::string beforeNextSteps(const std::string& out) {
-  const std::size_t at = out.find(kNextStepsHeading);
-  if (at == std::string::npos) return out;
-  // Nothing but indented lines may follow the heading.
-  std::size_t line = at + kNextStepsHeading.size();
+namespace {
+
+// The indented lines of the block from `from` to the end of `out`, each
+// without its indent; `what` names the block in a complaint.
+std::vector<std::string> indentedToTheEnd(const std::string& out, std::size_t from, const std::string& what) {
+  std::vector<std::string> lines;
+  std::size_t line = from;
   while (line < out.size()) {
-    if (out.compare(line, 2, "  ") != 0) throw std::runtime_error("the block of next steps is not the end: " + out);
-    line = out.find('\n', line);
-    if (line == std::string::npos) throw std::runtime_error("the block of next steps ends without a line end");
-    ++line;
+    if (out.compare(line, 2, "  ") != 0) throw std::runtime_error(concat(what, " is not the end: ", out));
+    const std::size_t end = out.find('\n', line);
+    if (end == std::string::npos) throw std::runtime_error(concat(what, " ends without a line end"));
+    lines.push_back(out.substr(line + 2, end - line - 2));
+    line = end + 1;
   }
-  return out.substr(0, at);
+  return lines;
+}
+
+// Where the account of failed steps begins, or the end of `out`.
+std::size_t accountAt(const std::string& out) {
+  const std::size_t at = out.rfind(kFailedHeading);
+  return at == std::string::npos ? out.size() : at;
+}
+
+}  // namespace
+
+std::vector<std::string> failedSteps(const std::string& out) {
+  const std::size_t at = accountAt(out);
+  if (at == out.size()) return {};
+  return indentedToTheEnd(out, at + kFailedHeading.size(), "the account of failed steps");
+}
+
+std::string beforeNextSteps(const std::string& out) {
+  std::string beforeAccount = out.substr(0, accountAt(out));
+  const std::size_t at = beforeAccount.find(kNextStepsHeading);
+  if (at == std::string::npos) return beforeAccount;
+  // Nothing but indented lines may follow the heading.
+  indentedToTheEnd(beforeAccount, at + kNextStepsHeading.size(), "the block of next steps");
+  return beforeAccount.substr(0, at);
 }
 
 TempDir::TempDir() : path(root.path + "/project") { std::filesystem::create_directory(path); }

@@ -140,8 +140,16 @@ inline const std::string kReactNativeStart = "Initialisiere ein neues React Nati
 /// heading and the indented commands.
 inline const std::string kNextStepsHeading = "\nNächste Schritte im Projektordner:\n";
 
-/// `out` up to the block of next steps, which must be its end; all of it
-/// when there is no such block.
+/// What a run with answer options ends with where a step failed: an empty
+/// line, this heading and each failed step, indented, after the next steps.
+inline const std::string kFailedHeading = "\nFehlgeschlagene Schritte:\n";
+
+/// The lines of that account, each without its indent, which must be the
+/// end of `out`; none when there is no account.
+std::vector<std::string> failedSteps(const std::string& out);
+
+/// `out` up to the block of next steps, which must be its end but for the
+/// account of failed steps; all of it when there is no such block.
 std::string beforeNextSteps(const std::string& out);
 
 /// The heading above the files that a run would replace.

@@ -55,7 +55,7 @@ std::string exposedPort(const std::string& dir) {
 const std::string kKindAccepted =
     "erlaubt sind a (kleines Webprojekt), b (mittleres Projekt) oder c (React Native Projekt).\n";
 const std::string kNameAccepted =
-    "erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche.\n";
+    "erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, für a und b nicht nur Bindestriche.\n";
 const std::string kServerAccepted = "erlaubt sind express oder fastify.\n";
 std::string portsAccepted(int defaultPort) {
   return "erlaubt sind die Ports 1 bis 65535, leer für den Standard " + std::to_string(defaultPort) + ".\n";
@@ -99,6 +99,7 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
   const std::string noPorts = "ein React Native Projekt fragt keine Ports.\n";
   const std::string noNginx = "nur ein mittleres Projekt hat nginx.\n";
   const std::string noFrontend = "nur ein mittleres Projekt hat ein Frontend.\n";
+  const std::string noName = "ein Name nur aus Bindestrichen ergibt keinen Ordner- und Dienstnamen.\n";
   const std::string yesKind = "projektstart: --yes braucht --kind: die Projektart hat keinen Standardwert.\n";
   const std::string yesName = "projektstart: --yes braucht --name: der Projektname hat keinen Standardwert.\n";
   const std::string yesServer = "projektstart: --yes braucht --server: der Server hat keinen Standardwert.\n";
@@ -112,7 +113,6 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
       {{"--name= shop"}, "", "", "projektstart: --name \" shop\"" + nameRejected},
       {{"--name", "shop_app"}, "", "", "projektstart: --name \"shop_app\"" + nameRejected},
       {{"--name", "shop.app"}, "", "", "projektstart: --name \"shop.app\"" + nameRejected},
-      {{"--name=---"}, "", "", "projektstart: --name \"---\"" + nameRejected},
       {{"--name", ""}, "", "", "projektstart: --name \"\"" + nameRejected},
       {{"--name", "ä"}, "", "", "projektstart: --name \"ä\"" + nameRejected},
       // a control character is shown escaped, so the message stays one line
@@ -169,6 +169,10 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
        "",
        "projektstart: --nginx-port passt nicht zur Projektart a: " + noNginx +
            "projektstart: --frontend-port passt nicht zur Projektart a: " + noFrontend},
+      // a name of hyphens only, which gives the web kinds' files no name
+      {{"--kind", "a", "--name=---"}, "", "", "projektstart: --name \"---\" passt nicht zur Projektart a: " + noName},
+      {{"--name", "-", "--kind", "b"}, "", "", "projektstart: --name \"-\" passt nicht zur Projektart b: " + noName},
+      {{"--name", "--"}, "b\n", kMenu, "projektstart: --name \"--\" passt nicht zur Projektart b: " + noName},
       // ... also when the kind is chosen in the menu: the stop follows it
       {{"--nginx-port", "80"},
        "a\nshop\n",

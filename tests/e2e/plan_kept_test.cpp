@@ -1,6 +1,7 @@
 // What a run does is what its plan said, while the folder changes under it:
 // a file that appears, changes or goes while npm runs is left as it is and
-// the run says so, where an answer option or --yes drove it; a run without
+// the run says so, and counts it as a failed step, where an answer option or
+// --yes drove it; a run without
 // arguments replaces as it always did and says nothing new. A second run in
 // the same folder stops before it asks, runs or writes anything. A .vscode
 // that is a file is shown in the plan as what it is.
@@ -81,9 +82,16 @@ TEST(PlannedFiles, WhatChangedSinceThePlanStaysAsItIsAndTheRunSaysSo) {
       writeFile(dir.path + "/" + file, "the user's own\n");
     }
     RunResult result = run(dir.path, "", {.env = whileInstalling(c.script), .args = kSmall});
-    EXPECT_EQ(result.exitStatus, 0);
+    // A step not taken is a failed one: no success message, the account of
+    // it at the end, status 3.
+    EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(beforeNextSteps(result.out), support::concat(kSmallStart, c.line, kSmallDone));
+    EXPECT_EQ(beforeNextSteps(result.out), support::concat(kSmallStart, c.line));
+    const std::vector<std::string> account = failedSteps(result.out);
+    ASSERT_EQ(account.size(), 1U) << result.out;
+    const std::string why = c.line.substr(c.line.find(": ") + 2, c.line.size() - c.line.find(": ") - 4);
+    EXPECT_TRUE(account[0].ends_with("“: " + why)) << account[0];
+    EXPECT_NE(account[0].find(c.path), std::string::npos) << account[0];
     EXPECT_EQ(exists(dir.path + "/" + c.path) ? readFile(dir.path + "/" + c.path) : "", c.holds);
     // The other files are written as planned.
     EXPECT_TRUE(exists(dir.path + "/.vscode/tasks.json"));
@@ -248,15 +256,22 @@ TEST(PlannedFiles, AVscodeThatIsAFileIsShownAsWhatItIs) {
   EXPECT_EQ(plan.out.find("bleibt, weil vorhanden"), std::string::npos) << plan.out;
   EXPECT_EQ(plan.out.find("Schon vorhanden"), std::string::npos) << plan.out;
 
-  // The run with options says so; one without arguments is silent, as ever.
+  // The run with options says so, and counts the three steps as failed;
+  // one without arguments is silent, as ever.
   RunResult guarded = run(dir.path, "", {.args = args});
-  EXPECT_EQ(guarded.exitStatus, 0);
+  EXPECT_EQ(guarded.exitStatus, 3);
   EXPECT_EQ(beforeNextSteps(guarded.out),
             kSmallStart +
                 "Nicht angelegt: .vscode ist eine Datei.\n"
                 "Nicht geschrieben: .vscode/tasks.json lässt sich nicht abfragen: Not a directory.\n"
-                "Nicht geschrieben: .vscode/launch.json lässt sich nicht abfragen: Not a directory.\n" +
-                kSmallDone);
+                "Nicht geschrieben: .vscode/launch.json lässt sich nicht abfragen: Not a directory.\n");
+  EXPECT_EQ(
+      failedSteps(guarded.out),
+      (std::vector<std::string>{"„Ordner nicht angelegt: .vscode (dort ist eine Datei)“: .vscode ist eine Datei",
+                                "„Datei nicht geschrieben: .vscode/tasks.json (Abfrage scheitert: Not a directory)“: "
+                                ".vscode/tasks.json lässt sich nicht abfragen: Not a directory",
+                                "„Datei nicht geschrieben: .vscode/launch.json (Abfrage scheitert: Not a directory)“: "
+                                ".vscode/launch.json lässt sich nicht abfragen: Not a directory"}));
   TempDir plain;
   writeFile(plain.path + "/.vscode", "mine\n");
   RunResult quiet = run(plain.path, answers('a'));

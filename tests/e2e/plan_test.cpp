@@ -254,9 +254,10 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       }
       EXPECT_EQ(keysOf(filesBefore).size(), changed.size() + same.size()) << "the run removed a file";
       // What a tool lays down in its own folder besides what the plan names
-      // there is the tool's (create-vite's manifest and .gitignore).
+      // there is the tool's (create-vite's manifest and .gitignore, the
+      // React Native app).
       std::erase_if(made, [&](const std::string& path) {
-        return path.rfind("frontend/", 0) == 0 &&
+        return (path.rfind("frontend/", 0) == 0 || path.rfind("MyReactNativeApp/", 0) == 0) &&
                std::none_of(plan.files.begin(), plan.files.end(),
                             [&](const auto& files) { return files.second.count(path) != 0; });
       });
@@ -303,22 +304,25 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
-  EXPECT_NE(dry.out.find("  Befehl in . (nur wenn create-react-app die App gemacht hat und frontend/.git vorher "
-                         "fehlte): rm -rf ./frontend/.git\n"),
+  EXPECT_NE(dry.out.find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
             std::string::npos)
       << dry.out;
   for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
     EXPECT_NE(dry.out.find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << dry.out;
   }
-  // Those steps of the real run follow only where the app is there.
+  // The set-up files of the real run follow only where the app is there.
   TempDir gone;
   RunResult real = run(gone.path, "",
                        {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
                         .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
-  EXPECT_EQ(real.exitStatus, 2) << "the manifest edit stops the run";
+  EXPECT_EQ(real.exitStatus, 3) << "the manifest edits are not taken, and the run says so";
+  EXPECT_NE(real.out.find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos) << real.out;
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));
-  for (const auto& command : loggedCommands(gone.path)) EXPECT_NE(command.front(), "rm");
+  // The repository's removal waits for nothing the tool does.
+  const auto commands = loggedCommands(gone.path);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), std::vector<std::string>{"rm", "-rf", "./frontend/.git"}),
+            commands.end());
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // written, a file planted since the plan, a path whose status cannot be
 // queried. One line names the step; nothing further runs, is written or
 // said, the success message included; the status is 3. Without --strict the
-// same runs go on to their end. A run that --strict stopped shows no next
-// steps.
+// same runs with answer options go on to their end, say no success message
+// either and end with 3 too. A run that --strict stopped shows no next
+// steps; either ends with the account of its failed steps.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -38,7 +39,6 @@ struct Case {
   std::string strictTail;                // what the strict run says after its start message
   std::vector<std::string> commandsRun;  // the programs the stand-ins logged, in order
   std::vector<std::string> notThere;     // what the strict run does not write
-  int plainStatus;                       // the same run without --strict
 };
 
 TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
@@ -54,8 +54,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        "„Befehl in backend: npm init -y“ ist fehlgeschlagen" +
            kNothingMore,
        {"npm"},
-       {"Dockerfile", "backend/tsconfig.json", ".gitignore"},
-       0},
+       {"Dockerfile", "backend/tsconfig.json", ".gitignore"}},
       {"the last install fails",
        small,
        {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) exit 7;; esac"}},
@@ -64,8 +63,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        "„Befehl in .: " +
            kDevTools + "“ ist fehlgeschlagen" + kNothingMore,
        {"npm", "npm", "npm"},
-       {"backend/tsconfig.json", "Dockerfile", ".gitignore"},
-       0},
+       {"backend/tsconfig.json", "Dockerfile", ".gitignore"}},
       {"a file cannot be written",
        small,
        {},
@@ -74,8 +72,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        "„Datei neu: .gitignore“ ist fehlgeschlagen" +
            kNothingMore,
        {"npm", "npm", "npm"},
-       {".dockerignore", ".vscode/tasks.json"},
-       0},
+       {".dockerignore", ".vscode/tasks.json"}},
       {"a file planted since the plan",
        small,
        {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) echo planted > Dockerfile;; esac"}},
@@ -84,17 +81,15 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        "ist" +
            kNothingMore,
        {"npm", "npm", "npm"},
-       {"docker-compose.yml", ".gitignore"},
-       0},
+       {"docker-compose.yml", ".gitignore"}},
       {"a .vscode that is a file",
        small,
        {},
        [](const std::string& dir) { writeFile(dir + "/.vscode", "mine\n"); },
        "„Ordner nicht angelegt: .vscode (dort ist eine Datei)“: .vscode ist eine Datei" + kNothingMore,
        {"npm", "npm", "npm"},
-       {".gitignore", ".dockerignore"},
-       0},
-      // Without --strict this one ends in a fatal failure at the manifest.
+       {".gitignore", ".dockerignore"}},
+      // Without --strict the manifest edits that follow are not taken.
       {"create-react-app cannot run",
        medium,
        {{"STANDIN_EXIT_npx", "1"}, {"STANDIN_NO_APP", "1"}},
@@ -104,8 +99,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        "fehlgeschlagen" +
            kNothingMore,
        {"npx"},
-       {"backend", "Dockerfile"},
-       2},
+       {"backend", "Dockerfile"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,7 +111,10 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
     EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(result.err, "");
     const std::string start = c.args[1] == "a" ? kSmallStart : kMediumStart;
-    EXPECT_EQ(withRoot(result.out, dir.path), start + c.strictTail);
+    EXPECT_EQ(withRoot(beforeNextSteps(result.out), dir.path), start + c.strictTail);
+    EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos) << result.out;
+    const std::vector<std::string> stoppedAt = failedSteps(result.out);
+    ASSERT_EQ(stoppedAt.size(), 1U) << result.out;
     std::vector<std::string> programs;
     for (const auto& command : loggedCommands(dir.path)) programs.push_back(command.front());
     EXPECT_EQ(programs, c.commandsRun);
@@ -126,12 +123,13 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
     TempDir plainDir;
     c.before(plainDir.path);
     RunResult plain = run(plainDir.path, "", {.env = c.env, .args = c.args});
-    EXPECT_EQ(plain.exitStatus, c.plainStatus) << plain.out << plain.err;
-    if (c.plainStatus == 0) {
-      const std::string done = beforeNextSteps(plain.out);
-      EXPECT_EQ(done.substr(done.size() - kSmallDone.size()), kSmallDone);
-      EXPECT_NE(done, plain.out) << "the next steps follow";
-    }
+    EXPECT_EQ(plain.exitStatus, 3) << plain.out << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out.find("erfolgreich initialisiert"), std::string::npos) << plain.out;
+    const std::vector<std::string> failed = failedSteps(plain.out);
+    ASSERT_FALSE(failed.empty()) << plain.out;
+    EXPECT_EQ(withRoot(failed.front(), plainDir.path), withRoot(stoppedAt.front(), dir.path))
+        << "the first failure is the one --strict stops at";
   }
 }
 
@@ -143,12 +141,12 @@ TEST(Strict, StopsAtTheFirstFailureWithPipedAnswers) {
   EXPECT_EQ(result.exitStatus, 3);
   const std::string tail =
       "Fehler beim Ausführen des Befehls rm: exit status 1\n"
-      "„Befehl in . (nur wenn create-react-app die App gemacht hat und frontend/.git vorher fehlte): "
-      "rm -rf ./frontend/.git“ ist fehlgeschlagen" +
+      "„Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git“ ist fehlgeschlagen" +
       kNothingMore;
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
   EXPECT_EQ(loggedCommands(dir.path).size(), 2u) << "create-react-app and rm, nothing after";
+  EXPECT_TRUE(failedSteps(result.out).empty()) << "the account is for runs with answer options";
 }
 
 TEST(Strict, ARunWithoutFailureEndsAsAlways) {

@@ -635,12 +635,13 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
   EXPECT_EQ(readFile(dir.path + "/.projektstart.json"), state);
   // A run that --strict stopped at a failed command writes nothing after it,
   // the state included; without --strict the run goes on and leaves it.
+  // Either ends with status 3.
   for (bool strict : {true, false}) {
     TempDir failing;
     Args args = kSmall;
     if (strict) args.emplace_back("--strict");
     const RunResult ended = run(failing.path, "", {.env = {{"STANDIN_EXIT_npm", "1"}}, .args = args});
-    EXPECT_EQ(ended.exitStatus, strict ? 3 : 0) << ended.out;
+    EXPECT_EQ(ended.exitStatus, 3) << ended.out;
     EXPECT_EQ(exists(failing.path + "/.projektstart.json"), !strict) << ended.out;
   }
   // A React Native project holds no file of the program's own.

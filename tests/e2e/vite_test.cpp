@@ -197,7 +197,8 @@ TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
 
 // In a frontend folder that holds files, create-vite makes nothing, says
 // so and ends with status 0: the run installs nothing there and keeps its
-// files; the guard names the folder, and --strict counts it as failed.
+// files; the guard names the folder, and the run counts the step as failed
+// (status 3, its account at the end), with --strict stopping there.
 TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
   TempDir dir;
   std::filesystem::create_directories(dir.path + "/frontend");
@@ -215,17 +216,19 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
     args.emplace_back("--overwrite");
     if (strict) args.emplace_back("--strict");
     RunResult result = run(dir.path, "", {.args = args});
-    EXPECT_EQ(result.exitStatus, strict ? 3 : 0) << result.err;
+    EXPECT_EQ(result.exitStatus, 3) << result.err;
     EXPECT_NE(result.out.find("Operation cancelled\n"), std::string::npos);
     EXPECT_NE(result.out.find("Fehler beim Anlegen des Frontends: frontend war nicht leer, create-vite hat nichts "
                               "angelegt\n"),
               std::string::npos)
         << result.out;
+    EXPECT_EQ(result.out.find(kMediumDone), std::string::npos) << result.out;
+    EXPECT_EQ(failedSteps(result.out),
+              std::vector<std::string>{
+                  "„Fehler beim Anlegen des Frontends“: frontend war nicht leer, create-vite hat nichts angelegt"});
     // --strict stops at that failure; without it the run goes on to its end.
-    if (strict) {
-      EXPECT_EQ(result.out.find(kMediumDone), std::string::npos) << result.out;
-    } else {
-      expectDoneWithNextSteps(result.out);
+    EXPECT_EQ(result.out.find(kNextStepsHeading) == std::string::npos, strict) << result.out;
+    if (!strict) {
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
     }
     for (const auto& command : loggedCommands(dir.path)) {
@@ -248,20 +251,52 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
   EXPECT_TRUE(std::filesystem::is_directory(repository.path + "/frontend/.git"));
 }
 
-// create-vite's app missing after its command (it failed): nothing waits
-// for it, and the run goes on to its end.
+// create-vite's app missing after its command, which failed or ended well
+// without making it: nothing waits for it, the run goes on to its end and
+// counts the step as failed, and no next step goes into the missing
+// frontend.
 TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
-  TempDir dir;
-  RunResult result =
-      run(dir.path, "", {.env = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npm", "1"}}, .args = viteOptions("fastify")});
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out.rfind(kMediumStart, 0), 0u) << result.out;
-  EXPECT_NE(result.out.find("Fehler beim Ausführen des Befehls npm: exit status 1\n"), std::string::npos);
-  expectDoneWithNextSteps(result.out);
-  EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateVite, kBackendInit, kFastifyInstall, kDevTools}));
-  EXPECT_FALSE(exists(dir.path + "/frontend"));
-  EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
+  const std::string createVite = "„Befehl in .: npm create vite@9 frontend -- --template react-ts --no-interactive“: ";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string said;    // the line that tells of it
+    std::string failed;  // the account's line
+  };
+  const std::vector<Case> cases = {
+      {"create-vite fails",
+       {{"STANDIN_NO_APP", "1"}, {"STANDIN_SCRIPT_npm", "[ \"$1\" = create ] && exit 1"}},
+       "Fehler beim Ausführen des Befehls npm: exit status 1\n",
+       createVite + "exit status 1"},
+      {"create-vite ends well and makes nothing",
+       {{"STANDIN_NO_APP", "1"}},
+       "Fehler beim Ausführen des Befehls npm: frontend/package.json wurde nicht angelegt\n",
+       createVite + "frontend/package.json wurde nicht angelegt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool strict : {false, true}) {
+      TempDir dir;
+      Args args = viteOptions("fastify");
+      if (strict) args.emplace_back("--strict");
+      RunResult result = run(dir.path, "", {.env = c.env, .args = args});
+      EXPECT_EQ(result.exitStatus, 3);
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.out.rfind(kMediumStart + c.said, 0), 0u) << result.out;
+      EXPECT_EQ(result.out.find(kMediumDone), std::string::npos) << result.out;
+      EXPECT_EQ(failedSteps(result.out), std::vector<std::string>{c.failed});
+      EXPECT_EQ(result.out.find("(cd frontend"), std::string::npos) << result.out;
+      EXPECT_FALSE(exists(dir.path + "/frontend"));
+      if (strict) {
+        EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateVite}));
+        EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos) << result.out;
+        continue;
+      }
+      EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateVite, kBackendInit, kFastifyInstall, kDevTools}));
+      EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
+      EXPECT_NE(result.out.find("  (cd backend && npx nodemon src/index.ts)"), std::string::npos) << result.out;
+    }
+  }
 }
 
 // --frontend cra is create-react-app's frontend, the run without the option:

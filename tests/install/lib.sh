@@ -54,7 +54,8 @@ check_same() {
 # empty folder with only the stand-ins on PATH, is given a wrong menu answer,
 # option c, a wrong name and a good one. It must ask and answer exactly as
 # below, run the React Native command once with its exact words, write
-# nothing itself and end with status 0.
+# nothing itself (beside the app's folder, which the stand-in lays down as
+# the tool would) and end with status 0.
 run_react_native_dialogue() {
   program=$1
   [ -x "$program" ] || fail "$program is not an executable file"
@@ -91,7 +92,7 @@ Wähle eine Option (a/b/c): '
   check_same "command log" "$scratch/expected-log" "$scratch/commands.log"
 
   left=$(ls -A "$scratch/project")
-  [ -z "$left" ] || fail "the program wrote into the project folder: $left"
+  [ "$left" = MyReactNativeApp ] || fail "the program wrote into the project folder: $left"
 }
 
 # check_man_page FILE EXIT_HEADING: present, formatted by groff without a

@@ -40,6 +40,7 @@ class RecordingSteps final : public Steps {
   std::function<void(const Command&)> whenRun;
 
   void announce(std::string_view message) override { note("announce", std::string(message)); }
+  void announceDone(std::string_view message) override { note("announceDone", std::string(message)); }
 
   bool runCommand(const Command& command, const Condition& when) override {
     std::string words = command.Directory.empty() ? "in .:" : "in " + shown(command.Directory) + ":";
@@ -47,6 +48,7 @@ class RecordingSteps final : public Steps {
     words += command.Program;
     for (const std::string& argument : command.Arguments) words += " " + argument;
     if (!command.ToolFolder.empty()) words += " [lays down " + shown(command.ToolFolder) + "]";
+    if (!command.Makes.empty()) words += " [makes " + shown(command.Makes) + "]";
     note("runCommand", words, when);
     if (whenRun) whenRun(command);
     return !failingPrograms.contains(command.Program);

@@ -4,7 +4,9 @@
 # bench/run): it appends one line to the file $STANDIN_LOG, its name and its
 # arguments separated by tabs. npx, asked for create-react-app, lays down what
 # the tool would: frontend/package.json with a "scripts" object, frontend/.git
-# and frontend/src, unless STANDIN_NO_APP is set; npm, asked to create a vite
+# and frontend/src, unless STANDIN_NO_APP is set; asked for the React Native
+# tool's init of an app, it lays down the app's folder with its package.json,
+# unless STANDIN_NO_APP is set; npm, asked to create a vite
 # app, lays down what create-vite would (frontend/package.json without a
 # "start" script, its own frontend/vite.config.ts and frontend/.gitignore)
 # where frontend is missing or holds nothing but .git, and otherwise says
@@ -22,6 +24,10 @@ status=0
   for word in "$@"; do printf '\t%s' "$word"; done
   printf '\n'
 } >>"$STANDIN_LOG"
+if [ "$name" = npx ] && [ "${1:-}" = @react-native-community/cli ] && [ "${2:-}" = init ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+  /bin/mkdir -p "$3"
+  printf '{"name":"%s","version":"0.0.1","private":true,"scripts":{"start":"react-native start"}}\n' "$3" >"$3/package.json"
+fi
 if [ "$name" = npx ] && [ "${1:-}" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p frontend/.git frontend/src
   printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' >frontend/package.json

@@ -74,8 +74,11 @@ TEST(DialogueRun, EachOptionAsksItsQuestionsAndLeavesTheOtherPortsAtZero) {
       {"c\nshop-app\n", choiceOf("c", "shop-app", "", 0, 0, 0)},
       // Lines after the last question stay unread.
       {"c\nshop-app\nexpress\n8800\n", choiceOf("c", "shop-app", "", 0, 0, 0)},
-      // A name of hyphens only is asked again.
+      // A name of hyphens only is asked again for a web project; the React
+      // Native app, which never uses the name, takes it.
       {"A\n---\nx-\nExpress\n", choiceOf("a", "x", "express", 8800, 0, 0)},
+      {"b\n-\nx\nfastify\n\n\n\n", choiceOf("b", "x", "fastify", 8800, 80, 3000)},
+      {"c\n---\n", choiceOf("c", "", "", 0, 0, 0)},
       // Ports outside the range fail the probe and may be kept.
       {"b\nshop\nexpress\n-5\nj\n70000\nj\n\n", choiceOf("b", "shop", "express", -5, 70000, 3000)},
   };

@@ -52,8 +52,8 @@ TEST(DiffLines, TextsBeyondTheEditDistanceShareOnlyTheirCommonStartAndEnd) {
   std::string a = "start\n";
   std::string b = "start\n";
   for (std::size_t i = 0; i < kMaxEditDistance; ++i) {
-    a += "a" + std::to_string(i) + "\n";
-    b += "b" + std::to_string(i) + "\n";
+    a.append("a").append(std::to_string(i)).append("\n");
+    b.append("b").append(std::to_string(i)).append("\n");
   }
   a += "shared\nend\n";
   b += "shared\nend\n";

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "planner.h"
@@ -35,13 +36,15 @@ struct Taken {
 
 // Plans `steps`, lets `meanwhile` change the folder, then does `steps`.
 Taken planThenDo(const std::function<void(Steps&)>& steps, const std::function<void()>& meanwhile, bool keepToPlan,
-                 bool strict = false) {
+                 bool strict = false, bool tellsFailures = false) {
   const std::vector<PlannedStep> plan = planSteps(steps);
   meanwhile();
   ::testing::internal::CaptureStdout();
-  const RunOutcome outcome = doSteps(
-      steps,
-      {.Plan = plan, .Root = fs::current_path().string(), .KeepToPlan = keepToPlan, .StopAtFirstFailure = strict});
+  const RunOutcome outcome = doSteps(steps, {.Plan = plan,
+                                             .Root = fs::current_path().string(),
+                                             .KeepToPlan = keepToPlan,
+                                             .StopAtFirstFailure = strict,
+                                             .TellsFailures = tellsFailures});
   return {::testing::internal::GetCapturedStdout(), outcome};
 }
 
@@ -251,6 +254,60 @@ TEST(Doer, WithStrictStopsAtTheFirstFailure) {
     EXPECT_TRUE(run.outcome.SomethingFailed);
     EXPECT_TRUE(run.outcome.Stopped);
     for (const char* path : {"ran", "later", "replaced", "folder"}) EXPECT_FALSE(exists(path)) << path;
+  }
+}
+
+// A run that tells its failures (one with answer options) counts a tool
+// that ended well without what it makes as failed, and a manifest that is
+// not there as an edit not taken; it leaves out the success message after a
+// failure. Each run gives back its failed steps with what went wrong, in
+// order; one without answer options says and does what it always did.
+TEST(Doer, ARunThatTellsItsFailuresTakesEachOutcomeAtItsWord) {
+  for (bool tells : {true, false}) {
+    SCOPED_TRACE(tells ? "telling its failures" : "as a run without answer options");
+    WorkingFolder folder;
+    std::vector<bool> succeeded;
+    const Taken run = planThenDo(
+        [&](Steps& steps) {
+          succeeded.push_back(steps.runCommand({.Program = "sh", .Arguments = {"-c", "true"}, .Makes = "made"}));
+          succeeded.push_back(
+              steps.runCommand({.Program = "sh", .Arguments = {"-c", "echo > there"}, .Makes = "there"}));
+          succeeded.push_back(steps.runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}}));
+          // Without telling, this one ends the run with a fatal failure.
+          if (tells) steps.editManifest("package.json", {ManifestEntry::Proxy, 8800});
+          steps.reportFailure("Kein Frontend: ", "der Ordner war nicht leer\x1b");
+          steps.announceDone("Fertig.\n");
+        },
+        [] {}, /*keepToPlan=*/tells, /*strict=*/false, tells);
+    std::vector<std::pair<std::string, std::string>> failures;
+    for (const FailedStep& failed : run.outcome.Failures) failures.emplace_back(failed.Step, failed.Reason);
+    // The plan took the same steps first, and answered true.
+    ASSERT_EQ(succeeded.size(), 6U);
+    succeeded.erase(succeeded.begin(), succeeded.begin() + 3);
+    if (tells) {
+      EXPECT_EQ(run.out,
+                "Fehler beim Ausführen des Befehls sh: made wurde nicht angelegt\n"
+                "Fehler beim Ausführen des Befehls sh: exit status 3\n"
+                "Nicht bearbeitet: package.json fehlt.\n"
+                "Kein Frontend: der Ordner war nicht leer\\x1b\n");
+      EXPECT_EQ(succeeded, (std::vector<bool>{false, true, false}));
+      EXPECT_EQ(failures, (std::vector<std::pair<std::string, std::string>>{
+                              {"Befehl in .: sh -c true", "made wurde nicht angelegt"},
+                              {"Befehl in .: sh -c 'exit 3'", "exit status 3"},
+                              {"Datei bearbeitet: package.json (proxy)", "package.json fehlt"},
+                              {"Kein Frontend", "der Ordner war nicht leer\\x1b"}}));
+    } else {
+      EXPECT_EQ(run.out,
+                "Fehler beim Ausführen des Befehls sh: exit status 3\n"
+                "Kein Frontend: der Ordner war nicht leer\\x1b\n"
+                "Fertig.\n");
+      EXPECT_EQ(succeeded, (std::vector<bool>{true, true, false}));
+      EXPECT_EQ(failures, (std::vector<std::pair<std::string, std::string>>{
+                              {"Befehl in .: sh -c 'exit 3'", "exit status 3"},
+                              {"Kein Frontend", "der Ordner war nicht leer\\x1b"}}));
+    }
+    EXPECT_TRUE(run.outcome.SomethingFailed);
+    EXPECT_FALSE(run.outcome.Stopped);
   }
 }
 

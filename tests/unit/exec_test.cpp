@@ -8,9 +8,11 @@
 
 #include <array>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -68,9 +70,10 @@ TEST_F(ExecLookPath, RefusesAMatchInARelativeDirectory) {
   std::string previous = std::filesystem::current_path().string();
   // In c, both an empty entry and "." find c/npm first.
   ASSERT_EQ(::chdir((dir / "c").c_str()), 0);
-  EXPECT_EQ(lookPath("npm", ":" + dir / "b", found), relative);
-  EXPECT_EQ(lookPath("npm", ".:" + dir / "b", found), relative);
-  EXPECT_EQ(lookPath("npm", "/nonexistent::" + dir / "b", found), relative);
+  // (concat: GCC 12 wrongly warns of an overlap in "literal" + a string.)
+  EXPECT_EQ(lookPath("npm", concat(":", dir / "b"), found), relative);
+  EXPECT_EQ(lookPath("npm", concat(".:", dir / "b"), found), relative);
+  EXPECT_EQ(lookPath("npm", concat("/nonexistent::", dir / "b"), found), relative);
   EXPECT_EQ(lookPath("npm", dir / "b" + ":", found), std::nullopt) << "an absolute match earlier wins";
   EXPECT_EQ(found, dir / "b/npm");
   // A relative directory entry.
@@ -115,16 +118,21 @@ TEST(ExecCommand, EachArgumentReachesTheChildAsOneUnchangedWord) {
   EXPECT_EQ(words, "[" + tool + "]\n[a b]\n[\"quoted\"]\n[*]\n[$HOME]\n[]\n[it's]\n");
 }
 
-TEST(ExecCommand, TellsItsCallerWhetherTheCommandSucceeded) {
+// The caller gets the failure's text, as the failure line shows it, or
+// nothing for a command that succeeded.
+TEST(ExecCommand, TellsItsCallerHowTheCommandFailed) {
   ScratchDir dir;
-  for (const auto& [name, script, succeeded] : {std::tuple{"ok", "exit 0", true}, std::tuple{"fails", "exit 3", false},
-                                                std::tuple{"killed", "kill -9 $$", false}}) {
+  for (const auto& [name, script, failure] :
+       {std::tuple{"ok", "exit 0", Failure{}}, std::tuple{"fails", "exit 3", Failure{"exit status 3"}},
+        std::tuple{"killed", "kill -9 $$", Failure{std::string("signal: ") + ::strsignal(SIGKILL)}}}) {
     std::ofstream(dir / name) << "#!/bin/sh\n" << script << "\n";
     ::chmod((dir / name).c_str(), 0755);
     std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", dir.path.c_str(), 1);
-    EXPECT_EQ(execCommand(name, {}), succeeded) << name;
-    EXPECT_FALSE(execCommand("missing", {}));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(execCommand(name, {}), failure) << name;
+    EXPECT_EQ(execCommand("missing", {}), "exec: \"missing\": executable file not found in $PATH");
+    ::testing::internal::GetCapturedStdout();
     ::setenv("PATH", saved.c_str(), 1);
   }
 }
@@ -147,9 +155,9 @@ TEST(ExecCommand, TheChildGetsTheEnvironmentLessTheVariablesNamed) {
   ::setenv("DROP_TOO", "", 1);
   ::setenv("DROPPED", "x", 1);
   constexpr std::array<std::string_view, 2> without = {"DROP", "DROP_TOO"};
-  EXPECT_TRUE(execCommand("tool", {}, "", without));
+  EXPECT_EQ(execCommand("tool", {}, "", without), std::nullopt);
   EXPECT_EQ(askCommand("tool", {}, "", without), std::nullopt);
-  EXPECT_TRUE(execCommand("tool", {}));
+  EXPECT_EQ(execCommand("tool", {}), std::nullopt);
   for (const char* name : {"KEEP", "DROP", "DROP_TOO", "DROPPED"}) ::unsetenv(name);
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(readFile(seen), "k|unset|unset|x\nk|unset|unset|x\nk|d||x\n");
@@ -185,7 +193,7 @@ TEST(ExecCommand, RunsWithAnInheritedIgnoredChildSignal) {
     toolOnPath(dir, "ok", "exit 0");
     toolOnPath(dir, "fails", "exit 3");
     ::dup2(::open("/dev/null", O_WRONLY), 1);  // for the failure line of "fails"
-    const bool asExpected = execCommand("ok", {}) && !execCommand("fails", {});
+    const bool asExpected = !execCommand("ok", {}) && execCommand("fails", {}) == "exit status 3";
     std::_Exit(asExpected ? 7 : 1);
   };
   EXPECT_EXIT(runWithChildSignalIgnored(), ::testing::ExitedWithCode(7), "");

@@ -62,10 +62,17 @@ const Lines kAppSteps = {
 std::string appMade(std::string_view holds) {
   return " (wenn create-react-app die App gemacht hat: " + std::string(holds) + ")";
 }
-// The repository's removal waits for the app and for no repository before.
-std::string appAndRepositoryMade(std::string_view holds) {
-  return " (wenn create-react-app die App gemacht hat und frontend/.git vorher fehlte: " + std::string(holds) + ")";
+// The repository's removal waits for nothing but no repository before.
+std::string noRepositoryBefore(std::string_view holds) {
+  return " (wenn frontend/.git vor dem Lauf fehlte: " + std::string(holds) + ")";
 }
+
+// The frontend tools' commands: each lays down its folder and must make the
+// app's manifest.
+const std::string kCreateReactApp = std::string("runCommand: in .: npx create-react-app frontend --template ") +
+                                    "cra-template-pwa-typescript [lays down frontend] [makes frontend/package.json]";
+const std::string kCreateVite = std::string("runCommand: in .: npm create vite@9 frontend -- --template react-ts ") +
+                                "--no-interactive [lays down frontend] [makes frontend/package.json]";
 
 const std::string kViteLaunch =
     "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMediumVite else Error writing launch.json: ";
@@ -96,12 +103,12 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeFileWhereMissing: .dockerignore from Dockkerignore else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonSmall else Error writing tasks.json: ",
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonSmall else Error writing launch.json: ",
-        "announce: Kleines Webprojekt erfolgreich initialisiert.\n"}},
+        "announceDone: Kleines Webprojekt erfolgreich initialisiert.\n"}},
       {"medium, express",
        [](Steps& steps) { initializeMediumProject(steps, support::sampleConfig("express")); },
        {"announce: Initialisiere ein mittleres Projekt...\n",
-        "runCommand: in .: npx create-react-app frontend --template cra-template-pwa-typescript [lays down frontend]",
-        kAppSteps[0] + appAndRepositoryMade("nein"),
+        kCreateReactApp,
+        kAppSteps[0] + noRepositoryBefore("ja"),
         "runCommand: in .: npm install --prefix frontend react@18 react-dom@18 ...",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y",
@@ -123,15 +130,14 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeFileWhereMissing: .dockerignore from Dockkerignore else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMedium else Error writing tasks.json: ",
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
-        "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+        "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"medium with a Vite frontend, fastify",
        [](Steps& steps) {
          Config config = support::sampleConfig("fastify");
          config.Frontend = "vite";
          initializeMediumProject(steps, config);
        },
-       {"announce: Initialisiere ein mittleres Projekt...\n",
-        "runCommand: in .: npm create vite@9 frontend -- --template react-ts --no-interactive [lays down frontend]",
+       {"announce: Initialisiere ein mittleres Projekt...\n", kCreateVite,
         "runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade("nein"),
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y",
@@ -145,17 +151,17 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
         "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
-        kViteLaunch, "announce: Mittleres Projekt erfolgreich initialisiert.\n"}},
+        kViteLaunch, "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
        [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/false); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 "
-        "[lays down MyReactNativeApp]"}},
+        "[lays down MyReactNativeApp] [makes MyReactNativeApp/package.json]"}},
       {"react native, its repository made by the program",
        [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/true); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 --skip-git-init "
-        "[lays down MyReactNativeApp]"}},
+        "[lays down MyReactNativeApp] [makes MyReactNativeApp/package.json]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -169,10 +175,10 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
   }
 }
 
-// The frontend's repository is dropped, and its set-up files written, only
-// where create-react-app made the app: its command succeeded and the
-// manifest is there. The repository only where there was none before the
-// run, not even a link that leads nowhere.
+// The frontend's set-up files are written only where create-react-app made
+// the app: its command succeeded and the manifest is there. Its repository
+// is dropped wherever there was none before the run, not even a link that
+// leads nowhere, whatever the tool did.
 TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
   enum class Before { Nothing, Repository, DanglingLink };
   struct Case {
@@ -184,8 +190,9 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
   };
   const std::vector<Case> cases = {
       {false, true, Before::Nothing, "ja", "ja"},         // the app made, and its repository
-      {false, false, Before::Nothing, "nein", "nein"},    // no manifest
-      {true, true, Before::Nothing, "nein", "nein"},      // the tool failed
+      {false, false, Before::Nothing, "nein", "ja"},      // no manifest
+      {true, true, Before::Nothing, "nein", "ja"},        // the tool failed
+      {true, false, Before::Nothing, "nein", "ja"},       // ... and made nothing
       {false, true, Before::Repository, "ja", "nein"},    // the user's repository was there
       {false, true, Before::DanglingLink, "ja", "nein"},  // so was a link by that name
   };
@@ -206,7 +213,7 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
     for (const std::string& line : steps.taken) {
       if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
     }
-    Lines expected = {kAppSteps[0] + appAndRepositoryMade(c.removed)};
+    Lines expected = {kAppSteps[0] + noRepositoryBefore(c.removed)};
     for (std::size_t i = 1; i < kAppSteps.size(); ++i) expected.push_back(kAppSteps[i] + appMade(c.holds));
     EXPECT_EQ(conditional, expected);
   }
@@ -254,10 +261,17 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
     config.Frontend = "vite";
     initializeMediumProject(steps, config);
     Lines conditional, reported;
+    bool expectsManifest = false;  // create-vite's command counts as failed without its manifest
     for (const std::string& line : steps.taken) {
       if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
       if (line.starts_with("reportFailure: ")) reported.push_back(line);
+      if (line.find("npm create vite@9") != std::string::npos) {
+        expectsManifest = line.ends_with(" [makes frontend/package.json]");
+      }
     }
+    // Only where it is free to make its app: in a folder it refuses, it
+    // makes nothing by design, and that is reported as below.
+    EXPECT_EQ(expectsManifest, !c.refused);
     EXPECT_EQ(
         conditional,
         (Lines{"runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade(c.holds),

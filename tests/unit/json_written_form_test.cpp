@@ -192,9 +192,9 @@ TEST(JsonWrittenForm, WritesTheDeepestReadableDocument) {
   json document = decoded("{\"a\":" + std::string(arrays, '[') + std::string(arrays, ']') + "}");
 
   std::string expected = "{\n  \"a\": ";
-  for (std::size_t level = 1; level < arrays; ++level) expected += "[\n" + std::string(2 * (level + 1), ' ');
+  for (std::size_t level = 1; level < arrays; ++level) expected.append("[\n").append(2 * (level + 1), ' ');
   expected += "[]";
-  for (std::size_t level = arrays - 1; level >= 1; --level) expected += "\n" + std::string(2 * level, ' ') + "]";
+  for (std::size_t level = arrays - 1; level >= 1; --level) expected.append("\n").append(2 * level, ' ').append("]");
   expected += "\n}";
 
   std::string text = written(document);

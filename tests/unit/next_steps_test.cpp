@@ -1,5 +1,7 @@
 // The block of next steps: its exact lines for each kind, the chosen ports
-// and name in them, and each line a whole shell command as it is printed.
+// and name in them, each line a whole shell command as it is printed, and
+// only the commands whose project parts are there; the account of failed
+// steps as it is printed.
 
 #include "next_steps.h"
 
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +139,81 @@ TEST(NextSteps, EachPrintedLineIsAWholeShellCommandWithItsPurposeAsAComment) {
     EXPECT_EQ(count, steps.size()) << each.name;
   }
   EXPECT_FALSE(shellReadsIt("(cd backend && npx nodemon")) << "the check itself tells a broken line";
+}
+
+// A command that needs what is not there (a frontend the tool did not make,
+// a Dockerfile a failed run did not write) is left out, and the others keep
+// one column; with nothing left there is no block.
+TEST(NextSteps, OnlyWhatIsThereGetsItsCommand) {
+  struct Case {
+    const char* name;
+    ProjectKind kind;
+    Config config;
+    std::set<std::string> there;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      // The image holds the frontend, too.
+      {"medium without its frontend",
+       ProjectKind::Medium,
+       viteSettings("shop", "express", 8800, 80, 3000),
+       {"backend/src/index.ts", "Dockerfile", "docker-compose.yml"},
+       "\n"
+       "Nächste Schritte im Projektordner:\n"
+       "  (cd backend && npx nodemon src/index.ts)  # Backend in der Entwicklung: http://localhost:8800/api/hello\n"
+       "  code .                                    # im Editor öffnen\n"},
+      {"medium without its Compose file",
+       ProjectKind::Medium,
+       settings("shop", "express", 8800, 80, 3000),
+       {"backend/src/index.ts", "frontend/package.json", "Dockerfile"},
+       "\n"
+       "Nächste Schritte im Projektordner:\n"
+       "  (cd backend && npx nodemon src/index.ts)        # Backend in der Entwicklung: "
+       "http://localhost:8800/api/hello\n"
+       "  (cd frontend && npm start)                      # Frontend-Entwicklungsserver: http://localhost:3000\n"
+       "  docker build -t shop .                          # Image bauen\n"
+       "  docker run --init --rm -p 127.0.0.1:80:80 shop  # Image starten: http://localhost:80\n"
+       "  code .                                          # im Editor öffnen\n"},
+      {"small with its backend source alone",
+       ProjectKind::SmallWeb,
+       settings("webshop", "express", 9000),
+       {"backend/src/index.ts"},
+       "\n"
+       "Nächste Schritte im Projektordner:\n"
+       "  (cd backend && npx nodemon src/index.ts)  # Backend in der Entwicklung: http://localhost:9000\n"
+       "  code .                                    # im Editor öffnen\n"},
+      {"React Native without its app", ProjectKind::ReactNative, settings("app", ""), {}, ""},
+      {"React Native with its folder alone",
+       ProjectKind::ReactNative,
+       settings("app", ""),
+       {"MyReactNativeApp"},
+       "\n"
+       "Nächste Schritte im Projektordner:\n"
+       "  code MyReactNativeApp  # im Editor öffnen\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> asked;
+    const std::string text = nextStepsText(c.kind, c.config, [&](const std::string& path) {
+      asked.push_back(path);
+      return c.there.contains(path);
+    });
+    EXPECT_EQ(text, c.text);
+    EXPECT_FALSE(asked.empty());
+  }
+}
+
+TEST(FailedSteps, EachFailedStepIsALineInQuotesWithWhatWentWrong) {
+  EXPECT_EQ(failedStepsText({}), "");
+  const std::vector<FailedStep> failures = {
+      {"Befehl in backend: npm init -y", "exit status 1"},
+      {"Datei bearbeitet: frontend/package.json (proxy)", "frontend/package.json fehlt"},
+  };
+  EXPECT_EQ(failedStepsText(failures),
+            "\n"
+            "Fehlgeschlagene Schritte:\n"
+            "  „Befehl in backend: npm init -y“: exit status 1\n"
+            "  „Datei bearbeitet: frontend/package.json (proxy)“: frontend/package.json fehlt\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ using support::writeFile;
 class FileSteps final : public Steps {
  public:
   void announce(std::string_view /*message*/) override {}
+  void announceDone(std::string_view /*message*/) override {}
   bool runCommand(const Command& /*command*/, const Condition& when) override { return when.Holds; }
   void makeFoldersOrStop(const std::string& path, std::string_view /*failureMessage*/) override {
     ASSERT_EQ(makeDirectories(path), std::nullopt);

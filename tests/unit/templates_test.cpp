@@ -166,20 +166,20 @@ struct IndexCase {
 const std::vector<IndexCase> kIndexCases = {
     {"SmallWebProjectExpressIndexTemplate",
      textbausteine::SmallWebProjectExpressIndexTemplate,
-     {3, 2, 2, 2, 4, 2, 7},
-     {false, false, false, true, true, true, false}},
+     {3, 2, 2, 2, 4, 7},
+     {false, false, false, true, true, false}},
     {"SmallWebProjectFastifyIndexTemplate",
      textbausteine::SmallWebProjectFastifyIndexTemplate,
-     {4, 2, 1, 2, 2, 5, 4, 2, 8},
-     {false, true, false, true, true, true, true, true, true}},
+     {4, 2, 1, 2, 2, 5, 4, 8},
+     {false, true, false, true, true, true, true, true}},
     {"MediumProjectExpressIndexTemplate",
      textbausteine::MediumProjectExpressIndexTemplate,
-     {2, 2, 2, 2, 4, 1, 4, 7},
-     {false, false, false, true, true, true, true, false}},
+     {2, 2, 2, 2, 4, 1, 7},
+     {false, false, false, true, true, true, false}},
     {"MediumProjectFastifyIndexTemplate",
      textbausteine::MediumProjectFastifyIndexTemplate,
-     {2, 2, 2, 4, 1, 4, 9},
-     {false, false, false, true, true, true, false}},
+     {2, 2, 2, 4, 1, 9},
+     {false, false, false, true, true, false}},
 };
 
 TEST(TemplateIndexSources, HaveTheirLayoutLineByLine) {
@@ -254,24 +254,21 @@ TEST(TemplateIndexSources, CarryTheirServersCode) {
        {"\tconst app = express();", "\tapp.use(express.static(path.join(__dirname, 'static')));",
         // Express 5 refuses the path '*'; the expression matches every path.
         "\tapp.get(/.*/, (req, res) => {", "\tres.sendFile(path.join(__dirname, 'static', 'index.html'));",
-        "\tprocess.on('SIGTERM', () => process.exit(0));", "\tapp.listen(Port, (err) => {", "\tif (err) {",
-        "\tconsole.error(err);", "\tprocess.exit(1);", "\t}", "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
+        "\tapp.listen(Port, (err) => {", "\tif (err) {", "\tconsole.error(err);", "\tprocess.exit(1);", "\t}",
+        "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
       {SmallWebProjectFastifyIndexTemplate,
        {"\tconst app = fastify();", "\tapp.register(fastifyStatic, {", "\t  root: path.join(__dirname, 'static'),",
         "\tapp.get('*', (request, reply) => {", "\t  reply.sendFile('index.html');",
-        "\tprocess.on('SIGTERM', () => process.exit(0));",
         "\tapp.listen({ port: Port, host: '0.0.0.0' }, (err, address) => {", "\t  if (err) {",
         "\t\tconsole.error(err);", "\t\tprocess.exit(1);", "\t  }",
         "\t  console.log(\"Server läuft unter \" + address);"}},
       {MediumProjectExpressIndexTemplate,
        {"\tconst app = express();", "\tapp.use(express.json());", "\tapp.get('/api/hello', (req, res) => {",
-        "\tres.json({ message: 'Hello from the backend!' });", "\tprocess.on('SIGTERM', () => process.exit(0));",
-        "\tprocess.on('SIGQUIT', () => process.exit(0));", "\tapp.listen(Port, (err) => {", "\tif (err) {",
+        "\tres.json({ message: 'Hello from the backend!' });", "\tapp.listen(Port, (err) => {", "\tif (err) {",
         "\tconsole.error(err);", "\tprocess.exit(1);", "\t}", "\tconsole.log(`Server läuft auf Port ${Port}`);"}},
       {MediumProjectFastifyIndexTemplate,
        {"\tconst app = fastify();", "\tapp.get('/api/hello', async (request, reply) => {",
-        "\treturn { message: 'Hello from the backend!' };", "\tprocess.on('SIGTERM', () => process.exit(0));",
-        "\tprocess.on('SIGQUIT', () => process.exit(0));", "\tapp.listen({", "\tport: Port",
+        "\treturn { message: 'Hello from the backend!' };", "\tapp.listen({", "\tport: Port",
         // The start is reported like the small Fastify backend's, so that the
         // editor's background task sees it.
         "\t}, (err, address) => {", "\tif (err) {", "\tconsole.error(err);", "\tprocess.exit(1);", "\t}",
@@ -381,58 +378,38 @@ TEST(TemplateDockerfiles, MediumImageBuildsBothAndRunsNginxBesideNode) {
        "WORKDIR /usr/src/app", "#", "COPY --from=backend-build /usr/src/app/backend/dist /usr/src/app/backend/dist",
        "COPY --from=backend-build /usr/src/app/backend/node_modules /usr/src/app/backend/node_modules", "#",
        "RUN echo ...", "EXPOSE {{.NginxPort}}", "#",
-       R"(CMD ["sh", "-c", "nginx -g 'daemon off;' & exec node backend/dist/index.js"])"});
+       R"(CMD sh -c "nginx -g 'daemon off;' & node backend/dist/index.js")"});
   EXPECT_EQ(dockerShape(textbausteine::MediumProjectDockerfileTemplate), expected);
   EXPECT_EQ(placeholders(textbausteine::MediumProjectDockerfileTemplate),
             (std::vector<std::string>{"NginxPort", "BackendPort", "NginxPort"}));
 }
 
-// The stop signal goes to the container's process 1, which ends on it: in
-// both images the backend itself, which handles the signal, since Node.js as
-// process 1 ignores it otherwise. The small image runs node in exec form; the
-// medium image's shell (exec form, so that no shell stays process 1) starts
-// nginx in the background and replaces itself with the backend, so that the
-// container also ends when the backend does. The nginx image stops with
-// SIGQUIT, so the medium backends end on that too.
-TEST(TemplateDockerfiles, RunTheBackendAsProcessOneThatEndsOnTheStopSignal) {
+// What each image runs, and how long its container lives. The small image
+// runs node in exec form, as process 1. The medium image's CMD is in shell
+// form: a shell starts nginx in the background and the backend in the
+// foreground, and waits for it, so that the container ends when the backend
+// does. No backend handles a signal of its own: a stop ends a container by
+// the engine's kill after its grace period.
+TEST(TemplateDockerfiles, RunTheBackendInTheForegroundOfTheContainer) {
   auto command = [](std::string_view text) {
     const std::string last = linesOf(text).back();
-    EXPECT_TRUE(startsWith(last, "\tCMD [")) << "exec form: " << last;
-    return ordered_json::parse(last.substr(std::string_view("\tCMD ").size()));
+    EXPECT_TRUE(startsWith(last, "\tCMD ")) << last;
+    return last.substr(std::string_view("\tCMD ").size());
   };
-  EXPECT_EQ(command(textbausteine::SmallWebProjectDockerfileTemplate),
+  EXPECT_EQ(ordered_json::parse(command(textbausteine::SmallWebProjectDockerfileTemplate)),
             ordered_json::parse(R"(["node", "dist/index.js"])"));
-  const ordered_json medium = command(textbausteine::MediumProjectDockerfileTemplate);
-  ASSERT_EQ(medium.size(), 3u);
-  EXPECT_EQ(medium[0], "sh");
-  EXPECT_EQ(medium[1], "-c");
-  const std::string script = medium[2];
+  const std::string medium = command(textbausteine::MediumProjectDockerfileTemplate);
+  ASSERT_TRUE(startsWith(medium, "sh -c \"")) << "shell form: " << medium;
+  ASSERT_TRUE(medium.ends_with('"')) << medium;
+  const std::string script = medium.substr(7, medium.size() - 8);
   const std::size_t background = script.find(" & ");
   ASSERT_NE(background, std::string::npos) << script;
   EXPECT_EQ(script.substr(0, background), "nginx -g 'daemon off;'") << "nginx in the background";
-  EXPECT_EQ(script.substr(background + 3), "exec node backend/dist/index.js") << "the backend as process 1";
+  EXPECT_EQ(script.substr(background + 3), "node backend/dist/index.js") << "the backend in the foreground";
 
-  struct Case {
-    std::string_view index;
-    std::vector<std::string> signals;
-  };
-  const std::vector<Case> cases = {
-      {textbausteine::SmallWebProjectExpressIndexTemplate, {"SIGTERM"}},
-      {textbausteine::SmallWebProjectFastifyIndexTemplate, {"SIGTERM"}},
-      {textbausteine::MediumProjectExpressIndexTemplate, {"SIGTERM", "SIGQUIT"}},
-      {textbausteine::MediumProjectFastifyIndexTemplate, {"SIGTERM", "SIGQUIT"}},
-  };
-  for (const Case& c : cases) {
-    const auto lines = linesOf(c.index);
-    const auto listen =
-        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return startsWith(l, "\tapp.listen("); });
-    std::vector<std::string> handled;
-    for (auto line = lines.begin(); line != listen; ++line) {
-      static const std::regex handler(R"(\tprocess\.on\('(SIG[A-Z]+)', \(\) => process\.exit\(0\)\);)");
-      std::smatch match;
-      if (std::regex_match(*line, match, handler)) handled.push_back(match[1]);
-    }
-    EXPECT_EQ(handled, c.signals) << "the handlers are in place before the server starts:\n" << c.index;
+  for (const IndexCase& c : kIndexCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::string(c.text).find("process.on("), std::string::npos) << "no signal handler:\n" << c.text;
   }
 }
 

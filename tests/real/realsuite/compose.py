@@ -1,9 +1,9 @@
 """A real Compose deployment of a generated web project: its
 docker-compose.yml brought up with podman-compose on the external network
 "Backend", the named container asked on its port at its address on that
-network, then brought down and the network removed. The down must end
-within a few seconds without podman killing the container: its processes end
-on the stop signal.
+network, then brought down and the network removed. The down ends the
+container on its stop signal or by podman's kill after the grace period
+(images.expect_stopped).
 
 The file names the network "Backend" and the container by the project name,
 and every kind of project is generated under the same name: the kinds that
@@ -24,14 +24,10 @@ import time
 import yaml
 
 from .common import CheckFailed, require, run_logged, tail, wait_until_answering
-from .images import KILLED, hold_podman, podman
+from .images import (GRACE_SECONDS, KILL_SLACK_SECONDS, KILLED, exit_codes, expect_stopped, hold_podman,
+                     podman)
 
 NETWORK = "Backend"
-
-# podman stops a container with its stop signal and kills it only after a
-# grace period of ten seconds; a container that ends on the signal is down
-# well within this bound.
-DOWN_SECONDS = 5
 
 
 def lock_path():
@@ -76,6 +72,7 @@ def deploy(project, built_image, port, paths, logs, env, check):
     """
     service, container = service_of(project)
     compose_image = f"localhost/{os.path.basename(project)}_{service}"
+    ident = None  # the container's id, once it runs
     with open(lock_path(), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         clear(container, compose_image)
@@ -91,6 +88,7 @@ def deploy(project, built_image, port, paths, logs, env, check):
             require(running.returncode == 0 and running.stdout.split()[:1] == ["true"],
                     f"the container {container} is not running: {running.stdout.strip()} "
                     f"{running.stderr.strip()}\n{tail(log, 30)}")
+            ident = podman("inspect", "--format", "{{.Id}}", container).stdout.strip()
             built_id = podman("image", "inspect", "--format", "{{.Id}}", built_image).stdout.strip()
             require(running.stdout.split()[1:] == [built_id],
                     f"{container} does not run the image built before ({built_id}): {running.stdout.strip()}")
@@ -123,8 +121,11 @@ def deploy(project, built_image, port, paths, logs, env, check):
         require(not left, f"podman-compose down left the container {container}:\n{tail(down_log)}")
         require(not network_left, f"the network {NETWORK} could not be removed")
         require(down_status == 0, f"podman-compose down ended with status {down_status}:\n{tail(down_log)}")
-        require(KILLED not in down_output, f"podman-compose down had to kill {container}: it did not end on "
-                f"its stop signal:\n{tail(down_log)}")
-        require(down_seconds < DOWN_SECONDS, f"podman-compose down took {down_seconds:.1f} s, not under "
-                f"{DOWN_SECONDS} s:\n{tail(down_log)}")
+        # podman keeps the container's events after it is removed.
+        codes = exit_codes(ident) if ident else []
+        require(codes, f"podman-compose down: podman recorded no end of {container}")
+        # The container's own end is not timed here, only the down as a whole.
+        expect_stopped(KILLED in down_output, None, codes, f"podman-compose down of {container}")
+        require(down_seconds < GRACE_SECONDS + KILL_SLACK_SECONDS, f"podman-compose down took "
+                f"{down_seconds:.1f} s:\n{tail(down_log)}")
 

@@ -125,6 +125,37 @@ class Container:
 
 KILLED = "resorting to SIGKILL"  # what podman says when the stop signal did not end a container
 
+# podman stops a container with its stop signal and kills it (SIGKILL) once a
+# grace period of ten seconds has passed. No generated backend handles a
+# signal of its own, and a container's process 1 (node in the small image,
+# the shell in a medium one) does not end on the stop signal: a stop ends
+# the container by that kill. One that does end on the signal, with status 0,
+# is as good. A kill may come this much later than the grace period on a
+# loaded machine.
+GRACE_SECONDS = 10
+KILL_SLACK_SECONDS = 20
+STATUS_KILLED = 137  # 128 + SIGKILL
+
+
+def expect_stopped(killed, ended, codes, what):
+    """What a stop of a container must have come to: with status 0 on the
+    stop signal before the grace period ended, or by the kill after it.
+    killed: podman said that it resorted to SIGKILL; ended: the seconds from
+    the stop until the container had ended, or None where unknown; codes:
+    the exit statuses the container ended with."""
+    if not killed:
+        require(codes[-1:] == [0], f"{what}: the container ended with the exit statuses {codes}, not with 0")
+        if ended is not None:
+            require(ended < GRACE_SECONDS, f"{what}: the container ended {ended:.1f} s after the stop, without "
+                    f"podman's kill, not before the grace period of {GRACE_SECONDS} s ended")
+        return
+    require(codes[-1:] == [STATUS_KILLED], f"{what}: podman resorted to SIGKILL, and the container ended with "
+            f"the exit statuses {codes}, not with {STATUS_KILLED}")
+    if ended is not None:
+        require(GRACE_SECONDS - 0.5 <= ended < GRACE_SECONDS + KILL_SLACK_SECONDS,
+                f"{what}: the container was killed {ended:.1f} s after the stop, not once the grace period of "
+                f"{GRACE_SECONDS} s had passed")
+
 
 def exit_codes(container_id):
     """The exit statuses of every end of the container so far, oldest first,
