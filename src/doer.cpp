@@ -20,12 +20,8 @@ constexpr std::string_view kGone = "ist seit dem Plan verschwunden";
 constexpr std::string_view kNotPlanned = "steht so nicht im Plan";
 constexpr std::string_view kMissing = "fehlt";
 
-// Why nothing is laid down at a path that holds `now`.
-std::string cannotLayDown(const PathSeen& now, bool folderStep) {
-  if (now.What == PathSeen::Kind::Unknown) return "lässt sich nicht abfragen: " + now.Failure;
-  if (!folderStep) return "ist ein Ordner";
-  return now.What == PathSeen::Kind::File ? "ist eine Datei" : "ist kein Ordner";
-}
+// Why nothing is laid down at a path that holds `now`, which blocks it.
+std::string cannotLayDown(const PathSeen& now) { return describe(now, Wording::Run); }
 
 // Whether a file or folder step cannot lay anything down at a path that
 // holds `now`: what the run can only fail at, or finds in the way.
@@ -55,7 +51,8 @@ class Doer final : public Steps {
     if (outcome.Stopped || !when.Holds) return false;
     const std::string what = stepText(step, "Befehl " + std::string(command.Program));
     // The runner has said why by the time it returns.
-    if (Failure failure = execCommand(command.Program, command.Arguments, command.Directory, command.WithoutVariables)) {
+    if (Failure failure =
+            execCommand(command.Program, command.Arguments, command.Directory, command.WithoutVariables)) {
       noteFailure(what, escapeControls(*failure), /*whyShown=*/false);
       return false;
     }
@@ -81,7 +78,7 @@ class Doer final : public Steps {
       if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht angelegt", kNotPlanned);
       const PathSeen now = decisive(step, path, /*folderStep=*/true);
       if (blocks(now, /*folderStep=*/true)) {
-        return notTaken(step, path, "Nicht angelegt", cannotLayDown(now, /*folderStep=*/true));
+        return notTaken(step, path, "Nicht angelegt", cannotLayDown(now));
       }
     }
     reportAndGoOn(step, path, failureMessage, ::makeFolderWhereMissing(path));
@@ -95,7 +92,7 @@ class Doer final : public Steps {
     if (rules.KeepToPlan && (step == nullptr || !step->InToolFolder)) {
       if (step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
       if (step->Action == StepAction::FileNotWritten) {
-        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(step->Seen, /*folderStep=*/false));
+        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(step->Seen));
       }
       const SeenReplacement done = replaceSeenFileFromTemplate(path, templateText, data, step->Seen, caller);
       if (done == SeenReplacement::Appeared) notTaken(step, path, "Nicht geschrieben", kAppeared);
@@ -108,7 +105,7 @@ class Doer final : public Steps {
       // What would end the run with a fatal failure is known before.
       const PathSeen now = lookAt(path);
       if (blocks(now, /*folderStep=*/false)) {
-        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now, /*folderStep=*/false));
+        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now));
       }
     }
     ::replaceFileFromTemplate(path, templateText, data, caller);
@@ -209,7 +206,7 @@ class Doer final : public Steps {
     if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
     const PathSeen now = decisive(step, path, /*folderStep=*/false);
     if (blocks(now, /*folderStep=*/false)) {
-      return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now, /*folderStep=*/false));
+      return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now));
     }
     bool kept = false;
     Failure failure = write(&kept);

@@ -41,12 +41,9 @@ constexpr std::array<std::string_view, 11> kRepositoryVariables = {
 // `path` relative to `root` and cleaned; empty for the root itself or a path
 // outside it.
 std::string belowRoot(std::string_view path, std::string_view root) {
-  if (!root.empty() && path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/') {
-    path.remove_prefix(root.size() + 1);
-  } else if (path.starts_with('/')) {
-    return "";
-  }
-  std::string relative = cleanPath(path);
+  const std::string below = relativeTo(path, root);
+  if (below.starts_with('/')) return "";
+  std::string relative = cleanPath(below);
   if (relative == "." || relative == ".." || relative.starts_with("../")) return "";
   return relative;
 }

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -124,8 +123,8 @@ int main(int argc, char** argv) {
   // project's steps (a React Native project holds no file of the program's
   // own). With --git the repository's steps follow, for what the project's
   // own plan lays down, the state file included.
-  std::error_code ignored;
-  const std::string root = std::filesystem::current_path(ignored).string();
+  std::string root;
+  if (currentFolder(root)) root.clear();
   const auto project = [&choice, &options](Steps& steps) { initializeProject(steps, *choice, options.Git); };
   const bool recordsState = anyAnswerGiven(options.Given) && choice->Kind != ProjectKind::ReactNative;
   std::vector<PlannedStep> plan = planSteps(project);

@@ -52,3 +52,14 @@ bool sameFileRenamed(const PathSeen& seen, const PathSeen& now) {
 bool sameFile(const PathSeen& seen, const PathSeen& now) {
   return sameFileRenamed(seen, now) && now.ChangedNs == seen.ChangedNs;
 }
+
+std::string describe(const PathSeen& seen, Wording wording) {
+  const bool plan = wording == Wording::Plan;
+  if (seen.What == PathSeen::Kind::Unknown) {
+    return (plan ? "Abfrage scheitert: " : "lässt sich nicht abfragen: ") + seen.Failure;
+  }
+  std::string text = plan ? "dort ist " : "ist ";
+  if (seen.What == PathSeen::Kind::Folder) return text + "ein Ordner";
+  if (seen.What == PathSeen::Kind::File) return text + "eine Datei";
+  return text + "kein Ordner";
+}

@@ -38,6 +38,13 @@ struct PathSeen {
   [[nodiscard]] bool there() const { return What == Kind::File || What == Kind::Folder || What == Kind::Other; }
 };
 
+/// What is in the way at a path that a step cannot lay its file or folder
+/// down at (a folder, a file, something else, a failed query), worded as the
+/// plan says it ("dort ist ein Ordner") or as a run says it once it is there
+/// ("ist ein Ordner").
+enum class Wording { Plan, Run };
+std::string describe(const PathSeen& seen, Wording wording);
+
 /// Queries `path`, following symbolic links.
 PathSeen lookAt(const std::string& path);
 

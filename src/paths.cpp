@@ -96,3 +96,10 @@ Failure currentFolder(std::string& folder) {
   folder = buffer.data();
   return std::nullopt;
 }
+
+std::string relativeTo(std::string_view path, std::string_view root) {
+  if (!root.empty() && path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/') {
+    path.remove_prefix(root.size() + 1);
+  }
+  return std::string(path);
+}

@@ -39,3 +39,7 @@ Failure resolveLinks(const std::string& path, std::string& resolved);
 
 /// The working directory as an absolute path.
 Failure currentFolder(std::string& folder);
+
+/// `path` relative to `root` where it lies below it ("<root>/a/b" gives
+/// "a/b"), else `path` as it is; by its text alone.
+std::string relativeTo(std::string_view path, std::string_view root);

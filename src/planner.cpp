@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <utility>
 
 #include "console.h"
@@ -11,12 +10,7 @@
 namespace {
 
 // Why a step does not do its work at a path that holds `seen`.
-std::string whyNot(const PathSeen& seen) {
-  if (seen.What == PathSeen::Kind::Unknown) return "Abfrage scheitert: " + seen.Failure;
-  if (seen.What == PathSeen::Kind::Folder) return "dort ist ein Ordner";
-  if (seen.What == PathSeen::Kind::File) return "dort ist eine Datei";
-  return "dort ist kein Ordner";
-}
+std::string whyNot(const PathSeen& seen) { return describe(seen, Wording::Plan); }
 
 // What the plan calls each kind of step at a path that holds `seen`.
 StepAction replaceAction(const PathSeen& seen) {
@@ -63,9 +57,12 @@ bool inFolder(std::string_view path, std::string_view folder) {
          (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
 }
 
-std::string currentFolder() {
-  std::error_code ignored;
-  return std::filesystem::current_path(ignored).string();
+// The root the plan's lines show paths below; where the working directory
+// cannot be learned, every path is shown as it is.
+std::string rootFolder() {
+  std::string root;
+  if (currentFolder(root)) root.clear();
+  return root;
 }
 
 // Each step recorded with what is at its path now; nothing is run, made or
@@ -74,7 +71,7 @@ class Planner final : public Steps {
  public:
   std::vector<PlannedStep> planned;
 
-  Planner() : root(currentFolder()) {}
+  Planner() : root(rootFolder()) {}
 
   void announce(std::string_view /*message*/) override {}
   void announceDone(std::string_view /*message*/) override {}
@@ -269,12 +266,7 @@ void addOnce(std::vector<std::string>& list, std::string path) {
 
 }  // namespace
 
-std::string shownPath(std::string_view path, std::string_view root) {
-  if (!root.empty() && path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/') {
-    path.remove_prefix(root.size() + 1);
-  }
-  return std::string(path);
-}
+std::string shownPath(std::string_view path, std::string_view root) { return relativeTo(path, root); }
 
 std::vector<PlannedStep> planSteps(const std::function<void(Steps&)>& generator) {
   Planner planner;

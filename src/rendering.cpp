@@ -76,10 +76,7 @@ class Renderer final : public Steps {
 
   // The entry for `path`, relative to the root, made at the end when new.
   RenderedFile& file(const std::string& path) {
-    std::string relative = cleanPath(path);
-    if (!root.empty() && relative.size() > root.size() && relative.starts_with(root) && relative[root.size()] == '/') {
-      relative.erase(0, root.size() + 1);
-    }
+    std::string relative = relativeTo(cleanPath(path), root);
     for (RenderedFile& each : files) {
       if (each.Path == relative) return each;
     }

@@ -1,9 +1,5 @@
 #include "workspace.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,25 +11,9 @@
 #include "vscode/editor_files.h"
 #include "vscode/vite_editor_files.h"
 
-namespace {
-
-Failure currentDirectory(std::string& dir) {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-      dir = buffer.data();
-      return std::nullopt;
-    }
-    if (errno != ERANGE) return std::string("getcwd: ") + std::strerror(errno);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-}  // namespace
-
 void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool) {
   std::string currentDir;
-  if (auto failure = currentDirectory(currentDir)) {
+  if (auto failure = currentFolder(currentDir)) {
     steps.reportFailure("Error getting current directory: ", *failure);
     return;
   }

@@ -90,3 +90,27 @@ TEST(PathSeen, AFileIsTheSameUntilItIsChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathSeen, WhatIsInTheWayReadsAsThePlanAndTheRunSayIt) {
+  struct Case {
+    PathSeen seen;
+    std::string plan;
+    std::string run;
+  };
+  const std::vector<Case> cases = {
+      {{.What = PathSeen::Kind::Folder}, "dort ist ein Ordner", "ist ein Ordner"},
+      {{.What = PathSeen::Kind::File}, "dort ist eine Datei", "ist eine Datei"},
+      {{.What = PathSeen::Kind::Other}, "dort ist kein Ordner", "ist kein Ordner"},
+      {{.What = PathSeen::Kind::Unknown, .Failure = "Not a directory"},
+       "Abfrage scheitert: Not a directory",
+       "lässt sich nicht abfragen: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(describe(c.seen, Wording::Plan), c.plan);
+    EXPECT_EQ(describe(c.seen, Wording::Run), c.run);
+  }
+}
+
+}  // namespace
