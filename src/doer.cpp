@@ -194,7 +194,8 @@ class Doer final : public Steps {
     return lookAt(path);
   }
 
-  // The three writes "where missing": as the steps always wrote them, unless
+  // The three writes "where missing": written where nothing is, a failure
+  // reported and the run going on (a run without answer options), unless
   // the run keeps to its plan or stops at the first failure; then what the
   // path holds now decides first, and a file the plan saw missing that is
   // there by the time of the write is not written.

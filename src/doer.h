@@ -19,7 +19,7 @@
 /// Such a write does not happen, one German line says why, and it counts as
 /// a file not written. Files in a folder that an earlier command's tool lays
 /// down are the tool's: the plan cannot know them, and they are written as
-/// the steps always wrote them.
+/// their steps say, without the plan's word.
 ///
 /// With StopAtFirstFailure (--strict) the first failed command or file not
 /// written ends the run: one German line names the step, and the run then
@@ -27,7 +27,8 @@
 ///
 /// A run that tells its failures (TellsFailures, a run with answer options)
 /// takes the steps' outcomes at their word where a run without options goes
-/// on as it always has, and so does one with StopAtFirstFailure:
+/// on by each step's failure grade alone, and so does one with
+/// StopAtFirstFailure:
 ///  - a command that ends well without the file its tool `Makes` (a frontend
 ///    tool that made no app) has failed: one German line says so;
 ///  - a manifest edit of a package.json that is not there is a step not

@@ -3,11 +3,13 @@
 ///
 /// Most operations hand a failure back as a value (failure.h); the caller
 /// decides. Where it reports and goes on, reportIfFailed writes the line.
-/// Two ways out end the process:
+/// Four ways out end the process:
 ///  - fatalFailure: "panic: " and the failure's text on standard error, then
 ///    a short trace of where the program stopped; exit status 2.
 ///  - reportAndStop: a message on standard output; exit status 1.
 ///  - showOrStop: output that could not be shown; exit status 74.
+///  - exitAtOnce: any status, for the callers that have said why already.
+/// Each removes what the run leaves behind (its lock file) first.
 /// The failure texts they show have their control characters escaped.
 
 #include <string>

@@ -16,7 +16,7 @@
 /// leaves it, unlocked, and the next run takes it as its own.
 ///
 /// A folder that can be locked in neither way (one the user may not read nor
-/// write) is not locked: the run goes on as it always did.
+/// write) is not locked: the run goes on without the lock.
 ///
 /// Neither lock reaches through a second view of the same folder that a FUSE
 /// file system gives (bindfs): to the system, the view's folder and files

@@ -2,11 +2,15 @@
 /// The three generators, one per kind of project. Each works strictly in
 /// sequence in the current directory, which is the project root: package
 /// tool commands through execCommand, directories, rendered files, and for
-/// the web kinds the workspace defaults last. A failed command is reported
-/// and the generator goes on; a backend directory that cannot be made ends
-/// the program with status 1; a file that cannot be written ends it with a
-/// fatal failure (status 2). Every step is taken through `steps` (steps.h),
-/// so planning with the same code gives the plan of the run.
+/// the web kinds the workspace defaults last. Every step is taken through
+/// `steps` (steps.h), so planning with the same code gives the plan of the
+/// run, and each step's failure grade is fixed here: a failed command and a
+/// file written only where missing are reported and the run goes on, a
+/// backend directory that cannot be made ends the program with status 1, a
+/// replaced file or a manifest edit that fails ends it with a fatal failure
+/// (status 2). How a run with answer options counts and tells its failures
+/// is the doer's (doer.h); the success message is the generator's last step
+/// (Steps::announceDone).
 
 #include "config.h"
 #include "steps.h"

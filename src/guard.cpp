@@ -40,8 +40,8 @@ std::string thereAlready(const AlreadyThere& there) {
 
 bool mayReplace(LineReader& reader, const AlreadyThere& there, const GuardSetting& setting) {
   if (there.empty() || setting.Overwrite) return true;
-  // A run without answer options is the dialogue as it always was, which
-  // replaces these files on purpose, on a terminal as through a pipe.
+  // A run without answer options is the dialogue, whose generators replace
+  // these files on purpose, on a terminal as through a pipe.
   if (!setting.Yes && !setting.AnswersGiven) return true;
   if (setting.Terminal && !setting.Yes) {
     writeOut(thereAlready(there));

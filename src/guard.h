@@ -6,7 +6,7 @@
 /// that a tool would lay down itself, which the tool then does not lay down
 /// anew, with the later steps that change what is in it. Only paths that are
 /// there are listed. The guard is for runs with at least one answer option or
-/// --yes; a run without them replaces, as the dialogue always has, on a
+/// --yes; a run without them replaces what its generator writes, on a
 /// terminal too. Where there is any such file or folder:
 ///  - with an answer option on a terminal (standard input is one) and no
 ///    --yes, the list is shown and only "j" goes on;

@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
 
   // A run that the guard speaks for keeps the plan's word, and tells its
   // failures: no success message after one, the account of them at the
-  // end, and status 3. A run without answer options writes and says as it
-  // always has. The state file follows the project's steps and comes
+  // end, and status 3. A run without answer options writes each file as its
+  // step says, and keeps its success message and status 0 after a failed
+  // command. The state file follows the project's steps and comes
   // before the repository's, so that the first commit holds it; a run that
   // --strict stopped writes neither.
   const bool optionRun = guard.Yes || guard.AnswersGiven;

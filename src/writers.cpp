@@ -33,7 +33,8 @@ std::string renderedOrFatal(std::string_view templateText, std::span<const Templ
 
 }  // namespace
 
-// Failure traces name the operation as the program always has.
+// Failure traces name the operation that a replaced file's write is known
+// by in the trace: generateFileFromTemplate, whatever this file calls it.
 constexpr std::string_view kReplaceOperation = "generateFileFromTemplate";
 
 void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
