@@ -26,7 +26,7 @@ constexpr const char* kRewriteHint =
 
 TEST(PlanGolden, EveryKindsPlanIsItsGoldenFile) {
   const bool update = support::updatingGoldenFiles();
-  for (const PlannedKind& kind : kPlannedKinds) {
+  for (const PlannedKind& kind : plannedKinds()) {
     SCOPED_TRACE(kind.name);
     TempDir dir;
     const RunResult result = run(dir.path, "", {.args = kind.args});
@@ -36,7 +36,7 @@ TEST(PlanGolden, EveryKindsPlanIsItsGoldenFile) {
     const std::string plan = planAsKept(result.out);
     const std::string golden = goldenPlanPath(kind.name);
     if (update) {
-      std::filesystem::create_directories(kGoldenPlansDir);
+      std::filesystem::create_directories(std::string(kGoldenPlansDir));
       writeFile(golden, plan);
       ASSERT_EQ(readFile(golden), plan) << "could not rewrite " << golden;
       continue;
@@ -53,15 +53,16 @@ TEST(PlanGolden, EveryKindsPlanIsItsGoldenFile) {
 
 TEST(PlanGolden, EveryKindHasExactlyOneGoldenPlan) {
   std::set<std::string> names;
-  for (const PlannedKind& kind : kPlannedKinds) {
+  for (const PlannedKind& kind : plannedKinds()) {
     EXPECT_TRUE(names.insert(kind.name).second) << kind.name << " is listed twice";
   }
   if (support::updatingGoldenFiles()) {
-    for (const std::string& stale : entriesIn(kGoldenPlansDir)) {
+    for (const std::string& stale : entriesIn(std::string(kGoldenPlansDir))) {
       if (names.count(stale) == 0) std::filesystem::remove(std::filesystem::path(kGoldenPlansDir) / stale);
     }
   }
-  EXPECT_EQ(entriesIn(kGoldenPlansDir), names) << "one golden plan per kind, no other (" << kRewriteHint << ")";
+  EXPECT_EQ(entriesIn(std::string(kGoldenPlansDir)), names)
+      << "one golden plan per kind, no other (" << kRewriteHint << ")";
 }
 
 // The version in a kept plan is a mark, so that a new version changes no
