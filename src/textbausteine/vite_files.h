@@ -10,14 +10,19 @@
 /// listens on the frontend port and ends rather than take another one when
 /// that port is busy; /api goes to the backend as nginx sends it in the image.
 ///
-/// The Dockerfile differs from the one for create-react-app's frontend where
-/// the build differs: the frontend's build script writes dist/, and nginx
-/// sends the service worker script and the web manifest with no-cache, so a
-/// new build reaches the browser on its next visit.
+/// The Dockerfile is the one for create-react-app's frontend (container.h)
+/// where the build differs, written as those changes (text_variant.h): the
+/// frontend's build script writes dist/, and nginx sends the service worker
+/// script and the web manifest with no-cache, so a new build reaches the
+/// browser on its next visit.
 ///
 /// Each text is byte-exact, like the other templates.
 
+#include <array>
 #include <string_view>
+
+#include "text_variant.h"
+#include "textbausteine/container.h"
 
 namespace textbausteine {
 
@@ -69,6 +74,32 @@ export default defineConfig({
 })
 )tmpl";
 
+// The medium image where the frontend's build differs: its build script
+// and folder, the site's index, and the service worker and web manifest
+// sent with no-cache in place of create-react-app's service worker rules.
+inline constexpr auto kMediumProjectViteDockerfileChanges = std::to_array<text_variant::LineChange>({
+    text_variant::insertAfter("\tWORKDIR /app/frontend",
+                              "\t# npm-Abhängigkeiten installieren und mit dem Build-Skript des Frontends nach dist bauen"),
+    text_variant::replace("\t# React-Build kopieren", "\t# Vite-Build kopieren"),
+    text_variant::replace("\tCOPY --from=frontend-build /app/frontend/build /var/www/html",
+                          "\tCOPY --from=frontend-build /app/frontend/dist /var/www/html"),
+    text_variant::replace("\t# nginx-Konfiguration erzeugen",
+                          "\t# nginx-Konfiguration erzeugen: Service Worker und Web-Manifest ohne Cache, App-Routen über index.html, /api vom Backend"),
+    text_variant::replace("\t\t" R"l(&& echo "    index index.html index.htm index.nginx-debian.html;" >> /etc/nginx/conf.d/default.conf \)l",
+                          "\t\t" R"l(&& echo "    index index.html;" >> /etc/nginx/conf.d/default.conf \)l"),
+    text_variant::replace("\t\t" R"l(&& echo "    location /service-worker.js {" >> /etc/nginx/conf.d/default.conf \)l",
+                          "\t\t" R"l(&& echo "    location = /sw.js {" >> /etc/nginx/conf.d/default.conf \)l" "\n"
+                          "\t\t" R"l(&& echo "        add_header Cache-Control \"no-cache\";" >> /etc/nginx/conf.d/default.conf \)l" "\n"
+                          "\t\t" R"l(&& echo "    }" >> /etc/nginx/conf.d/default.conf \)l" "\n"
+                          "\t\t" R"l(&& echo "    location = /manifest.webmanifest {" >> /etc/nginx/conf.d/default.conf \)l" "\n"
+                          "\t\t" R"l(&& echo "        types { application/manifest+json webmanifest; }" >> /etc/nginx/conf.d/default.conf \)l"),
+    text_variant::drop("\t\t" R"l(&& echo "        proxy_cache_bypass \$http_pragma;" >> /etc/nginx/conf.d/default.conf \)l"),
+    text_variant::drop("\t\t" R"l(&& echo "        proxy_cache_revalidate on;" >> /etc/nginx/conf.d/default.conf \)l"),
+    text_variant::drop("\t\t" R"l(&& echo "        expires off;" >> /etc/nginx/conf.d/default.conf \)l"),
+    text_variant::drop("\t\t" R"l(&& echo "        access_log off;" >> /etc/nginx/conf.d/default.conf \)l"),
+});
+inline constexpr auto kMediumProjectViteDockerfileText =
+    text_variant::variantOf<MediumProjectDockerfileTemplate, kMediumProjectViteDockerfileChanges>();
 /// Dockerfile of a medium project with a Vite frontend: the frontend's own
 /// build script (tsc and vite build) writes frontend/dist, which nginx on
 /// {{.NginxPort}} serves; /api goes to the backend on {{.BackendPort}}. The
@@ -77,68 +108,7 @@ export default defineConfig({
 /// container starts as the other medium image's does: a shell starts nginx
 /// in the background and waits for the backend, so the container ends when
 /// the backend ends.
-inline constexpr std::string_view MediumProjectViteDockerfileTemplate = R"tmpl(# Build-Phase des Frontends
-	FROM node:latest AS frontend-build
-	WORKDIR /app
-	COPY ./frontend ./frontend
-	WORKDIR /app/frontend
-	# npm-Abhängigkeiten installieren und mit dem Build-Skript des Frontends nach dist bauen
-	RUN npm install
-	RUN npm run build
-	
-	# Build-Phase des Backends
-	FROM node:latest AS backend-build
-	WORKDIR /usr/src/app
-	COPY ./backend ./backend
-	WORKDIR /usr/src/app/backend
-	# TypeScript global installieren
-	RUN npm install -g typescript@5
-	# npm-Abhängigkeiten installieren und die TypeScript-Quellen kompilieren
-	RUN npm install
-	RUN tsc
-	
-	# Produktionsphase
-	FROM nginx:latest
-	# Vite-Build kopieren
-	COPY --from=frontend-build /app/frontend/dist /var/www/html
-	# Node.js-Umgebung für das Backend vorbereiten
-	# Node.js installieren, das nginx-Image bringt es nicht mit
-	RUN apt-get update && apt-get install -y --no-install-recommends nodejs && rm -rf /var/lib/apt/lists/*
-	WORKDIR /usr/src/app
-	# Backend-Quellen und kompilierte JavaScript-Dateien kopieren
-	COPY --from=backend-build /usr/src/app/backend/dist /usr/src/app/backend/dist
-	COPY --from=backend-build /usr/src/app/backend/node_modules /usr/src/app/backend/node_modules
-	# nginx-Konfiguration erzeugen: Service Worker und Web-Manifest ohne Cache, App-Routen über index.html, /api vom Backend
-	RUN echo "server {" > /etc/nginx/conf.d/default.conf \
-		&& echo "    listen {{.NginxPort}};" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    root /var/www/html;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    index index.html;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    location / {" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        if (\$uri = '/index.html') {" >> /etc/nginx/conf.d/default.conf \
-		&& echo "            add_header Cache-Control no-store always;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        }" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        try_files \$uri \$uri/ /index.html;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    }" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    location = /sw.js {" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        add_header Cache-Control \"no-cache\";" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    }" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    location = /manifest.webmanifest {" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        types { application/manifest+json webmanifest; }" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        add_header Cache-Control \"no-cache\";" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    }" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    location /api {" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        proxy_set_header X-Real-IP \$remote_addr;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        proxy_set_header X-NginX-Proxy true;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        proxy_pass http://127.0.0.1:{{.BackendPort}};" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        proxy_set_header Host \$http_host;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        proxy_cache_bypass \$http_upgrade;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "        proxy_redirect off;" >> /etc/nginx/conf.d/default.conf \
-		&& echo "    }" >> /etc/nginx/conf.d/default.conf \
-		&& echo "}" >> /etc/nginx/conf.d/default.conf
-	EXPOSE {{.NginxPort}}
-	# Startbefehl
-	CMD sh -c "nginx -g 'daemon off;' & node backend/dist/index.js")tmpl";
+inline constexpr std::string_view MediumProjectViteDockerfileTemplate = kMediumProjectViteDockerfileText.view();
 // clang-format on
 
 }  // namespace textbausteine

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_plans.h"
 #include "harness.h"
 
 namespace e2e {
@@ -36,20 +37,18 @@ std::map<std::string, std::string> npmFailsAt(const std::string& words) {
   return {{"STANDIN_SCRIPT_npm", R"(case " $* " in *" )" + words + R"( "*) exit 1;; esac)"}};
 }
 
-const std::string kInit = "Befehl in backend: npm init -y";
-const std::string kExpress = "Befehl in .: npm install --prefix backend express dotenv @types/express @types/dotenv";
-const std::string kFastify = "Befehl in .: npm install --prefix backend fastify dotenv @types/dotenv";
-const std::string kStatic = "Befehl in .: npm install --prefix backend @fastify/static @types/fastify-static";
-const std::string kDevTools =
-    "Befehl in .: npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 "
-    "@types/jest@30";
-const std::string kCreateReactApp = "Befehl in .: npx create-react-app frontend --template cra-template-pwa-typescript";
-const std::string kRemoveGit = "Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git";
-const std::string kFrontendInstall = "Befehl in .: npm install --prefix frontend react@18 react-dom@18";
-const std::string kCreateVite = "Befehl in .: npm create vite@9 frontend -- --template react-ts --no-interactive";
-const std::string kPwaInstall =
-    "Befehl in . (nur wenn create-vite die App gemacht hat): npm install --prefix frontend --save-dev "
-    "vite-plugin-pwa@2";
+// The n-th command of the golden plan `kind` as the account names it.
+std::string planned(std::string_view kind, std::size_t n) { return goldenPlanCommands(kind).at(n).line; }
+
+// The stand-in npm fails (status 1) at the n-th command of the golden plan
+// `kind`, an npm command.
+std::map<std::string, std::string> npmFailsAtPlanned(std::string_view kind, std::size_t n) {
+  const std::vector<std::string> words = goldenPlanCommands(kind).at(n).words;
+  std::string arguments;
+  for (std::size_t i = 1; i < words.size(); ++i) arguments += (i > 1 ? " " : "") + words[i];
+  return npmFailsAt(arguments);
+}
+
 const std::vector<std::string> kManifestEdits = {
     failed("Datei bearbeitet: frontend/package.json (proxy)", "frontend/package.json fehlt"),
     failed("Datei bearbeitet: frontend/package.json (scripts.start)", "frontend/package.json fehlt"),
@@ -61,9 +60,7 @@ struct Case {
   Args args;
   std::map<std::string, std::string> env;
   std::function<void(const std::string& dir)> before;
-  // The account, in order; a step ending in "…" stands for one it begins
-  // that failed with status 1.
-  std::vector<std::string> failures;
+  std::vector<std::string> failures;  // the account, in order
 };
 
 std::vector<std::string> withEdits(std::vector<std::string> failures) {
@@ -71,21 +68,19 @@ std::vector<std::string> withEdits(std::vector<std::string> failures) {
   return failures;
 }
 
-// The account against what a case expects.
-void expectAccount(const std::vector<std::string>& account, const std::vector<std::string>& expected) {
-  ASSERT_EQ(account.size(), expected.size()) << ::testing::PrintToString(account);
-  for (std::size_t i = 0; i < account.size(); ++i) {
-    if (expected[i].ends_with("…")) {
-      const std::string begins = "„" + expected[i].substr(0, expected[i].size() - std::string_view("…").size());
-      EXPECT_EQ(account[i].substr(0, begins.size()), begins) << account[i];
-      EXPECT_TRUE(account[i].ends_with("“: " + kExit1)) << account[i];
-    } else {
-      EXPECT_EQ(account[i], expected[i]);
-    }
-  }
-}
-
 TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
+  // Each command as its kind's golden plan names it.
+  const std::string init = planned("a-express", 0);
+  const std::string express = planned("a-express", 1);
+  const std::string fastify = planned("a-fastify", 1);
+  const std::string fastifyStatic = planned("a-fastify", 2);
+  const std::string devTools = planned("a-express", 2);
+  const std::string createReactApp = planned("b-express", 0);
+  const std::string removeGit = planned("b-express", 1);
+  const std::string frontendInstall = planned("b-express", 2);
+  const std::string createVite = planned("b-vite-express", 0);
+  const std::string pwaInstall = planned("b-vite-express", 1);
+  ASSERT_EQ(planned("b-express", 5), devTools) << "the same development tools in both kinds";
   auto nothing = [](const std::string& /*dir*/) {};
   // A frontend of the user's, with files that create-react-app refuses to
   // overwrite and create-vite refuses to make its app beside.
@@ -101,27 +96,31 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
   const std::map<std::string, std::string> refused = {{"STANDIN_NO_APP", "1"}, {"STANDIN_EXIT_npx", "1"}};
   const std::vector<Case> cases = {
       // npm failing at each command of a small project
-      {"a, npm init", kSmallExpress, npmFailsAt("init -y"), nothing, {failed(kInit, kExit1)}},
-      {"a, the Express install", kSmallExpress, npmFailsAt("express"), nothing, {failed(kExpress, kExit1)}},
-      {"a, the Fastify install", kSmallFastify, npmFailsAt("fastify"), nothing, {failed(kFastify, kExit1)}},
-      {"a, the static plugin", kSmallFastify, npmFailsAt("@fastify/static"), nothing, {failed(kStatic, kExit1)}},
-      {"a, the development tools", kSmallExpress, npmFailsAt("--save-dev"), nothing, {failed(kDevTools, kExit1)}},
+      {"a, npm init", kSmallExpress, npmFailsAt("init -y"), nothing, {failed(init, kExit1)}},
+      {"a, the Express install", kSmallExpress, npmFailsAtPlanned("a-express", 1), nothing, {failed(express, kExit1)}},
+      {"a, the Fastify install", kSmallFastify, npmFailsAtPlanned("a-fastify", 1), nothing, {failed(fastify, kExit1)}},
+      {"a, the static plugin",
+       kSmallFastify,
+       npmFailsAtPlanned("a-fastify", 2),
+       nothing,
+       {failed(fastifyStatic, kExit1)}},
+      {"a, the development tools", kSmallExpress, npmFailsAt("--save-dev"), nothing, {failed(devTools, kExit1)}},
       {"a, every npm command",
        kSmallFastify,
        {{"STANDIN_EXIT_npm", "1"}},
        nothing,
-       {failed(kInit, kExit1), failed(kFastify, kExit1), failed(kStatic, kExit1), failed(kDevTools, kExit1)}},
+       {failed(init, kExit1), failed(fastify, kExit1), failed(fastifyStatic, kExit1), failed(devTools, kExit1)}},
       // ... and of a medium one, whose frontend tool may also fail, make
       // nothing or refuse a folder that holds files
-      {"b, the frontend install", kMedium, npmFailsAt("--prefix frontend"), nothing, {kFrontendInstall + "…"}},
-      {"b, the backend's development tools", kMedium, npmFailsAt("--save-dev"), nothing, {failed(kDevTools, kExit1)}},
-      {"b, rm", kMedium, {{"STANDIN_EXIT_rm", "1"}}, nothing, {failed(kRemoveGit, kExit1)}},
-      {"b, create-react-app fails", kMedium, refused, nothing, withEdits({failed(kCreateReactApp, kExit1)})},
+      {"b, the frontend install", kMedium, npmFailsAt("--prefix frontend"), nothing, {failed(frontendInstall, kExit1)}},
+      {"b, the backend's development tools", kMedium, npmFailsAt("--save-dev"), nothing, {failed(devTools, kExit1)}},
+      {"b, rm", kMedium, {{"STANDIN_EXIT_rm", "1"}}, nothing, {failed(removeGit, kExit1)}},
+      {"b, create-react-app fails", kMedium, refused, nothing, withEdits({failed(createReactApp, kExit1)})},
       {"b, create-react-app ends well and makes nothing",
        kMedium,
        {{"STANDIN_NO_APP", "1"}},
        nothing,
-       withEdits({failed(kCreateReactApp, "frontend/package.json wurde nicht angelegt")})},
+       withEdits({failed(createReactApp, "frontend/package.json wurde nicht angelegt")})},
       {"b, create-react-app refuses the user's frontend",
        {},
        refused,
@@ -133,12 +132,12 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
        kMediumVite,
        {{"STANDIN_NO_APP", "1"}, {"STANDIN_SCRIPT_npm", "[ $1 = create ] && exit 1"}},
        nothing,
-       {failed(kCreateVite, kExit1)}},
+       {failed(createVite, kExit1)}},
       {"b, create-vite ends well and makes nothing",
        kMediumVite,
        {{"STANDIN_NO_APP", "1"}},
        nothing,
-       {failed(kCreateVite, "frontend/package.json wurde nicht angelegt")}},
+       {failed(createVite, "frontend/package.json wurde nicht angelegt")}},
       {"b, create-vite refuses a folder with files",
        {},
        {},
@@ -146,9 +145,9 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
        {failed("Fehler beim Anlegen des Frontends", "frontend war nicht leer, create-vite hat nichts angelegt")}},
       {"b, the PWA plugin's install",
        kMediumVite,
-       npmFailsAt("vite-plugin-pwa@2"),
+       npmFailsAtPlanned("b-vite-express", 1),
        nothing,
-       {failed(kPwaInstall, kExit1)}},
+       {failed(pwaInstall, kExit1)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,7 +168,7 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(result.out.find("erfolgreich initialisiert"), std::string::npos) << result.out;
       const std::vector<std::string> account = failedSteps(result.out);
-      expectAccount(account, strict ? std::vector<std::string>{c.failures.front()} : c.failures);
+      EXPECT_EQ(account, strict ? std::vector<std::string>{c.failures.front()} : c.failures);
       if (strict) {
         EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos) << result.out;
         continue;

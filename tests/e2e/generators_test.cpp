@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "golden_plans.h"
 #include "harness.h"
 
 namespace e2e {
@@ -15,46 +16,29 @@ namespace {
 
 using Commands = std::vector<std::vector<std::string>>;
 
-const std::vector<std::string> kBackendInit = {"npm", "init", "-y"};
-const std::vector<std::string> kExpressInstall = {"npm",     "install", "--prefix",       "backend",
-                                                  "express", "dotenv",  "@types/express", "@types/dotenv"};
-const std::vector<std::string> kFastifyInstall = {"npm",     "install", "--prefix",     "backend",
-                                                  "fastify", "dotenv",  "@types/dotenv"};
-const std::vector<std::string> kFastifyStatic = {"npm",     "install",         "--prefix",
-                                                 "backend", "@fastify/static", "@types/fastify-static"};
-const std::vector<std::string> kDevTools = {"npm",        "install",    "--prefix",      "backend",
-                                            "--save-dev", "nodemon",    "typescript@5",  "ts-node",
-                                            "jest@30",    "ts-jest@29", "@types/jest@30"};
-const std::vector<std::string> kCreateReactApp = {"npx", "create-react-app", "frontend", "--template",
-                                                  "cra-template-pwa-typescript"};
-const std::vector<std::string> kRemoveGit = {"rm", "-rf", "./frontend/.git"};
-const std::vector<std::string> kFrontendInstall = {"npm",
-                                                   "install",
-                                                   "--prefix",
-                                                   "frontend",
-                                                   "react@18",
-                                                   "react-dom@18",
-                                                   "@testing-library/jest-dom@^5.16.1",
-                                                   "@testing-library/react@^13.0.0",
-                                                   "@testing-library/user-event@^13.5.0",
-                                                   "@types/node@^17.0.10",
-                                                   "@types/react@^18.0.0",
-                                                   "@types/react-dom@^18.0.0",
-                                                   "@types/jest@^27.4.0",
-                                                   "typescript@^4.4.2",
-                                                   "web-vitals@^2.1.4",
-                                                   "workbox-background-sync@^6.4.2",
-                                                   "workbox-broadcast-update@^6.4.2",
-                                                   "workbox-cacheable-response@^6.4.2",
-                                                   "workbox-core@^6.4.2",
-                                                   "workbox-expiration@^6.4.2",
-                                                   "workbox-google-analytics@^6.4.2",
-                                                   "workbox-navigation-preload@^6.4.2",
-                                                   "workbox-precaching@^6.4.2",
-                                                   "workbox-range-requests@^6.4.2",
-                                                   "workbox-routing@^6.4.2",
-                                                   "workbox-strategies@^6.4.2",
-                                                   "workbox-streams@^6.4.2"};
+// The commands of each kind, with their exact words, are its golden plan's
+// (golden_plans.h): a run without arguments runs what -n shows for the
+// same answers.
+
+// The medium project's commands before its backend folder: the frontend's.
+Commands frontendCommands() {
+  Commands commands;
+  for (const PlannedCommand& command : goldenPlanCommands("b-express")) {
+    if (command.folder == "backend") break;
+    commands.push_back(command.words);
+  }
+  return commands;
+}
+
+// The one command of the medium project that is no package tool's: the
+// frontend's repository removed.
+std::vector<std::string> removeGit() {
+  for (const auto& words : goldenPlanWords("b-express")) {
+    if (words.front() == "rm") return words;
+  }
+  ADD_FAILURE() << "no rm in the plan of b-express";
+  return {};
+}
 
 const std::vector<const char*> kProgramFiles = {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile",
                                                 "docker-compose.yml",    ".gitignore",           ".dockerignore",
@@ -64,20 +48,15 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
   struct Case {
     char option;
     const char* server;
-    Commands commands;
+    const char* plan;  // the golden plan of the same answers
+    std::size_t commands;
     std::string done;
   };
   const std::vector<Case> cases = {
-      {'a', "express", {kBackendInit, kExpressInstall, kDevTools}, kSmallDone},
-      {'a', "fastify", {kBackendInit, kFastifyInstall, kFastifyStatic, kDevTools}, kSmallDone},
-      {'b',
-       "express",
-       {kCreateReactApp, kRemoveGit, kFrontendInstall, kBackendInit, kExpressInstall, kDevTools},
-       kMediumDone},
-      {'b',
-       "fastify",
-       {kCreateReactApp, kRemoveGit, kFrontendInstall, kBackendInit, kFastifyInstall, kDevTools},
-       kMediumDone},
+      {'a', "express", "a-express", 3, kSmallDone},
+      {'a', "fastify", "a-fastify", 4, kSmallDone},
+      {'b', "express", "b-express", 6, kMediumDone},
+      {'b', "fastify", "b-fastify", 6, kMediumDone},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -85,7 +64,9 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
     SCOPED_TRACE(std::string(1, c.option) + " " + c.server);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(loggedCommands(dir.path), c.commands);
+    const Commands planned = goldenPlanWords(c.plan);
+    EXPECT_EQ(planned.size(), c.commands) << "the plan of " << c.plan;
+    EXPECT_EQ(loggedCommands(dir.path), planned);
     ASSERT_GE(result.out.size(), c.done.size());
     EXPECT_EQ(result.out.substr(result.out.size() - c.done.size()), c.done);
     for (const char* file : kProgramFiles) EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;
@@ -241,7 +222,8 @@ TEST(Generators, MediumProjectStopsWhenTheBackendFolderCannotBeMade) {
   std::string tail = "Fehler beim Erstellen des Backend-Verzeichnisses: mkdir backend: Not a directory\n";
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
-  EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateReactApp, kRemoveGit, kFrontendInstall}));
+  EXPECT_EQ(loggedCommands(dir.path), frontendCommands());
+  EXPECT_EQ(frontendCommands().size(), 3u) << "create-react-app, the repository's removal, the frontend's install";
   for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
   // The frontend holds what the tool made, and nothing of the program's own.
   EXPECT_EQ(entriesIn(dir.path + "/frontend"), (std::set<std::string>{".git", "package.json", "src"}));
@@ -291,7 +273,7 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
            "\": executable file not found in $PATH\n";
   };
   // rm runs, as nothing was at frontend/.git before the run.
-  EXPECT_EQ(loggedCommands(dir.path), (Commands{kRemoveGit}));
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{removeGit()}));
   // Five failure lines, none for rm, and nothing else after the start.
   std::string expected =
       kMediumStart + notFound("npx") + notFound("npm") + notFound("npm") + notFound("npm") + notFound("npm");

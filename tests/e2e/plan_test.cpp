@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "golden_plans.h"
 #include "harness.h"
 
 namespace e2e {
@@ -285,10 +286,17 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       // so each step that waits for it is taken: the command is among those
       // logged above, the files are there.
       const bool vite = std::find(c.args.begin(), c.args.end(), "vite") != c.args.end();
+      // They are the golden plan's: the PWA plugin's install, or the
+      // removal of create-react-app's repository.
       std::vector<std::string> waiting;
       if (c.args[1] == "b") {
-        waiting.emplace_back(vite ? "npm install --prefix frontend --save-dev vite-plugin-pwa@2"
-                                  : "rm -rf ./frontend/.git");
+        for (const PlannedCommand& command : goldenPlanCommands(vite ? "b-vite-express" : "b-express")) {
+          if (command.condition.empty()) continue;
+          std::string words;
+          for (const std::string& word : command.words) words += (words.empty() ? "" : " ") + word;
+          waiting.push_back(words);
+        }
+        EXPECT_EQ(waiting.size(), 1u);
       }
       EXPECT_EQ(plan.conditionalCommands, waiting);
       for (const auto& target : plan.conditional) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "golden_plans.h"
 #include "harness.h"
 
 namespace e2e {
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 const std::string kNothingMore = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
-const std::string kDevTools =
-    "npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 @types/jest@30";
 
 // The project folder's name in a transcript, which differs from run to run.
 std::string withRoot(std::string text, const std::string& root) {
@@ -45,6 +44,10 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
   const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
   const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"};
   auto nothing = [](const std::string& /*dir*/) {};
+  // The small project's development tools, its last command, as its golden
+  // plan names them.
+  const std::string devTools = goldenPlanCommands("a-express").back().line;
+  ASSERT_NE(devTools.find(" --save-dev "), std::string::npos) << devTools;
   const std::vector<Case> cases = {
       {"the first command fails",
        small,
@@ -60,8 +63,8 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        {{"STANDIN_SCRIPT_npm", "case \"$*\" in *--save-dev*) exit 7;; esac"}},
        nothing,
        "Fehler beim Ausführen des Befehls npm: exit status 7\n"
-       "„Befehl in .: " +
-           kDevTools + "“ ist fehlgeschlagen" + kNothingMore,
+       "„" +
+           devTools + "“ ist fehlgeschlagen" + kNothingMore,
        {"npm", "npm", "npm"},
        {"backend/tsconfig.json", "Dockerfile", ".gitignore"}},
       {"a file cannot be written",

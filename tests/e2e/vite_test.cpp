@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "golden_plans.h"
 #include "harness.h"
 
 namespace e2e {
@@ -18,18 +20,22 @@ namespace {
 using Args = std::vector<std::string>;
 using Commands = std::vector<std::vector<std::string>>;
 
-const std::vector<std::string> kCreateVite = {"npm", "create",     "vite@9",   "frontend",
-                                              "--",  "--template", "react-ts", "--no-interactive"};
-const std::vector<std::string> kPwaInstall = {"npm",      "install",    "--prefix",
-                                              "frontend", "--save-dev", "vite-plugin-pwa@2"};
-const std::vector<std::string> kBackendInit = {"npm", "init", "-y"};
-const std::vector<std::string> kExpressInstall = {"npm",     "install", "--prefix",       "backend",
-                                                  "express", "dotenv",  "@types/express", "@types/dotenv"};
-const std::vector<std::string> kFastifyInstall = {"npm",     "install", "--prefix",     "backend",
-                                                  "fastify", "dotenv",  "@types/dotenv"};
-const std::vector<std::string> kDevTools = {"npm",        "install",    "--prefix",      "backend",
-                                            "--save-dev", "nodemon",    "typescript@5",  "ts-node",
-                                            "jest@30",    "ts-jest@29", "@types/jest@30"};
+// The commands of the Vite project for `server` with their exact words,
+// as its golden plan names them (golden_plans.h).
+Commands viteCommands(const std::string& server) { return goldenPlanWords("b-vite-" + server); }
+
+// What waits for the app that create-vite made.
+constexpr std::string_view kAppMade = "create-vite die App gemacht hat";
+
+// Those of the commands that do not wait for create-vite's app, and those
+// that do (the PWA plugin's install).
+Commands viteCommands(const std::string& server, bool waitingForTheApp) {
+  Commands commands;
+  for (const PlannedCommand& command : goldenPlanCommands("b-vite-" + server)) {
+    if ((command.condition == kAppMade) == waitingForTheApp) commands.push_back(command.words);
+  }
+  return commands;
+}
 
 // What the stand-in's create-vite writes as the frontend's manifest.
 const std::string kCreateViteManifest =
@@ -61,12 +67,8 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
   struct Case {
     const char* server;
     bool piped;  // the questions answered on standard input, the tool as an option
-    Commands commands;
   };
-  const std::vector<Case> cases = {
-      {"express", false, {kCreateVite, kPwaInstall, kBackendInit, kExpressInstall, kDevTools}},
-      {"fastify", true, {kCreateVite, kPwaInstall, kBackendInit, kFastifyInstall, kDevTools}},
-  };
+  const std::vector<Case> cases = {{"express", false}, {"fastify", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.server) + (c.piped ? ", answers piped" : ", answers as options"));
     TempDir dir;
@@ -74,7 +76,9 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
                                : run(dir.path, "", {.args = viteOptions(c.server)});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(loggedCommands(dir.path), c.commands);
+    const Commands planned = viteCommands(c.server);
+    EXPECT_EQ(planned.size(), 5u) << "create-vite, the PWA plugin, the backend's three";
+    EXPECT_EQ(loggedCommands(dir.path), planned);
     expectDoneWithNextSteps(result.out);
     // Each file as its text renders for shop-app at 8800, 80 and 3000.
     for (const auto& [path, text] :
@@ -168,29 +172,24 @@ TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
                       {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "vite",
                                 "--frontend-port", "5174", "--yes"}});
   EXPECT_EQ(dry.exitStatus, 0) << dry.err;
-  EXPECT_EQ(dry.out,
-            "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n"
-            "  Befehl in .: npm create vite@9 frontend -- --template react-ts --no-interactive\n"
-            "  Befehl in . (nur wenn create-vite die App gemacht hat): "
-            "npm install --prefix frontend --save-dev vite-plugin-pwa@2\n"
-            "  Ordner neu: backend/src\n"
-            "  Befehl in backend: npm init -y\n"
-            "  Befehl in .: npm install --prefix backend fastify dotenv @types/dotenv\n"
-            "  Befehl in .: npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 "
-            "@types/jest@30\n"
-            "  Datei neu: backend/tsconfig.json\n"
-            "  Datei neu: docker-compose.yml\n"
-            "  Datei neu: backend/src/index.ts\n"
-            "  Datei neu: Dockerfile\n"
-            "  Datei neu: backend/jest.config.js\n"
-            "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/vite.config.ts\n"
-            "  Ordner neu: .vscode\n"
-            "  Datei neu: .gitignore\n"
-            "  Datei neu: .dockerignore\n"
-            "  Datei neu: .vscode/tasks.json\n"
-            "  Datei neu: .vscode/launch.json\n"
-            // A run with answer options leaves the state file last.
-            "  Datei neu: .projektstart.json\n");
+  // Every step, as the golden plan of these answers shows it: the name and
+  // the frontend's port change none.
+  EXPECT_EQ(planAsKept(dry.out), readFile(goldenPlanPath("b-vite-fastify")));
+  // What waits for create-vite: the PWA plugin's install and the
+  // configuration; a run with answer options leaves the state file last.
+  std::vector<std::string> waiting;
+  for (const std::string& line : {std::string("  Befehl in . (nur wenn "), std::string("  Datei ersetzt (nur wenn ")}) {
+    for (auto at = dry.out.find(line); at != std::string::npos; at = dry.out.find(line, at + 1)) {
+      waiting.push_back(dry.out.substr(at, dry.out.find('\n', at) - at));
+    }
+  }
+  ASSERT_EQ(waiting.size(), 2u) << dry.out;
+  EXPECT_TRUE(
+      waiting[0].starts_with("  Befehl in . (nur wenn create-vite die App gemacht hat): "
+                             "npm install --prefix frontend --save-dev "))
+      << waiting[0];
+  EXPECT_EQ(waiting[1], "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/vite.config.ts");
+  EXPECT_TRUE(dry.out.ends_with("\n  Datei neu: .projektstart.json\n")) << dry.out;
   EXPECT_TRUE(entriesIn(dir.path).empty());
   EXPECT_TRUE(loggedCommands(dir.path).empty());
 }
@@ -231,8 +230,10 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
     if (!strict) {
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
     }
+    const Commands waiting = viteCommands("express", /*waitingForTheApp=*/true);
+    ASSERT_EQ(waiting.size(), 1u) << "the PWA plugin's install";
     for (const auto& command : loggedCommands(dir.path)) {
-      EXPECT_NE(command, kPwaInstall) << "nothing is installed into the user's frontend";
+      EXPECT_NE(command, waiting.front()) << "nothing is installed into the user's frontend";
     }
     EXPECT_EQ(readFile(dir.path + "/frontend/vite.config.ts"), "// the user's own\n");
     EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), "{}\n");
@@ -288,11 +289,12 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
       EXPECT_EQ(result.out.find("(cd frontend"), std::string::npos) << result.out;
       EXPECT_FALSE(exists(dir.path + "/frontend"));
       if (strict) {
-        EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateVite}));
+        EXPECT_EQ(loggedCommands(dir.path), (Commands{viteCommands("fastify").front()}));
         EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos) << result.out;
         continue;
       }
-      EXPECT_EQ(loggedCommands(dir.path), (Commands{kCreateVite, kBackendInit, kFastifyInstall, kDevTools}));
+      EXPECT_EQ(loggedCommands(dir.path), viteCommands("fastify", /*waitingForTheApp=*/false));
+      EXPECT_EQ(viteCommands("fastify", false).size(), 4u) << "create-vite and the backend's three";
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
       EXPECT_NE(result.out.find("  (cd backend && npx nodemon src/index.ts)"), std::string::npos) << result.out;
     }

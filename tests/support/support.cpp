@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,59 @@ std::set<std::string> entriesIn(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
   return names;
+}
+
+bool updatingGoldenFiles() {
+  const char* update = std::getenv("PROJEKTSTART_UPDATE_GOLDEN");
+  return update != nullptr && *update != '\0' && std::string_view(update) != "0";
+}
+
+namespace {
+
+std::vector<std::string> linesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// A line as a failure shows it: in quotes, with tabs and other control
+// characters spelled out.
+std::string shown(std::string_view line) {
+  std::string out = "\"";
+  for (char c : line) {
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      constexpr const char* kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[(c >> 4) & 0xf];
+      out += kHex[c & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string firstDifference(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return "";
+  const auto want = linesOf(expected);
+  const auto got = linesOf(actual);
+  std::size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  auto at = [i](const std::vector<std::string>& lines) {
+    return i < lines.size() ? shown(lines[i]) : std::string("(end of text)");
+  };
+  return "line " + std::to_string(i + 1) + " differs\n  expected: " + at(want) + "\n  actual:   " + at(got);
 }
 
 HeldPort::HeldPort(Stack stack) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace support {
@@ -55,6 +56,16 @@ bool isSymlink(const std::string& path);
 mode_t modeOf(const std::string& path);
 /// The names of the entries of the folder `dir`.
 std::set<std::string> entriesIn(const std::string& dir);
+
+/// Whether this run rewrites the golden files instead of comparing with
+/// them: PROJEKTSTART_UPDATE_GOLDEN is set, not empty and not "0" (the
+/// update_golden_templates target sets it).
+bool updatingGoldenFiles();
+/// Empty when the texts are the same, else the first line that differs: its
+/// number and both versions, each in quotes with tabs and other control
+/// characters spelled out ("(end of text)" past the last line; a text that
+/// ends with a line end has an empty last line).
+std::string firstDifference(std::string_view expected, std::string_view actual);
 
 /// The texts one after another in one string, where a + b + c would make a
 /// string for each +.

@@ -30,22 +30,55 @@ Config smallConfig(const std::string& server) {
   return config;
 }
 
-// A line that ends in "..." stands for every line that begins like it.
+// Whether `line` is `pattern`, where each "…" of the pattern stands for any
+// text: the packages of an install, whose words the golden plans pin
+// (tests/e2e/golden_plans).
+bool matches(std::string_view line, std::string_view pattern) {
+  constexpr std::string_view kAny = "…";
+  const std::size_t first = pattern.find(kAny);
+  if (first == std::string_view::npos) return line == pattern;
+  if (!line.starts_with(pattern.substr(0, first))) return false;
+  std::size_t at = first;
+  std::string_view rest = pattern.substr(first + kAny.size());
+  for (std::size_t next = rest.find(kAny); next != std::string_view::npos; next = rest.find(kAny)) {
+    const std::size_t found = line.find(rest.substr(0, next), at);
+    if (found == std::string_view::npos) return false;
+    at = found + next;
+    rest = rest.substr(next + kAny.size());
+  }
+  return line.size() >= at + rest.size() && line.ends_with(rest);
+}
+
 void expectLines(const Lines& taken, const Lines& expected) {
   ASSERT_EQ(taken.size(), expected.size()) << ::testing::PrintToString(taken);
   for (std::size_t i = 0; i < taken.size(); ++i) {
-    const std::string& want = expected[i];
-    if (want.ends_with("...")) {
-      EXPECT_EQ(taken[i].substr(0, want.size() - 3), want.substr(0, want.size() - 3)) << "step " << i;
-    } else {
-      EXPECT_EQ(taken[i], want) << "step " << i;
-    }
+    EXPECT_TRUE(matches(taken[i], expected[i]))
+        << "step " << i << "\n  taken:    " << taken[i] << "\n  expected: " << expected[i];
   }
 }
 
-const std::string kDevTools =
-    "runCommand: in .: npm install --prefix backend --save-dev nodemon typescript@5 ts-node jest@30 ts-jest@29 "
-    "@types/jest@30";
+TEST(GeneratorSteps, AnInstallsPackagesAreAnyTextInTheExpectedLines) {
+  struct Case {
+    std::string_view line, pattern;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"npm install --prefix backend a b", "npm install --prefix backend …", true},
+      {"npm install --prefix backend --save-dev a b", "npm install --prefix backend --save-dev …", true},
+      {"npm install --prefix backend a b", "npm install --prefix backend --save-dev …", false},
+      {"npm install --prefix frontend a (wenn x: ja)", "npm install --prefix frontend … (wenn x: ja)", true},
+      {"npm install --prefix frontend a (wenn x: nein)", "npm install --prefix frontend … (wenn x: ja)", false},
+      {"npm install --prefix frontend a", "npm install --prefix frontend a", true},
+      {"npm install --prefix frontend a", "npm install --prefix frontend b", false},
+      {"a x b y c", "a … b … c", true},
+      {"a x c y b", "a … b … c", false},
+      {"ab", "ab…b", false},  // the text before and after "…" may not overlap
+  };
+  for (const Case& c : cases) EXPECT_EQ(matches(c.line, c.pattern), c.matches) << c.line << " / " << c.pattern;
+}
+
+const std::string kDevTools = "runCommand: in .: npm install --prefix backend --save-dev …";
+const std::string kBackendInstall = "runCommand: in .: npm install --prefix backend …";
 const std::string kJestConfig =
     "writeFileWhereMissing: backend/jest.config.js from BackendJestConfigTemplate else Fehler beim Schreiben der "
     "Jest-Konfiguration: ";
@@ -91,10 +124,9 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
        [](Steps& steps) { initializeSmallWebProject(steps, smallConfig("fastify")); },
        {"announce: Initialisiere ein kleines Webprojekt...\n",
         "makeFoldersOrStop: backend/src/static else Fehler beim Erstellen des statischen Verzeichnisses: ",
-        "runCommand: in backend: npm init -y",
-        "runCommand: in .: npm install --prefix backend fastify dotenv @types/dotenv",
-        "runCommand: in .: npm install --prefix backend @fastify/static @types/fastify-static", kDevTools,
-        "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
+        "runCommand: in backend: npm init -y", kBackendInstall,
+        kBackendInstall,  // the static folder's plugin
+        kDevTools, "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
         "replaceFileFromTemplate: backend/src/index.ts from SmallWebProjectFastifyIndexTemplate",
         "replaceFileFromTemplate: Dockerfile from SmallWebProjectDockerfileTemplate",
         "replaceFileFromTemplate: docker-compose.yml from DockerComposeTemplate", kJestConfig,
@@ -109,10 +141,10 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
        {"announce: Initialisiere ein mittleres Projekt...\n",
         kCreateReactApp,
         kAppSteps[0] + noRepositoryBefore("ja"),
-        "runCommand: in .: npm install --prefix frontend react@18 react-dom@18 ...",
+        "runCommand: in .: npm install --prefix frontend …",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y",
-        "runCommand: in .: npm install --prefix backend express dotenv @types/express @types/dotenv",
+        kBackendInstall,
         kDevTools,
         "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
         "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
@@ -138,10 +170,9 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
          initializeMediumProject(steps, config);
        },
        {"announce: Initialisiere ein mittleres Projekt...\n", kCreateVite,
-        "runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade("nein"),
+        "runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade("nein"),
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
-        "runCommand: in backend: npm init -y",
-        "runCommand: in .: npm install --prefix backend fastify dotenv @types/dotenv", kDevTools,
+        "runCommand: in backend: npm init -y", kBackendInstall, kDevTools,
         "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
         "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
         "replaceFileFromTemplate: backend/src/index.ts from MediumProjectFastifyIndexTemplate",
@@ -272,10 +303,9 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
     // Only where it is free to make its app: in a folder it refuses, it
     // makes nothing by design, and that is reported as below.
     EXPECT_EQ(expectsManifest, !c.refused);
-    EXPECT_EQ(
-        conditional,
-        (Lines{"runCommand: in .: npm install --prefix frontend --save-dev vite-plugin-pwa@2" + viteAppMade(c.holds),
-               "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds)}));
+    expectLines(conditional,
+                {"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
+                 "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds)});
     EXPECT_EQ(reported, c.refused ? Lines{"reportFailure: Fehler beim Anlegen des Frontends: frontend war nicht leer, "
                                           "create-vite hat nichts angelegt"}
                                   : Lines{});

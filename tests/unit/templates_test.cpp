@@ -794,47 +794,8 @@ constexpr const char* kRewriteHint =
     "after changing a text on purpose: cmake --build BUILD_DIR --target update_golden_templates, "
     "then review the diff of tests/unit/golden/";
 
-bool updatingGoldenFiles() {
-  const char* update = std::getenv("PROJEKTSTART_UPDATE_GOLDEN");
-  return update != nullptr && *update != '\0' && std::string_view(update) != "0";
-}
-
-// A line as the failure shows it: in quotes, with tabs and other control
-// characters spelled out.
-std::string shown(std::string_view line) {
-  std::string out = "\"";
-  for (char c : line) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      constexpr const char* kHex = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[(c >> 4) & 0xf];
-      out += kHex[c & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// Empty when the texts are the same, else the first line that differs: its
-// number and both versions ("(end of text)" past the last line; a text
-// that ends with a line end has an empty last line).
-std::string firstDifference(std::string_view expected, std::string_view actual) {
-  if (expected == actual) return "";
-  const auto want = linesOf(expected);
-  const auto got = linesOf(actual);
-  std::size_t i = 0;
-  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
-  auto at = [i](const std::vector<std::string>& lines) {
-    return i < lines.size() ? shown(lines[i]) : std::string("(end of text)");
-  };
-  return "line " + std::to_string(i + 1) + " differs\n  expected: " + at(want) + "\n  actual:   " + at(got);
-}
+using support::firstDifference;
+using support::updatingGoldenFiles;
 
 TEST(TemplateGolden, EveryTextRendersForTheSampleToItsGoldenFile) {
   const bool update = updatingGoldenFiles();
