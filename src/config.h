@@ -19,6 +19,10 @@ struct Config {
   std::int64_t FrontendPort = 0;
   std::string NginxProxyDefaultConf;  // always empty; no template refers to it
   std::string Frontend;               // a medium project's frontend tool: "cra" or "vite"; empty otherwise
+  // A run with answer options, whose backends end on the stop signal and
+  // whose medium image runs the backend as process 1
+  // (textbausteine/option_run_files.h); no template refers to it.
+  bool OptionRun = false;
 };
 
 struct WorkspacePorts {

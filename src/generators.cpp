@@ -13,6 +13,7 @@
 #include "steps.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
+#include "textbausteine/option_run_files.h"
 #include "textbausteine/setup_files.h"
 #include "textbausteine/vite_files.h"
 #include "workspace.h"
@@ -135,10 +136,13 @@ constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der F
 // frontend, and the Jest configuration where none is there.
 void mediumProjectFiles(Steps& steps, const Config& config, std::string_view dockerfile) {
   renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
-  renderFile(steps, "backend/src/index.ts",
-             isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
-                               : textbausteine::MediumProjectFastifyIndexTemplate,
-             config);
+  std::string_view index = isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
+                                             : textbausteine::MediumProjectFastifyIndexTemplate;
+  if (config.OptionRun) {
+    index = isExpress(config) ? textbausteine::MediumProjectExpressIndexOptionRun
+                              : textbausteine::MediumProjectFastifyIndexOptionRun;
+  }
+  renderFile(steps, "backend/src/index.ts", index, config);
   renderFile(steps, "Dockerfile", dockerfile, config);
   steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
 }
@@ -150,10 +154,13 @@ void initializeSmallWebProject(Steps& steps, Config config) {
   steps.announce("Initialisiere ein kleines Webprojekt...\n");
   steps.makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
   setUpBackend(steps, config, /*fastifyPlugins=*/kFastifyStaticPackages);
-  renderFile(steps, "backend/src/index.ts",
-             isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
-                               : textbausteine::SmallWebProjectFastifyIndexTemplate,
-             config);
+  std::string_view index = isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
+                                             : textbausteine::SmallWebProjectFastifyIndexTemplate;
+  if (config.OptionRun) {
+    index = isExpress(config) ? textbausteine::SmallWebProjectExpressIndexOptionRun
+                              : textbausteine::SmallWebProjectFastifyIndexOptionRun;
+  }
+  renderFile(steps, "backend/src/index.ts", index, config);
   renderFile(steps, "Dockerfile", textbausteine::SmallWebProjectDockerfileTemplate, config);
   renderFile(steps, "docker-compose.yml", textbausteine::DockerComposeTemplate, config);
   steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
@@ -187,7 +194,9 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
-  mediumProjectFiles(steps, config, textbausteine::MediumProjectDockerfileTemplate);
+  mediumProjectFiles(steps, config,
+                     config.OptionRun ? textbausteine::MediumProjectDockerfileOptionRun
+                                      : textbausteine::MediumProjectDockerfileTemplate);
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
   steps.writeFileWhereMissing("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, kFrontendConfigFailure,
@@ -227,7 +236,9 @@ void initializeMediumViteProject(Steps& steps, Config config) {
       appMade);
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
-  mediumProjectFiles(steps, config, textbausteine::MediumProjectViteDockerfileTemplate);
+  mediumProjectFiles(steps, config,
+                     config.OptionRun ? textbausteine::MediumProjectViteDockerfileOptionRun
+                                      : textbausteine::MediumProjectViteDockerfileTemplate);
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.

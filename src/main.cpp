@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
   auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
   if (misuse) stopForUsage(*misuse);
   if (!choice) reportAndStop(kNoMoreInput);
+  // A run with options lays down the program's own texts where they differ.
+  choice->Settings.OptionRun = options.Yes || anyAnswerGiven(options.Given);
 
   // Every run plans first, with the same generator: the plan is what a dry
   // run shows and where the guard learns what would be replaced. A run with

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "adoption_hint.h"
+#include "diff.h"
 #include "disk.h"
 #include "exit_status.h"
 #include "fail.h"
 #include "link_free.h"
-#include "diff.h"
 #include "options.h"
 #include "path_seen.h"
 #include "rendering.h"
@@ -270,6 +270,7 @@ std::optional<int> readProject(LineReader& reader, const UpdateRequest& request,
       return ExitStopped;
     }
     choice = *given;
+    choice.Settings.OptionRun = true;
     return std::nullopt;
   }
   if (!stateThere) {
@@ -290,6 +291,8 @@ std::optional<int> readProject(LineReader& reader, const UpdateRequest& request,
     return ExitStopped;
   }
   choice = state.Answers;
+  // A state is a run's with answer options, whose texts the update renders.
+  choice.Settings.OptionRun = true;
   return std::nullopt;
 }
 

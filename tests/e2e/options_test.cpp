@@ -9,9 +9,13 @@
 
 #include <filesystem>
 #include <map>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
+#include "textbausteine/option_run_files.h"
 
 namespace e2e {
 namespace {
@@ -34,6 +38,37 @@ Args plus(Args first, const Args& more) {
 }
 
 // Every regular file below `dir` with its content, by relative path.
+// `text` with the whole-line changes of a variant applied.
+std::string withChanges(std::string_view text, std::span<const text_variant::LineChange> changes) {
+  const text_variant::Outcome outcome = text_variant::applyChanges(text, changes);
+  EXPECT_EQ(outcome.mismatched, text_variant::kEveryChangeMatches);
+  std::string out(outcome.size, '\0');
+  text_variant::applyChanges(text, changes, out.data());
+  return out;
+}
+
+// The files of a run with answer options, from those of the same run with
+// typed answers: where the texts of an option run differ, their changes.
+std::map<std::string, std::string> asAnOptionRunWritesThem(std::map<std::string, std::string> files) {
+  const bool medium = files.contains("frontend/package.json");
+  if (auto index = files.find("backend/src/index.ts"); index != files.end()) {
+    const bool express = index->second.starts_with("import express");
+    if (medium) {
+      index->second =
+          withChanges(index->second, express ? std::span(textbausteine::kMediumExpressIndexOptionRunChanges)
+                                             : std::span(textbausteine::kMediumFastifyIndexOptionRunChanges));
+    } else {
+      index->second =
+          withChanges(index->second, express ? std::span(textbausteine::kSmallExpressIndexOptionRunChanges)
+                                             : std::span(textbausteine::kSmallFastifyIndexOptionRunChanges));
+    }
+  }
+  if (auto dockerfile = files.find("Dockerfile"); medium && dockerfile != files.end()) {
+    dockerfile->second = withChanges(dockerfile->second, textbausteine::kMediumDockerfileOptionRunChanges);
+  }
+  return files;
+}
+
 std::map<std::string, std::string> filesIn(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -289,7 +324,8 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     // (c); typed answers never do.
     auto givenFiles = filesIn(given.path);
     EXPECT_EQ(givenFiles.erase(".projektstart.json"), c.piped[0] == 'c' ? 0U : 1U);
-    EXPECT_EQ(givenFiles, filesIn(typed.path));
+    // The same files, but for the texts of a run with options.
+    EXPECT_EQ(givenFiles, asAnOptionRunWritesThem(filesIn(typed.path)));
     EXPECT_FALSE(exists(typed.path + "/.projektstart.json"));
   }
 }

@@ -511,8 +511,10 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
   const std::vector<Case> cases = {
       {"piped: kept", {}, false, "", false},
       {"--overwrite: replaced", {"--overwrite"}, false, "", true},
-      {"on a terminal, n: kept", {}, true, "n\n", false},
-      {"on a terminal, j: replaced", {}, true, "j\n", true},
+      // The backend's source is asked for first: a run without options
+      // wrote its own, which differs from that of a run with options.
+      {"on a terminal, n: kept", {}, true, "n\nn\n", false},
+      {"on a terminal, j: replaced", {}, true, "j\nj\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +528,7 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
     RunResult adopted = run(dir.path, c.typed, {.args = args, .terminal = c.terminal});
     EXPECT_EQ(adopted.exitStatus, 0) << adopted.out << adopted.err;
     EXPECT_NE(adopted.out.find("  weicht ab: docker-compose.yml\n"), std::string::npos) << adopted.out;
+    EXPECT_NE(adopted.out.find("  weicht ab: backend/src/index.ts\n"), std::string::npos) << adopted.out;
     EXPECT_NE(adopted.out.find("  aktuell: Dockerfile\n"), std::string::npos);
     EXPECT_NE(adopted.out.find("  neu: backend/jest.config.js\n"), std::string::npos);
     EXPECT_TRUE(adopted.out.ends_with("Übernommen: .projektstart.json geschrieben.\n")) << adopted.out;

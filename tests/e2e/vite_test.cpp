@@ -80,10 +80,11 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
     EXPECT_EQ(planned.size(), 5u) << "create-vite, the PWA plugin, the backend's three";
     EXPECT_EQ(loggedCommands(dir.path), planned);
     expectDoneWithNextSteps(result.out);
-    // Each file as its text renders for shop-app at 8800, 80 and 3000.
+    // Each file as its text renders for shop-app at 8800, 80 and 3000; --frontend
+    // is an answer option, so the run writes the texts of a run with options.
     for (const auto& [path, text] :
          std::vector<std::pair<std::string, std::string>>{{"frontend/vite.config.ts", "ViteConfigTemplate"},
-                                                          {"Dockerfile", "MediumProjectViteDockerfileTemplate"},
+                                                          {"Dockerfile", "MediumProjectViteDockerfileOptionRun"},
                                                           {"docker-compose.yml", "MediumProjectDockerComposeTemplate"},
                                                           {"backend/tsconfig.json", "BackendTsConfigTemplate"},
                                                           {"backend/jest.config.js", "BackendJestConfigTemplate"},
@@ -93,8 +94,8 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
                                                           {".gitignore", "Git_ignore"}}) {
       EXPECT_EQ(readFile(dir.path + "/" + path), golden(text)) << path;
     }
-    const std::string index =
-        c.server == std::string("express") ? "MediumProjectExpressIndexTemplate" : "MediumProjectFastifyIndexTemplate";
+    const std::string index = c.server == std::string("express") ? "MediumProjectExpressIndexOptionRun"
+                                                                 : "MediumProjectFastifyIndexOptionRun";
     EXPECT_EQ(readFile(dir.path + "/backend/src/index.ts"), golden(index));
     // No edit that only create-react-app understands, none of its set-up files.
     EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), kCreateViteManifest);
@@ -228,7 +229,7 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
     // --strict stops at that failure; without it the run goes on to its end.
     EXPECT_EQ(result.out.find(kNextStepsHeading) == std::string::npos, strict) << result.out;
     if (!strict) {
-      EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
+      EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileOptionRun"));
     }
     const Commands waiting = viteCommands("express", /*waitingForTheApp=*/true);
     ASSERT_EQ(waiting.size(), 1u) << "the PWA plugin's install";
@@ -295,7 +296,7 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
       }
       EXPECT_EQ(loggedCommands(dir.path), viteCommands("fastify", /*waitingForTheApp=*/false));
       EXPECT_EQ(viteCommands("fastify", false).size(), 4u) << "create-vite and the backend's three";
-      EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileTemplate"));
+      EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileOptionRun"));
       EXPECT_NE(result.out.find("  (cd backend && npx nodemon src/index.ts)"), std::string::npos) << result.out;
     }
   }
@@ -314,10 +315,14 @@ TEST(ViteFrontend, CraIsTheRunWithoutTheOption) {
   expectDoneWithNextSteps(with.out, "npm start");
   EXPECT_EQ(with.err, without.err);
   EXPECT_EQ(loggedCommands(cra.path), loggedCommands(plain.path));
-  for (const char* file : {"Dockerfile", ".vscode/tasks.json", ".vscode/launch.json", ".dockerignore",
-                           "frontend/package.json", "frontend/.env.development"}) {
+  for (const char* file : {".vscode/tasks.json", ".vscode/launch.json", ".dockerignore", "frontend/package.json",
+                           "frontend/.env.development"}) {
     EXPECT_EQ(readFile(cra.path + "/" + std::string(file)), readFile(plain.path + "/" + std::string(file))) << file;
   }
+  // But for the image and the backend of a run with options.
+  EXPECT_EQ(readFile(plain.path + "/Dockerfile"), golden("MediumProjectDockerfileTemplate"));
+  EXPECT_EQ(readFile(cra.path + "/Dockerfile"), golden("MediumProjectDockerfileOptionRun"));
+  EXPECT_EQ(readFile(cra.path + "/backend/src/index.ts"), golden("MediumProjectFastifyIndexOptionRun"));
 }
 
 }  // namespace

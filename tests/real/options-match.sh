@@ -45,10 +45,23 @@ run options "$program" --kind "$option" --name shop --server "$server" --yes </d
 
 [ -f "$work/options/shop/.projektstart.json" ] || fail "the run with options left no .projektstart.json"
 [ ! -e "$work/piped/shop/.projektstart.json" ] || fail "the run with piped answers left a .projektstart.json"
+# The backend's source and the medium image are the option run's own texts
+# (their bytes are pinned by the golden files): the backend ends on the stop
+# signal, the medium image's shell gives way to it.
 if ! diff -r --exclude=node_modules --exclude=package-lock.json --exclude=.git --exclude=.projektstart.json \
-  "$work/piped" "$work/options" >"$logs/files.diff"; then
+  --exclude=index.ts --exclude=Dockerfile "$work/piped" "$work/options" >"$logs/files.diff"; then
   head -n 40 "$logs/files.diff" >&2
   fail "the files differ (whole diff: $logs/files.diff)"
+fi
+grep -q "process.on('SIGTERM'" "$work/options/shop/backend/src/index.ts" ||
+  fail "the option run's backend does not end on SIGTERM"
+! grep -q "process.on(" "$work/piped/shop/backend/src/index.ts" || fail "the piped run's backend handles a signal"
+if [ "$option" = b ]; then
+  grep -q 'exec node backend/dist/index.js' "$work/options/shop/Dockerfile" ||
+    fail "the option run's image does not start the backend in place of its shell"
+  grep -q '^	CMD sh -c "nginx' "$work/piped/shop/Dockerfile" || fail "the piped run's image is not started in shell form"
+else
+  cmp -s "$work/piped/shop/Dockerfile" "$work/options/shop/Dockerfile" || fail "the small images differ"
 fi
 locks=backend/package-lock.json
 [ "$option" = b ] && locks="$locks frontend/package-lock.json"

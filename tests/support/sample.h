@@ -17,6 +17,7 @@
 #include "render.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
+#include "textbausteine/option_run_files.h"
 #include "textbausteine/setup_files.h"
 #include "textbausteine/vite_files.h"
 #include "utils/ignore_lists.h"
@@ -80,6 +81,16 @@ inline constexpr auto kAllTemplates = std::to_array<NamedTemplate>({
     {"TasksJsonMediumVite", vscode::TasksJsonMediumVite, RenderedWith::kWorkspacePorts},
     {"LaunchJsonMediumVite", vscode::LaunchJsonMediumVite, RenderedWith::kWorkspacePorts},
     {"DockerignoreVite", utils::DockerignoreVite, RenderedWith::kNothing},
+    // What a run with answer options writes in their place.
+    {"SmallWebProjectExpressIndexOptionRun", textbausteine::SmallWebProjectExpressIndexOptionRun,
+     RenderedWith::kConfig},
+    {"SmallWebProjectFastifyIndexOptionRun", textbausteine::SmallWebProjectFastifyIndexOptionRun,
+     RenderedWith::kConfig},
+    {"MediumProjectExpressIndexOptionRun", textbausteine::MediumProjectExpressIndexOptionRun, RenderedWith::kConfig},
+    {"MediumProjectFastifyIndexOptionRun", textbausteine::MediumProjectFastifyIndexOptionRun, RenderedWith::kConfig},
+    {"MediumProjectDockerfileOptionRun", textbausteine::MediumProjectDockerfileOptionRun, RenderedWith::kConfig},
+    {"MediumProjectViteDockerfileOptionRun", textbausteine::MediumProjectViteDockerfileOptionRun,
+     RenderedWith::kConfig},
 });
 
 /// The text named `name`, or nullptr.
