@@ -10,17 +10,15 @@
 #include "config.h"
 #include "render.h"
 #include "sample.h"
+#include "template_list.h"
 
 namespace {
 
-using support::NamedTemplate;
-using support::RenderedWith;
-
 // The largest of the texts that go through the engine.
-const NamedTemplate& largestTemplate() {
-  const NamedTemplate* largest = nullptr;
-  for (const NamedTemplate& entry : support::kAllTemplates) {
-    if (entry.with != RenderedWith::kNothing && (largest == nullptr || entry.text.size() > largest->text.size())) {
+const Template& largestTemplate() {
+  const Template* largest = nullptr;
+  for (const Template& entry : kTemplates) {
+    if (entry.Fields != RenderedWith::kNothing && (largest == nullptr || entry.Text.size() > largest->Text.size())) {
       largest = &entry;
     }
   }
@@ -28,23 +26,23 @@ const NamedTemplate& largestTemplate() {
 }
 
 void BM_RenderLargestTemplate(benchmark::State& state) {
-  const NamedTemplate& largest = largestTemplate();
+  const Template& largest = largestTemplate();
   const Config config = support::sampleConfig();
   const WorkspacePorts ports = support::samplePorts(config);
   const auto configFields = templateFields(config);
   const auto portFields = templateFields(ports);
   const std::span<const TemplateField> fields =
-      largest.with == RenderedWith::kConfig ? std::span<const TemplateField>(configFields) : portFields;
+      largest.Fields == RenderedWith::kConfig ? std::span<const TemplateField>(configFields) : portFields;
   std::string out;
   for (auto _ : state) {
-    if (auto failure = renderTemplate(largest.name, largest.text, fields, out)) {
+    if (auto failure = renderTemplate(largest.Name, largest.Text, fields, out)) {
       state.SkipWithError(failure->c_str());
       break;
     }
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(largest.text.size()));
-  state.SetLabel(std::string(largest.name) + ", " + std::to_string(largest.text.size()) + " bytes");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(largest.Text.size()));
+  state.SetLabel(std::string(largest.Name) + ", " + std::to_string(largest.Text.size()) + " bytes");
 }
 BENCHMARK(BM_RenderLargestTemplate);
 

@@ -2,13 +2,13 @@
 /// A fake of the step interface (steps.h) for tests of the code that takes
 /// steps: it runs, makes and writes nothing, and writes down each step as
 /// one line, in order. A compiled-in text is named by its constant's name
-/// (sample.h), paths below `root` are shown relative to it, a step's
+/// (template_list.h), paths below `root` are shown relative to it, a step's
 /// failure message and condition are shown, the condition with whether it
 /// holds. A command answers true unless its program is in `failingPrograms`,
 /// and does only what `whenRun` does; a question is answered as `answers`
 /// says, else as a plan assumes, and never asked of the system.
 ///
-/// Header only, like sample.h: it builds on the interface alone.
+/// Header only: it builds on the interface alone.
 
 #include <functional>
 #include <map>
@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "sample.h"
 #include "steps.h"
+#include "template_list.h"
 
 namespace support {
 
@@ -116,9 +116,7 @@ class RecordingSteps final : public Steps {
   // The constant's name when the text is one of the program's (no two of
   // them are alike), else the text.
   static std::string nameOf(std::string_view text) {
-    for (const NamedTemplate& entry : kAllTemplates) {
-      if (entry.text == text) return std::string(entry.name);
-    }
+    if (const Template* entry = templateWithText(text)) return std::string(entry->Name);
     return "\"" + std::string(text) + "\"";
   }
 

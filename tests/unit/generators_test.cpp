@@ -57,7 +57,7 @@ void expectLines(const Lines& taken, const Lines& expected) {
   }
 }
 
-TEST(GeneratorSteps, AnInstallsPackagesAreAnyTextInTheExpectedLines) {
+TEST(GeneratorSteps, ThePackagesOfAnInstallAreAnyTextInTheExpectedLines) {
   struct Case {
     std::string_view line, pattern;
     bool matches;

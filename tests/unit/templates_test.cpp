@@ -19,6 +19,7 @@
 #include "sample.h"
 #include "support.h"
 #include "template_checks.h"
+#include "template_list.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
 #include "textbausteine/setup_files.h"
@@ -799,10 +800,10 @@ using support::updatingGoldenFiles;
 
 TEST(TemplateGolden, EveryTextRendersForTheSampleToItsGoldenFile) {
   const bool update = updatingGoldenFiles();
-  for (const support::NamedTemplate& entry : support::kAllTemplates) {
-    const std::string name(entry.name);
+  for (const Template& entry : kTemplates) {
+    const std::string name(entry.Name);
     std::string rendered;
-    if (const Failure failure = support::renderAsWritten(entry, sampleConfig(), rendered)) {
+    if (const Failure failure = renderAsWritten(entry, sampleConfig(), rendered)) {
       ADD_FAILURE() << "template " << name << " does not render: " << *failure;
       continue;
     }
@@ -842,10 +843,10 @@ std::set<std::string> textsDeclaredInSources() {
 
 TEST(TemplateGolden, EveryTextOfTheSourcesIsListedWithExactlyOneGoldenFile) {
   std::set<std::string> listed;
-  for (const support::NamedTemplate& entry : support::kAllTemplates) {
-    EXPECT_TRUE(listed.insert(std::string(entry.name)).second) << entry.name << " is listed twice";
+  for (const Template& entry : kTemplates) {
+    EXPECT_TRUE(listed.insert(std::string(entry.Name)).second) << entry.Name << " is listed twice";
   }
-  EXPECT_EQ(textsDeclaredInSources(), listed) << "tests/support/sample.h must list every text of the template headers";
+  EXPECT_EQ(textsDeclaredInSources(), listed) << "src/template_list.h must list every text of the template headers";
   if (updatingGoldenFiles()) {
     for (const std::string& stale : support::entriesIn(kGoldenDir)) {
       if (listed.count(stale) == 0) std::filesystem::remove(std::filesystem::path(kGoldenDir) / stale);

@@ -3,7 +3,7 @@
 //
 //   template_print NAME [Field=Value]...
 //
-// NAME is the text's constant name in src/ (any of tests/support/sample.h).
+// NAME is the text's constant name in src/ (any of src/template_list.h).
 // The fields start as the sample project's (DirName shop-app, ServerChoice
 // express, ports 8800, 80 and 3000); the editor texts get its FrontendPort
 // and BackendPort; texts the program writes unchanged are printed unchanged.
@@ -15,6 +15,7 @@
 #include "config.h"
 #include "console.h"
 #include "sample.h"
+#include "template_list.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool setField(Config& config, std::string_view assignment) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return fail("usage: template_print NAME [Field=Value]...");
-  const support::NamedTemplate* entry = support::findTemplate(argv[1]);
+  const Template* entry = findTemplate(argv[1]);
   if (entry == nullptr) return fail("no text named " + std::string(argv[1]));
   Config config = support::sampleConfig();
   for (int i = 2; i < argc; ++i) {
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   }
 
   std::string out;
-  if (Failure failure = support::renderAsWritten(*entry, config, out)) return fail(*failure);
+  if (Failure failure = renderAsWritten(*entry, config, out)) return fail(*failure);
   writeOut(out);
   return 0;
 }
