@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "config.h"
 #include "disk.h"
 #include "paths.h"
 
@@ -88,7 +89,7 @@ std::optional<std::string> enclosingProject() {
 
 std::string adoptionCommand() {
   std::string command = "projektstart update --adopt --kind ";
-  if (isFolder("MyReactNativeApp")) return command + "c";
+  if (isFolder(kReactNativeApp)) return command + "c";
   const bool medium = isFolder("frontend");
   command += medium ? "b" : "a";
 

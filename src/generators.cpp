@@ -238,7 +238,7 @@ void initializeMediumViteProject(Steps& steps, Config config) {
 
 void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
   steps.announce("Initialisiere ein neues React Native Projekt...\n");
-  std::vector<std::string> words = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"};
+  std::vector<std::string> words = {"@react-native-community/cli", "init", kReactNativeApp, "--version", "0.87.1"};
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
