@@ -4,13 +4,13 @@
 #include <array>
 #include <vector>
 
+#include "answers.h"
 #include "console.h"
-#include "dialogue.h"
 
 namespace {
 
-// The switches: options that take no value. The options that answer a
-// question come from the dialogue.
+// The switches: options that take no value. The options that give an
+// answer come from the answers table.
 enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git, Check, Adopt };
 
 struct Spec {
@@ -91,7 +91,7 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // Every long option without its "--", in the order of --help.
 std::vector<std::string_view> longNames() {
   std::vector<std::string_view> names;
-  for (std::string_view option : answerOptions()) names.push_back(option.substr(2));
+  for (const AnswerRow& row : kAnswerRows) names.push_back(row.option.substr(2));
   for (const Spec& spec : kSpecs) names.push_back(spec.longName);
   return names;
 }

@@ -34,7 +34,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue.h"
+#include "answers.h"
 #include "fail.h"
 #include "rendering.h"
 
@@ -92,5 +92,4 @@ Failure writeStateFile(const ProjectState& state);
 /// files `written` and the conditions `untaken` (takeAndRecordSteps). Where an earlier state of the same
 /// answers is there, its records of the files the run left alone (those
 /// written only where missing) are kept.
-Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written,
-                      const ConditionTexts& untaken);
+Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written, const ConditionTexts& untaken);

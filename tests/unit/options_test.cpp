@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogue.h"
+
 namespace {
 
 using Args = std::vector<std::string>;
