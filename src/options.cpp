@@ -9,26 +9,24 @@
 
 namespace {
 
-// The switches: options that take no value. The options that give an
-// answer come from the answers table.
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git, Check, Adopt };
-
+// The switches: options that take no value, each setting its flag. The
+// options that give an answer come from the answers table.
 struct Spec {
-  Name name;
+  bool Options::*flag;
   std::string_view longName;  // without the leading "--"
   char shortName;             // 0 when it has none
 };
 
 constexpr std::array<Spec, 9> kSpecs = {{
-    {Name::Help, "help", 'h'},
-    {Name::Version, "version", 'V'},
-    {Name::Yes, "yes", 'y'},
-    {Name::DryRun, "dry-run", 'n'},
-    {Name::Strict, "strict", 0},
-    {Name::Overwrite, "overwrite", 0},
-    {Name::Git, "git", 0},
-    {Name::Check, "check", 0},
-    {Name::Adopt, "adopt", 0},
+    {&Options::Help, "help", 'h'},
+    {&Options::Version, "version", 'V'},
+    {&Options::Yes, "yes", 'y'},
+    {&Options::DryRun, "dry-run", 'n'},
+    {&Options::Strict, "strict", 0},
+    {&Options::Overwrite, "overwrite", 0},
+    {&Options::Git, "git", 0},
+    {&Options::Check, "check", 0},
+    {&Options::Adopt, "adopt", 0},
 }};
 
 const Spec* findLong(std::string_view longName) {
@@ -146,38 +144,6 @@ std::string unknownOption(std::string_view shown, std::string_view typed) {
   return line(text);
 }
 
-void setFlag(Options& options, Name name) {
-  switch (name) {
-    case Name::Help:
-      options.Help = true;
-      break;
-    case Name::Version:
-      options.Version = true;
-      break;
-    case Name::Yes:
-      options.Yes = true;
-      break;
-    case Name::DryRun:
-      options.DryRun = true;
-      break;
-    case Name::Strict:
-      options.Strict = true;
-      break;
-    case Name::Overwrite:
-      options.Overwrite = true;
-      break;
-    case Name::Git:
-      options.Git = true;
-      break;
-    case Name::Check:
-      options.Check = true;
-      break;
-    case Name::Adopt:
-      options.Adopt = true;
-      break;
-  }
-}
-
 // What only the update takes, and what it takes only when adopting.
 Failure misfitForCommand(const Options& options) {
   if (!options.Update && (options.Check || options.Adopt)) {
@@ -218,7 +184,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
         const Spec* spec = findShort(shortName);
         // "-kind" is most likely --kind with one hyphen lost.
         if (spec == nullptr) return unknownOption(std::string{'-', shortName}, argument.substr(1));
-        setFlag(options, spec->name);
+        options.*spec->flag = true;
       }
       continue;
     }
@@ -229,7 +195,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     if (spec == nullptr && !answersQuestion(option)) return unknownOption(option, body.substr(0, equals));
     if (spec != nullptr) {
       if (equals != std::string_view::npos) return line(option + " nimmt keinen Wert.");
-      setFlag(options, spec->name);
+      options.*spec->flag = true;
       continue;
     }
     std::string value;
