@@ -121,9 +121,10 @@ struct AnswerRow {
   std::string_view placeholder = {};
 };
 
+/// The menu's letters, one for each kind in ProjectKind's order.
 inline constexpr std::array<std::string_view, 3> kMenuLetters = {"a", "b", "c"};
 
-// What the command line says a port option accepts, before its default.
+/// What the command line says a port option accepts, before its default.
 inline constexpr std::string_view kPortsAccepted = "die Ports 1 bis 65535, leer für den Standard";
 
 /// Every answer, the kind first, then in the order in which the dialogue

@@ -37,7 +37,7 @@ struct Config {
 
   /// Whether create-vite makes the frontend; otherwise a medium project's is
   /// create-react-app's.
-  bool usesVite() const { return Frontend == kVite; }
+  [[nodiscard]] bool usesVite() const { return Frontend == kVite; }
 };
 
 struct WorkspacePorts {

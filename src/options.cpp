@@ -89,6 +89,7 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // Every long option without its "--", in the order of --help.
 std::vector<std::string_view> longNames() {
   std::vector<std::string_view> names;
+  names.reserve(kAnswerRows.size() + kSpecs.size());
   for (const AnswerRow& row : kAnswerRows) names.push_back(row.option.substr(2));
   for (const Spec& spec : kSpecs) names.push_back(spec.longName);
   return names;
