@@ -11,13 +11,13 @@ namespace {
 
 // The switches: options that take no value, each setting its flag. The
 // options that give an answer come from the answers table.
-struct Spec {
+struct Switch {
   bool Options::*flag;
   std::string_view longName;  // without the leading "--"
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Spec, 9> kSpecs = {{
+constexpr std::array<Switch, 9> kSwitches = {{
     {&Options::Help, "help", 'h'},
     {&Options::Version, "version", 'V'},
     {&Options::Yes, "yes", 'y'},
@@ -29,16 +29,16 @@ constexpr std::array<Spec, 9> kSpecs = {{
     {&Options::Adopt, "adopt", 0},
 }};
 
-const Spec* findLong(std::string_view longName) {
-  for (const Spec& spec : kSpecs) {
-    if (spec.longName == longName) return &spec;
+const Switch* findLong(std::string_view longName) {
+  for (const Switch& known : kSwitches) {
+    if (known.longName == longName) return &known;
   }
   return nullptr;
 }
 
-const Spec* findShort(char shortName) {
-  for (const Spec& spec : kSpecs) {
-    if (spec.shortName != 0 && spec.shortName == shortName) return &spec;
+const Switch* findShort(char shortName) {
+  for (const Switch& known : kSwitches) {
+    if (known.shortName != 0 && known.shortName == shortName) return &known;
   }
   return nullptr;
 }
@@ -89,9 +89,9 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // Every long option without its "--", in the order of --help.
 std::vector<std::string_view> longNames() {
   std::vector<std::string_view> names;
-  names.reserve(kAnswerRows.size() + kSpecs.size());
+  names.reserve(kAnswerRows.size() + kSwitches.size());
   for (const AnswerRow& row : kAnswerRows) names.push_back(row.option.substr(2));
-  for (const Spec& spec : kSpecs) names.push_back(spec.longName);
+  for (const Switch& known : kSwitches) names.push_back(known.longName);
   return names;
 }
 
@@ -182,21 +182,21 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     if (argument[1] != '-') {
       // One or more short switches together.
       for (char shortName : std::string_view(argument).substr(1)) {
-        const Spec* spec = findShort(shortName);
+        const Switch* found = findShort(shortName);
         // "-kind" is most likely --kind with one hyphen lost.
-        if (spec == nullptr) return unknownOption(std::string{'-', shortName}, argument.substr(1));
-        options.*spec->flag = true;
+        if (found == nullptr) return unknownOption(std::string{'-', shortName}, argument.substr(1));
+        options.*found->flag = true;
       }
       continue;
     }
     std::string_view body = std::string_view(argument).substr(2);
     const auto equals = body.find('=');
     const std::string option = "--" + std::string(body.substr(0, equals));
-    const Spec* spec = findLong(body.substr(0, equals));
-    if (spec == nullptr && !answersQuestion(option)) return unknownOption(option, body.substr(0, equals));
-    if (spec != nullptr) {
+    const Switch* found = findLong(body.substr(0, equals));
+    if (found == nullptr && !answersQuestion(option)) return unknownOption(option, body.substr(0, equals));
+    if (found != nullptr) {
       if (equals != std::string_view::npos) return line(option + " nimmt keinen Wert.");
-      options.*spec->flag = true;
+      options.*found->flag = true;
       continue;
     }
     std::string value;
