@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const Answers& given = options.Given;
-  if (given.ProjectName) {
-    fuzz::check(isValidProjectName(*given.ProjectName) && !sanitizeDirName(*given.ProjectName).empty(),
-                "an invalid name was taken");
-  }
+  // Before the kind is known a name of hyphens only passes: the React
+  // Native app takes one; the check against the kind below refuses it for
+  // the others.
+  if (given.ProjectName) fuzz::check(isValidProjectName(*given.ProjectName), "an invalid name was taken");
   if (given.ServerChoice) {
     fuzz::check(*given.ServerChoice == "express" || *given.ServerChoice == "fastify", "an invalid server was taken");
   }
@@ -69,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (given.Kind) {
     fuzz::check(!misfitForKind(given, *given.Kind), "an answer the kind does not ask for was taken");
+    if (given.ProjectName && *given.Kind != ProjectKind::ReactNative) {
+      fuzz::check(!sanitizeDirName(*given.ProjectName).empty(), "a name that makes no folder name was taken");
+    }
   }
   if (given.Kind == ProjectKind::Medium) {
     // Of the medium project's three services, no two were given one port.

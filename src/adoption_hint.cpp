@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "answers.h"
+#include "config.h"
 #include "disk.h"
 #include "paths.h"
 
 namespace {
 
-bool isFolder(const char* path) {
+bool isFolder(const std::string& path) {
   struct stat status {};
-  return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string contentOf(const std::string& path) {
@@ -22,7 +24,6 @@ std::string contentOf(const std::string& path) {
   return text;
 }
 
-bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The run of `isPart` characters, one at least, that follows the first
@@ -61,12 +62,71 @@ std::string firstLinePort() {
   return text.substr(5, end - 5);
 }
 
-void add(std::string& command, std::string_view option, const std::string& value) {
+// The kind of the project here, by the folder that only one kind has.
+ProjectKind kindHere() {
+  if (isFolder(kReactNativeApp)) return ProjectKind::ReactNative;
+  if (isFolder("frontend")) return ProjectKind::Medium;
+  return ProjectKind::SmallWeb;
+}
+
+bool viteHere() { return !isMissing("frontend/vite.config.ts"); }
+
+// The one word of `row` that the backend imports its package by; "" where
+// it imports none of them, or more than one.
+std::string importedWord(const AnswerRow& row) {
+  const std::string index = contentOf("backend/src/index.ts");
+  std::string imported;
+  for (std::string_view word : row.words) {
+    if (index.find("from '" + std::string(word) + "'") == std::string::npos) continue;
+    if (!imported.empty()) return "";
+    imported = word;
+  }
+  return imported;
+}
+
+// "… || 8800) : 8800;", the backend's port where no variable gives one.
+bool defaultPortFollows(std::string_view rest) {
+  if (!rest.starts_with(") : ")) return false;
+  rest.remove_prefix(4);
+  std::size_t digits = 0;
+  while (digits < rest.size() && isDigit(rest[digits])) ++digits;
+  return digits > 0 && rest.substr(digits).starts_with(';');
+}
+
+// The answer of `row` as the project's files tell it; "" where none does.
+std::string readOff(const AnswerRow& row) {
+  switch (row.readOff) {
+    case ReadOff::Folders:
+      return std::string(menuLetter(kindHere()));
+    case ReadOff::ContainerName:
+      return valueBetween(contentOf("docker-compose.yml"), "container_name: ", isNameCharacter,
+                          startsWith("_container"));
+    case ReadOff::ServerImport:
+      return importedWord(row);
+    case ReadOff::BackendPort:
+      return valueBetween(contentOf("backend/src/index.ts"), "|| ", isDigit, defaultPortFollows);
+    case ReadOff::NginxListen:
+      return numberIn("Dockerfile", "listen ", ";");
+    case ReadOff::FrontendPort:
+      return viteHere() ? numberIn("frontend/vite.config.ts", "port: ", ",") : firstLinePort();
+    case ReadOff::FrontendConfig:
+      break;
+  }
+  // Vite's configuration is there; create-react-app, the default, goes
+  // without saying.
+  return viteHere() ? std::string(kVite) : "";
+}
+
+// The answer of `row` as an option after `command`: what the files tell,
+// or the row's placeholder; nothing where there is neither.
+void add(std::string& command, const AnswerRow& row) {
+  std::string value = readOff(row);
+  if (value.empty()) value = row.placeholder;
   if (value.empty()) return;
   // Appended piece by piece, not as one sum of strings: GCC 12 wrongly warns
   // of an overlap (-Wrestrict) in that when it optimises.
   command += ' ';
-  command += option;
+  command += row.option;
   command += ' ';
   command += value;
 }
@@ -87,37 +147,19 @@ std::optional<std::string> enclosingProject() {
 }
 
 std::string adoptionCommand() {
-  std::string command = "projektstart update --adopt --kind ";
-  if (isFolder("MyReactNativeApp")) return command + "c";
-  const bool medium = isFolder("frontend");
-  command += medium ? "b" : "a";
-
-  const std::string name =
-      valueBetween(contentOf("docker-compose.yml"), "container_name: ", isNameCharacter, startsWith("_container"));
-  add(command, "--name", name.empty() ? "NAME" : name);
-  const std::string index = contentOf("backend/src/index.ts");
-  const bool fastify = index.find("from 'fastify'") != std::string::npos;
-  const bool express = index.find("from 'express'") != std::string::npos;
-  add(command, "--server", fastify == express ? "SERVER" : fastify ? "fastify" : "express");
-  const bool vite = medium && !isMissing("frontend/vite.config.ts");
-  if (vite) command += " --frontend vite";
-
-  // "… || 8800) : 8800;", the backend's port where no variable gives one.
-  const auto defaultPortFollows = [](std::string_view rest) {
-    if (!rest.starts_with(") : ")) return false;
-    rest.remove_prefix(4);
-    std::size_t digits = 0;
-    while (digits < rest.size() && isDigit(rest[digits])) ++digits;
-    return digits > 0 && rest.substr(digits).starts_with(';');
-  };
+  std::string command = "projektstart update --adopt";
+  add(command, kKindRow);
+  // An update writes no file into a React Native app: its kind is all that
+  // its adoption needs.
+  const ProjectKind kind = kindHere();
+  if (kind == ProjectKind::ReactNative) return command;
   // Every answer the adoption needs is named, a placeholder where no file
-  // tells it, so that it is not asked for afterwards.
-  const auto orPlaceholder = [](const std::string& value) { return value.empty() ? std::string("PORT") : value; };
-  add(command, "--backend-port", orPlaceholder(valueBetween(index, "|| ", isDigit, defaultPortFollows)));
-  if (medium) {
-    add(command, "--nginx-port", orPlaceholder(numberIn("Dockerfile", "listen ", ";")));
-    add(command, "--frontend-port",
-        orPlaceholder(vite ? numberIn("frontend/vite.config.ts", "port: ", ",") : firstLinePort()));
+  // tells it, so that it is not asked for afterwards: the words first, then
+  // the ports.
+  for (const bool ports : {false, true}) {
+    for (const AnswerRow& row : kQuestionRows) {
+      if (takes(row, kind) && (row.rule == Rule::Port) == ports) add(command, row);
+    }
   }
   return command;
 }

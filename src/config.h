@@ -1,6 +1,7 @@
 #pragma once
 /// The project settings that the dialogue gathers and the generators use,
-/// and the record of the two ports that the editor workspace files show.
+/// the words their answers hold, and the record of the two ports that the
+/// editor workspace files show.
 ///
 /// Templates look fields up by name; since C++ has no reflection, each
 /// record has one function that lists its fields under their names.
@@ -11,18 +12,38 @@
 #include <string_view>
 #include <variant>
 
+/// The backend's servers, as the answer names them.
+inline constexpr std::string_view kExpress = "express";
+inline constexpr std::string_view kFastify = "fastify";
+inline constexpr std::array<std::string_view, 2> kServers = {kExpress, kFastify};
+
+/// A medium project's frontend tools, as the answer names them:
+/// create-react-app, the one the dialogue makes, and create-vite.
+inline constexpr std::string_view kCreateReactApp = "cra";
+inline constexpr std::string_view kVite = "vite";
+inline constexpr std::array<std::string_view, 2> kFrontendTools = {kCreateReactApp, kVite};
+
+/// The folder of the React Native app: the React Native tool's init makes
+/// it, whatever the project's name. A C string, so that it stands as it is
+/// among the words of a command as well as in a text.
+inline constexpr const char* kReactNativeApp = "MyReactNativeApp";
+
 struct Config {
   std::string DirName;       // sanitised project name: service and container name
-  std::string ServerChoice;  // "express" or "fastify"; empty for React Native
+  std::string ServerChoice;  // one of kServers; empty for React Native
   std::int64_t BackendPort = 0;
   std::int64_t NginxPort = 0;
   std::int64_t FrontendPort = 0;
   std::string NginxProxyDefaultConf;  // always empty; no template refers to it
-  std::string Frontend;               // a medium project's frontend tool: "cra" or "vite"; empty otherwise
+  std::string Frontend;               // a medium project's frontend tool, one of kFrontendTools; empty otherwise
   // A run with answer options, whose backends end on the stop signal and
   // whose medium image runs the backend as process 1
   // (textbausteine/option_run_files.h); no template refers to it.
   bool OptionRun = false;
+
+  /// Whether create-vite makes the frontend; otherwise a medium project's is
+  /// create-react-app's.
+  [[nodiscard]] bool usesVite() const { return Frontend == kVite; }
 };
 
 struct WorkspacePorts {

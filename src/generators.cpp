@@ -65,7 +65,7 @@ std::vector<std::string> npmInstall(std::string_view folder, std::span<const std
   return words;
 }
 
-bool isExpress(const Config& config) { return config.ServerChoice == "express"; }
+bool isExpress(const Config& config) { return config.ServerChoice == kExpress; }
 
 void renderFile(Steps& steps, const std::string& path, std::string_view templateText, const Config& config,
                 CallSite caller = CallSite::current(), const Condition& when = {}) {
@@ -170,7 +170,7 @@ void initializeSmallWebProject(Steps& steps, Config config) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
 void initializeMediumProject(Steps& steps, Config config) {
-  if (config.Frontend == "vite") {
+  if (config.usesVite()) {
     initializeMediumViteProject(steps, config);
     return;
   }
@@ -249,12 +249,12 @@ void initializeMediumViteProject(Steps& steps, Config config) {
 
 void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
   steps.announce("Initialisiere ein neues React Native Projekt...\n");
-  std::vector<std::string> words = {"@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"};
+  std::vector<std::string> words = {"@react-native-community/cli", "init", kReactNativeApp, "--version", "0.87.1"};
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
   steps.runCommand({.Program = "npx",
                     .Arguments = words,
-                    .ToolFolder = "MyReactNativeApp",
-                    .Makes = "MyReactNativeApp/package.json"});
+                    .ToolFolder = kReactNativeApp,
+                    .Makes = std::string(kReactNativeApp) + "/package.json"});
 }

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::string_view kReactNativeApp = "MyReactNativeApp";
 // Metro's own default port; the app's tools choose it, not the dialogue.
 constexpr std::int64_t kMetroPort = 8081;
 
@@ -40,7 +39,7 @@ std::vector<NextStep> webProject(const Config& config, bool medium) {
   };
   if (medium) {
     // create-vite's app starts its development server with its "dev" script.
-    const std::string start = config.Frontend == "vite" ? "npm run dev" : "npm start";
+    const std::string start = config.usesVite() ? "npm run dev" : "npm start";
     steps.push_back({"(cd frontend && " + start + ")",
                      "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort),
                      {frontend}});

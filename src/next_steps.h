@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "config.h"
-#include "dialogue.h"
 #include "doer.h"
 
 /// One command of the block and what it starts.

@@ -4,43 +4,41 @@
 #include <array>
 #include <vector>
 
+#include "answers.h"
 #include "console.h"
-#include "dialogue.h"
 
 namespace {
 
-// The switches: options that take no value. The options that answer a
-// question come from the dialogue.
-enum class Name { Help, Version, Yes, DryRun, Strict, Overwrite, Git, Check, Adopt };
-
-struct Spec {
-  Name name;
+// The switches: options that take no value, each setting its flag. The
+// options that give an answer come from the answers table.
+struct Switch {
+  bool Options::*flag;
   std::string_view longName;  // without the leading "--"
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Spec, 9> kSpecs = {{
-    {Name::Help, "help", 'h'},
-    {Name::Version, "version", 'V'},
-    {Name::Yes, "yes", 'y'},
-    {Name::DryRun, "dry-run", 'n'},
-    {Name::Strict, "strict", 0},
-    {Name::Overwrite, "overwrite", 0},
-    {Name::Git, "git", 0},
-    {Name::Check, "check", 0},
-    {Name::Adopt, "adopt", 0},
+constexpr std::array<Switch, 9> kSwitches = {{
+    {&Options::Help, "help", 'h'},
+    {&Options::Version, "version", 'V'},
+    {&Options::Yes, "yes", 'y'},
+    {&Options::DryRun, "dry-run", 'n'},
+    {&Options::Strict, "strict", 0},
+    {&Options::Overwrite, "overwrite", 0},
+    {&Options::Git, "git", 0},
+    {&Options::Check, "check", 0},
+    {&Options::Adopt, "adopt", 0},
 }};
 
-const Spec* findLong(std::string_view longName) {
-  for (const Spec& spec : kSpecs) {
-    if (spec.longName == longName) return &spec;
+const Switch* findLong(std::string_view longName) {
+  for (const Switch& known : kSwitches) {
+    if (known.longName == longName) return &known;
   }
   return nullptr;
 }
 
-const Spec* findShort(char shortName) {
-  for (const Spec& spec : kSpecs) {
-    if (spec.shortName != 0 && spec.shortName == shortName) return &spec;
+const Switch* findShort(char shortName) {
+  for (const Switch& known : kSwitches) {
+    if (known.shortName != 0 && known.shortName == shortName) return &known;
   }
   return nullptr;
 }
@@ -91,8 +89,9 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // Every long option without its "--", in the order of --help.
 std::vector<std::string_view> longNames() {
   std::vector<std::string_view> names;
-  for (std::string_view option : answerOptions()) names.push_back(option.substr(2));
-  for (const Spec& spec : kSpecs) names.push_back(spec.longName);
+  names.reserve(kAnswerRows.size() + kSwitches.size());
+  for (const AnswerRow& row : kAnswerRows) names.push_back(row.option.substr(2));
+  for (const Switch& known : kSwitches) names.push_back(known.longName);
   return names;
 }
 
@@ -146,38 +145,6 @@ std::string unknownOption(std::string_view shown, std::string_view typed) {
   return line(text);
 }
 
-void setFlag(Options& options, Name name) {
-  switch (name) {
-    case Name::Help:
-      options.Help = true;
-      break;
-    case Name::Version:
-      options.Version = true;
-      break;
-    case Name::Yes:
-      options.Yes = true;
-      break;
-    case Name::DryRun:
-      options.DryRun = true;
-      break;
-    case Name::Strict:
-      options.Strict = true;
-      break;
-    case Name::Overwrite:
-      options.Overwrite = true;
-      break;
-    case Name::Git:
-      options.Git = true;
-      break;
-    case Name::Check:
-      options.Check = true;
-      break;
-    case Name::Adopt:
-      options.Adopt = true;
-      break;
-  }
-}
-
 // What only the update takes, and what it takes only when adopting.
 Failure misfitForCommand(const Options& options) {
   if (!options.Update && (options.Check || options.Adopt)) {
@@ -215,21 +182,21 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     if (argument[1] != '-') {
       // One or more short switches together.
       for (char shortName : std::string_view(argument).substr(1)) {
-        const Spec* spec = findShort(shortName);
+        const Switch* found = findShort(shortName);
         // "-kind" is most likely --kind with one hyphen lost.
-        if (spec == nullptr) return unknownOption(std::string{'-', shortName}, argument.substr(1));
-        setFlag(options, spec->name);
+        if (found == nullptr) return unknownOption(std::string{'-', shortName}, argument.substr(1));
+        options.*found->flag = true;
       }
       continue;
     }
     std::string_view body = std::string_view(argument).substr(2);
     const auto equals = body.find('=');
     const std::string option = "--" + std::string(body.substr(0, equals));
-    const Spec* spec = findLong(body.substr(0, equals));
-    if (spec == nullptr && !answersQuestion(option)) return unknownOption(option, body.substr(0, equals));
-    if (spec != nullptr) {
+    const Switch* found = findLong(body.substr(0, equals));
+    if (found == nullptr && !answersQuestion(option)) return unknownOption(option, body.substr(0, equals));
+    if (found != nullptr) {
       if (equals != std::string_view::npos) return line(option + " nimmt keinen Wert.");
-      setFlag(options, spec->name);
+      options.*found->flag = true;
       continue;
     }
     std::string value;

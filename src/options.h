@@ -5,25 +5,24 @@
 /// -y and -n (also together, as in -yn), and "--" to end the options; no
 /// argument that is not an option is taken.
 ///
-/// Every answer of the dialogue can come as an option; which options answer
-/// questions, and the rule each value goes through, the dialogue says
-/// (dialogue.h), as it checks the answers against each other and against
-/// the kind. Every misuse of the command line itself is a failure whose
-/// text, German as everything the program says, names the option: an
-/// unknown option (with the known one it is near, if any: a slip of a few
-/// letters, another case, the start of one option), a missing value, a
-/// value for a switch, a stray argument (as the first one, with "update"
-/// where it is near that word in the same way), a value that the question
-/// rejects;
-/// a missing or rejected value with what the option accepts. The caller
-/// writes it with kSeeHelp to standard error and ends with ExitUsage
-/// (exit_status.h), before it has run or written anything.
+/// Every answer of the dialogue can come as an option; which options give
+/// answers, and the rule each value goes through, the answers table says
+/// (answers.h); the dialogue checks them against each other and against
+/// the kind (dialogue.h). Every misuse of the command line itself is a
+/// failure whose text, German as everything the program says, names the
+/// option: an unknown option (with the known one it is near, if any: a slip
+/// of a few letters, another case, the start of one option), a missing
+/// value, a value for a switch, a stray argument (as the first one, with
+/// "update" where it is near that word in the same way), a value that its
+/// row's rule rejects; a missing or rejected value with what the option
+/// accepts. The caller writes it with kSeeHelp to standard error and ends
+/// with ExitUsage (exit_status.h), before it has run or written anything.
 
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "dialogue.h"
+#include "answers.h"
 #include "fail.h"
 
 struct Options {

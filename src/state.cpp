@@ -1,16 +1,18 @@
 #include "state.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <set>
 #include <vector>
 
+#include "answers.h"
 #include "console.h"
-#include "disk.h"
-#include "link_free.h"
 #include "diff.h"
+#include "disk.h"
 #include "json_read.h"
+#include "link_free.h"
 #include "paths.h"
 #include "sha256.h"
 #include "usage.h"
@@ -167,46 +169,54 @@ Failure readPort(const json& object, std::string_view key, std::int64_t& out) {
   const json* value = member(object, key);
   if (value == nullptr || !value->is_number_integer()) return inQuotes(key) + " fehlt oder ist keine ganze Zahl";
   out = value->get<std::int64_t>();
-  if (out < 1 || out > 65535) return inQuotes(key) + " ist kein Port von 1 bis 65535";
+  if (out < kLowestPort || out > kHighestPort) return inQuotes(key) + " ist kein Port von 1 bis 65535";
   return std::nullopt;
 }
 
+// The answer of `row` under "answers" into `choice`, held to what the
+// options take: a word exactly as the dialogue keeps it, a name as it
+// tidies it (the texts reach the templates unescaped), a port from 1 to
+// 65535. A word with a default may be missing, as in a state from before
+// it was an answer.
+Failure readAnswer(const json& answers, const AnswerRow& row, Choice& choice) {
+  if (row.rule == Rule::Port) return readPort(answers, row.stateKey, choice.Settings.*row.port);
+  std::string text(row.defaultWord);
+  if (row.defaultWord.empty() || member(answers, row.stateKey) != nullptr) {
+    if (auto failure = readText(answers, row.stateKey, text)) return failure;
+  }
+  const auto word = std::find(row.words.begin(), row.words.end(), text);
+  switch (row.rule) {
+    case Rule::Kind:
+      if (word == row.words.end()) break;
+      choice.Kind = static_cast<ProjectKind>(word - row.words.begin());
+      return std::nullopt;
+    case Rule::Word:
+      if (word == row.words.end()) break;
+      choice.Settings.*row.text = text;
+      return std::nullopt;
+    case Rule::ProjectName:
+      if (!isValidProjectName(text) || sanitizeDirName(text) != text) break;
+      choice.Settings.*row.text = text;
+      return std::nullopt;
+    case Rule::Port:
+      break;
+  }
+  return std::string(row.refused) + " " + inQuotes(text);
+}
+
+// The answers of the kind they name, in the table's order; once the
+// kind's ports are read, no two of its services may share one.
 Failure readAnswers(const json& answers, Choice& choice) {
   if (!answers.is_object()) return std::string("\"answers\" ist kein Objekt");
-  std::string kind;
-  if (auto failure = readText(answers, "kind", kind)) return "\"answers\": " + *failure;
-  const auto parsed = acceptMenuOption(kind);
-  if (!parsed || kind != menuLetter(*parsed)) return "\"answers\": unbekannte Projektart " + inQuotes(kind);
-  choice.Kind = *parsed;
-  Config& settings = choice.Settings;
-  Failure failure = readText(answers, "name", settings.DirName);
-  // The texts reach the templates unescaped: only what the dialogue accepts.
-  if (!failure && (!isValidProjectName(settings.DirName) || sanitizeDirName(settings.DirName) != settings.DirName)) {
-    failure = "ungültiger Name " + inQuotes(settings.DirName);
+  std::set<std::int64_t> ports;
+  bool shared = false;
+  for (const AnswerRow& row : kAnswerRows) {
+    if (!takes(row, choice.Kind)) continue;
+    if (auto failure = readAnswer(answers, row, choice)) return "\"answers\": " + *failure;
+    if (row.rule != Rule::Port) continue;
+    shared = !ports.insert(choice.Settings.*row.port).second || shared;
+    if (shared && isLastPort(row, kindBit(choice.Kind))) return std::string("\"answers\": ein Port für zwei Dienste");
   }
-  if (!failure && choice.Kind != ProjectKind::ReactNative) {
-    failure = readText(answers, "server", settings.ServerChoice);
-    if (!failure && settings.ServerChoice != "express" && settings.ServerChoice != "fastify") {
-      failure = "unbekannter Server " + inQuotes(settings.ServerChoice);
-    }
-    if (!failure) failure = readPort(answers, "backend-port", settings.BackendPort);
-  }
-  if (!failure && choice.Kind == ProjectKind::Medium) {
-    failure = readPort(answers, "nginx-port", settings.NginxPort);
-    if (!failure) failure = readPort(answers, "frontend-port", settings.FrontendPort);
-    if (!failure && (settings.NginxPort == settings.BackendPort || settings.FrontendPort == settings.BackendPort ||
-                     settings.FrontendPort == settings.NginxPort)) {
-      failure = "ein Port für zwei Dienste";
-    }
-    // A state from before the frontend tool was a question has the one
-    // there was.
-    settings.Frontend = "cra";
-    if (!failure && member(answers, "frontend") != nullptr) failure = readText(answers, "frontend", settings.Frontend);
-    if (!failure && settings.Frontend != "cra" && settings.Frontend != "vite") {
-      failure = "unbekanntes Frontend " + inQuotes(settings.Frontend);
-    }
-  }
-  if (failure) return "\"answers\": " + *failure;
   return std::nullopt;
 }
 
@@ -270,20 +280,26 @@ std::string stateText(const ProjectState& state) {
   document["version"] = state.Version;
 
   json answers = json::object();
+  const ProjectKind kind = state.Answers.Kind;
   const Config& settings = state.Answers.Settings;
-  answers["kind"] = menuLetter(state.Answers.Kind);
-  answers["name"] = settings.DirName;
-  if (state.Answers.Kind != ProjectKind::ReactNative) {
-    answers["server"] = settings.ServerChoice;
-    answers["backend-port"] = settings.BackendPort;
-  }
-  if (!state.Untaken.empty()) document["untaken"] = state.Untaken;
-  if (state.Answers.Kind == ProjectKind::Medium) {
-    answers["nginx-port"] = settings.NginxPort;
-    answers["frontend-port"] = settings.FrontendPort;
-    answers["frontend"] = settings.Frontend;
+  for (const AnswerRow& row : kAnswerRows) {
+    if (!takes(row, kind)) continue;
+    json& answer = answers[std::string(row.stateKey)];
+    switch (row.rule) {
+      case Rule::Kind:
+        answer = menuLetter(kind);
+        break;
+      case Rule::Port:
+        answer = settings.*row.port;
+        break;
+      case Rule::ProjectName:
+      case Rule::Word:
+        answer = settings.*row.text;
+        break;
+    }
   }
   document["answers"] = answers;
+  if (!state.Untaken.empty()) document["untaken"] = state.Untaken;
 
   json files = json::object();
   for (const auto& [path, file] : state.Files) files[path] = fileMember(file);

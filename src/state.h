@@ -4,9 +4,10 @@
 /// the project current with nothing but the project and the program.
 ///
 /// It holds the version of the program that wrote it, the answers the
-/// templates were rendered from, and for every file the program wrote or
-/// edited its path, the SHA-256 of its bytes and the bytes themselves: the
-/// base of a later three-way merge. For a manifest the program edited, the
+/// templates were rendered from (those that the kind takes, each under its
+/// key in the answers table, answers.h), and for every file the program
+/// wrote or edited its path, the SHA-256 of its bytes and the bytes
+/// themselves: the base of a later three-way merge. For a manifest the program edited, the
 /// entries it owns are kept too, by JSON pointer, since those are merged by
 /// key.
 ///
@@ -34,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue.h"
+#include "answers.h"
 #include "fail.h"
 #include "rendering.h"
 
@@ -92,5 +93,4 @@ Failure writeStateFile(const ProjectState& state);
 /// files `written` and the conditions `untaken` (takeAndRecordSteps). Where an earlier state of the same
 /// answers is there, its records of the files the run left alone (those
 /// written only where missing) are kept.
-Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written,
-                      const ConditionTexts& untaken);
+Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written, const ConditionTexts& untaken);

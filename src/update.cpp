@@ -209,8 +209,8 @@ void chooseAdopted(LineReader& reader, const UpdateRequest& request, std::vector
 OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
   OwnPaths own;
   for (const ProjectKind kind : {ProjectKind::SmallWeb, ProjectKind::Medium}) {
-    for (const std::string_view server : {"express", "fastify"}) {
-      for (const std::string_view frontend : {"cra", "vite"}) {
+    for (const std::string_view server : kServers) {
+      for (const std::string_view frontend : kFrontendTools) {
         Choice choice{.Kind = kind, .Settings = {}};
         choice.Settings.DirName = "x";
         choice.Settings.ServerChoice = server;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "answers.h"
 #include "exit_status.h"
 
 // The build passes the project's version; a build without it still says
@@ -12,8 +13,8 @@
 
 namespace {
 
-// The usage up to its list of exit statuses.
-constexpr std::string_view kOptionsPart =
+// The usage up to its answers.
+constexpr std::string_view kIntroduction =
     "Aufruf: projektstart [OPTION]...\n"
     "        projektstart update [OPTION]...\n"
     "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an. Was keine Option\n"
@@ -25,22 +26,16 @@ constexpr std::string_view kOptionsPart =
     "jeden fehlgeschlagenen Schritt mit dem Grund und endet mit Status 3; die\n"
     "Befehle danach nennen nur, was da ist.\n"
     "\n"
-    "Antworten (Wert nach \"=\" oder als nächstes Argument):\n"
-    "      --kind a|b|c          Projektart: a kleines Webprojekt,\n"
-    "                            b mittleres Projekt, c React Native Projekt\n"
-    "      --name NAME           Projektname: Kleinbuchstaben a-z, Ziffern und\n"
-    "                            Bindestriche, für a und b nicht nur Bindestriche\n"
-    "      --server express|fastify\n"
-    "                            Server des Backends (a und b)\n"
-    "      --backend-port N      Port des Backends (a und b; Standard 8800)\n"
-    "      --nginx-port N        Port von nginx (b; Standard 80)\n"
-    "      --frontend-port N     Port des Frontends (b; Standard 3000)\n"
+    "Antworten (Wert nach \"=\" oder als nächstes Argument):\n";
+
+// After the last port's lines: what holds for each port given as an option.
+constexpr std::string_view kPortsNote =
     "Ein Port als Option liegt zwischen 1 und 65535 (leer: sein Standard). Jeder\n"
     "Dienst braucht einen eigenen Port, auch gegenüber dem Standard, den --yes oder\n"
-    "ein leerer Wert einem anderen Dienst gibt.\n"
-    "      --frontend cra|vite   Werkzeug des Frontends (b; nie gefragt): cra\n"
-    "                            create-react-app (Standard), vite create-vite mit\n"
-    "                            vite-plugin-pwa\n"
+    "ein leerer Wert einem anderen Dienst gibt.\n";
+
+// The usage after the answers, up to its list of exit statuses.
+constexpr std::string_view kSwitchesPart =
     "\n"
     "Ablauf:\n"
     "  -y, --yes                 nichts fragen: Ports ohne Option nehmen ihren\n"
@@ -70,6 +65,16 @@ constexpr std::string_view kOptionsPart =
     "                            den Antworten von damals als Optionen\n"
     "      --overwrite           mit --adopt: abweichende Dateien ersetzen\n"
     "\n";
+
+// The answers' lines of the usage, each answer's from its row.
+std::string answerLines() {
+  std::string lines;
+  for (const AnswerRow& row : kAnswerRows) {
+    lines += row.help;
+    if (isLastPort(row, kEveryKind)) lines += kPortsNote;
+  }
+  return lines;
+}
 
 // Where the manual is, in German and in English, for each way of
 // installing.
@@ -136,7 +141,8 @@ std::string exitStatusList() {
 }  // namespace
 
 std::string_view helpText() {
-  static const std::string text = std::string(kOptionsPart) + exitStatusList() + "\n" + std::string(kManuals);
+  static const std::string text = std::string(kIntroduction) + answerLines() + std::string(kSwitchesPart) +
+                                  exitStatusList() + "\n" + std::string(kManuals);
   return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 /// What --help and --version print on standard output: the German usage
-/// text with every option, its values and default, and the exit statuses of
+/// text with every option, its values and default (the answers' lines from
+/// their rows of the answers table, answers.h), and the exit statuses of
 /// exit_status.h in their order; and the program's name with the version
 /// the build gives it.
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogue.h"
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -32,6 +34,37 @@ TEST(Options, SetWhatTheySay) {
   EXPECT_FALSE(options.Help);
   EXPECT_FALSE(options.Version);
   EXPECT_TRUE(anyAnswerGiven(options.Given));
+}
+
+TEST(Options, EachSwitchSetsItsOwnFlagAndNoOther) {
+  struct Case {
+    Args args;
+    bool Options::*flag;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, &Options::Help},
+      {{"-h"}, &Options::Help},
+      {{"--version"}, &Options::Version},
+      {{"-V"}, &Options::Version},
+      {{"--yes"}, &Options::Yes},
+      {{"-y"}, &Options::Yes},
+      {{"--dry-run"}, &Options::DryRun},
+      {{"-n"}, &Options::DryRun},
+      {{"--strict"}, &Options::Strict},
+      {{"--overwrite"}, &Options::Overwrite},
+      {{"--git"}, &Options::Git},
+      {{"update", "--check"}, &Options::Check},
+      {{"update", "--adopt"}, &Options::Adopt},
+  };
+  const std::vector<bool Options::*> flags = {&Options::Help,   &Options::Version, &Options::Yes,
+                                              &Options::DryRun, &Options::Strict,  &Options::Overwrite,
+                                              &Options::Git,    &Options::Check,   &Options::Adopt};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Options options;
+    ASSERT_EQ(parseOptions(c.args, options), std::nullopt);
+    for (bool Options::*flag : flags) EXPECT_EQ(options.*flag, flag == c.flag);
+  }
 }
 
 TEST(Options, NoneGiveNoAnswer) {

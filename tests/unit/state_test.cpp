@@ -215,6 +215,49 @@ TEST(StateFile, AMediumStateRefusesOnePortForTwoServicesAndAnEntryThatIsNoPointe
             std::string(R"("files"."frontend/package.json": "entries": "/a~2" ist kein JSON-Zeiger)"));
 }
 
+TEST(StateFile, OfTwoFaultsInTheAnswersTheEarlierAnswerIsNamedAndTheSharedPortOnceAllPortsAreRead) {
+  ProjectState state;
+  state.Version = "0.1.0";
+  state.Answers.Kind = ProjectKind::Medium;
+  state.Answers.Settings = {.DirName = "shop",
+                            .ServerChoice = "express",
+                            .BackendPort = 8800,
+                            .NginxPort = 80,
+                            .FrontendPort = 3000,
+                            .NginxProxyDefaultConf = "",
+                            .Frontend = "cra"};
+  const std::string good = stateText(state);
+  struct Case {
+    std::vector<std::pair<std::string_view, std::string_view>> edits;
+    std::string_view failure;
+  };
+  const std::vector<Case> cases = {
+      {{{R"("kind": "b")", R"("kind": "d")"}, {R"("name": "shop")", R"("name": "Shop")"}},
+       R"("answers": unbekannte Projektart "d")"},
+      {{{R"("name": "shop")", R"("name": "Shop")"}, {R"("server": "express")", R"("server": "koa")"}},
+       R"("answers": ungültiger Name "Shop")"},
+      {{{R"("server": "express")", R"("server": "koa")"}, {R"("backend-port": 8800)", R"("backend-port": 0)"}},
+       R"("answers": unbekannter Server "koa")"},
+      // The shared port is seen once the last port is read: after a fault
+      // in a port, before one in the frontend tool.
+      {{{R"("nginx-port": 80)", R"("nginx-port": 8800)"}, {R"("frontend-port": 3000)", R"("frontend-port": 0)"}},
+       R"("answers": "frontend-port" ist kein Port von 1 bis 65535)"},
+      {{{R"("nginx-port": 80)", R"("nginx-port": 8800)"}, {R"("frontend": "cra")", R"("frontend": "svelte")"}},
+       R"("answers": ein Port für zwei Dienste)"},
+      {{{R"("frontend": "cra")", R"("frontend": "svelte")"}}, R"("answers": unbekanntes Frontend "svelte")"},
+  };
+  for (const Case& c : cases) {
+    std::string text = good;
+    for (const auto& [from, to] : c.edits) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    }
+    ProjectState read;
+    EXPECT_EQ(readStateText(text, read), std::string(c.failure)) << text;
+  }
+}
+
 TEST(StateFile, VersionsCompareNumberByNumber) {
   struct Case {
     std::string_view a;
