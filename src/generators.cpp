@@ -11,11 +11,7 @@
 #include "disk.h"
 #include "fail.h"
 #include "steps.h"
-#include "textbausteine/backend.h"
-#include "textbausteine/container.h"
-#include "textbausteine/option_run_files.h"
-#include "textbausteine/setup_files.h"
-#include "textbausteine/vite_files.h"
+#include "template_list.h"
 #include "workspace.h"
 
 namespace {
@@ -67,10 +63,38 @@ std::vector<std::string> npmInstall(std::string_view folder, std::span<const std
 
 bool isExpress(const Config& config) { return config.ServerChoice == kExpress; }
 
-void renderFile(Steps& steps, const std::string& path, std::string_view templateText, const Config& config,
-                CallSite caller = CallSite::current(), const Condition& when = {}) {
+// A text of the templates' list (template_list.h), rendered with the
+// project's settings and written whole at its path.
+void renderFile(Steps& steps, const Template& entry, const Config& config, CallSite caller = CallSite::current(),
+                const Condition& when = {}) {
   auto fields = templateFields(config);
-  steps.replaceFileFromTemplate(path, templateText, fields, when, caller);
+  steps.replaceFileFromTemplate(std::string(entry.Path), entry.Text, fields, when, caller);
+}
+
+// A text of the list written as it is, where nothing is at its path.
+void writeWhereMissing(Steps& steps, const Template& entry, std::string_view failureMessage,
+                       const Condition& when = {}) {
+  steps.writeFileWhereMissing(std::string(entry.Path), entry.Text, failureMessage, when);
+}
+
+// The backend's source of each kind and server; a run with answer options
+// writes its own.
+const Template& smallIndex(const Config& config) {
+  if (config.OptionRun) {
+    return isExpress(config) ? templateNamed("SmallWebProjectExpressIndexOptionRun")
+                             : templateNamed("SmallWebProjectFastifyIndexOptionRun");
+  }
+  return isExpress(config) ? templateNamed("SmallWebProjectExpressIndexTemplate")
+                           : templateNamed("SmallWebProjectFastifyIndexTemplate");
+}
+
+const Template& mediumIndex(const Config& config) {
+  if (config.OptionRun) {
+    return isExpress(config) ? templateNamed("MediumProjectExpressIndexOptionRun")
+                             : templateNamed("MediumProjectFastifyIndexOptionRun");
+  }
+  return isExpress(config) ? templateNamed("MediumProjectExpressIndexTemplate")
+                           : templateNamed("MediumProjectFastifyIndexTemplate");
 }
 
 // The backend's package and its TypeScript set-up, as both web kinds make
@@ -91,7 +115,7 @@ void setUpBackend(Steps& steps, const Config& config, std::span<const std::strin
   }
   steps.runCommand(
       {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, "backend/tsconfig.json", textbausteine::BackendTsConfigTemplate, config, caller);
+  renderFile(steps, templateNamed("BackendTsConfigTemplate"), config, caller);
 }
 
 // The frontend's set-up files are the run's to write only in an app that
@@ -134,17 +158,11 @@ constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der F
 // The medium project's files after its frontend, whichever tool made that:
 // the Compose file, the backend's source, the Dockerfile that builds that
 // frontend, and the Jest configuration where none is there.
-void mediumProjectFiles(Steps& steps, const Config& config, std::string_view dockerfile) {
-  renderFile(steps, "docker-compose.yml", textbausteine::MediumProjectDockerComposeTemplate, config);
-  std::string_view index = isExpress(config) ? textbausteine::MediumProjectExpressIndexTemplate
-                                             : textbausteine::MediumProjectFastifyIndexTemplate;
-  if (config.OptionRun) {
-    index = isExpress(config) ? textbausteine::MediumProjectExpressIndexOptionRun
-                              : textbausteine::MediumProjectFastifyIndexOptionRun;
-  }
-  renderFile(steps, "backend/src/index.ts", index, config);
-  renderFile(steps, "Dockerfile", dockerfile, config);
-  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
+void mediumProjectFiles(Steps& steps, const Config& config, const Template& dockerfile) {
+  renderFile(steps, templateNamed("MediumProjectDockerComposeTemplate"), config);
+  renderFile(steps, mediumIndex(config), config);
+  renderFile(steps, dockerfile, config);
+  writeWhereMissing(steps, templateNamed("BackendJestConfigTemplate"), kJestConfigFailure);
 }
 
 }  // namespace
@@ -154,16 +172,10 @@ void initializeSmallWebProject(Steps& steps, Config config) {
   steps.announce("Initialisiere ein kleines Webprojekt...\n");
   steps.makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
   setUpBackend(steps, config, /*fastifyPlugins=*/kFastifyStaticPackages);
-  std::string_view index = isExpress(config) ? textbausteine::SmallWebProjectExpressIndexTemplate
-                                             : textbausteine::SmallWebProjectFastifyIndexTemplate;
-  if (config.OptionRun) {
-    index = isExpress(config) ? textbausteine::SmallWebProjectExpressIndexOptionRun
-                              : textbausteine::SmallWebProjectFastifyIndexOptionRun;
-  }
-  renderFile(steps, "backend/src/index.ts", index, config);
-  renderFile(steps, "Dockerfile", textbausteine::SmallWebProjectDockerfileTemplate, config);
-  renderFile(steps, "docker-compose.yml", textbausteine::DockerComposeTemplate, config);
-  steps.writeFileWhereMissing("backend/jest.config.js", textbausteine::BackendJestConfigTemplate, kJestConfigFailure);
+  renderFile(steps, smallIndex(config), config);
+  renderFile(steps, templateNamed("SmallWebProjectDockerfileTemplate"), config);
+  renderFile(steps, templateNamed("DockerComposeTemplate"), config);
+  writeWhereMissing(steps, templateNamed("BackendJestConfigTemplate"), kJestConfigFailure);
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
   steps.announceDone("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
@@ -195,16 +207,15 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
   mediumProjectFiles(steps, config,
-                     config.OptionRun ? textbausteine::MediumProjectDockerfileOptionRun
-                                      : textbausteine::MediumProjectDockerfileTemplate);
+                     config.OptionRun ? templateNamed("MediumProjectDockerfileOptionRun")
+                                      : templateNamed("MediumProjectDockerfileTemplate"));
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
-  steps.writeFileWhereMissing("frontend/tsconfig.json", textbausteine::FrontendTsConfigTemplate, kFrontendConfigFailure,
-                              appMade);
-  steps.writeFileWhereMissing("frontend/src/react-app-env.d.ts", textbausteine::FrontendReactAppEnvTemplate,
-                              kFrontendConfigFailure, appMade);
-  steps.writeTemplateFileWhereMissing("frontend/.env.development", textbausteine::FrontendEnvDevelopmentTemplate,
-                                      templateFields(config), kFrontendConfigFailure, appMade);
+  writeWhereMissing(steps, templateNamed("FrontendTsConfigTemplate"), kFrontendConfigFailure, appMade);
+  writeWhereMissing(steps, templateNamed("FrontendReactAppEnvTemplate"), kFrontendConfigFailure, appMade);
+  const Template& environment = templateNamed("FrontendEnvDevelopmentTemplate");
+  steps.writeTemplateFileWhereMissing(std::string(environment.Path), environment.Text, templateFields(config),
+                                      kFrontendConfigFailure, appMade);
   steps.editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort});
   steps.editManifest(manifest, {ManifestEntry::StartScript});
   steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
@@ -237,12 +248,12 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
   mediumProjectFiles(steps, config,
-                     config.OptionRun ? textbausteine::MediumProjectViteDockerfileOptionRun
-                                      : textbausteine::MediumProjectViteDockerfileTemplate);
+                     config.OptionRun ? templateNamed("MediumProjectViteDockerfileOptionRun")
+                                      : templateNamed("MediumProjectViteDockerfileTemplate"));
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
-  renderFile(steps, "frontend/vite.config.ts", textbausteine::ViteConfigTemplate, config, CallSite::current(), appMade);
+  renderFile(steps, templateNamed("ViteConfigTemplate"), config, CallSite::current(), appMade);
   copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
   steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }

@@ -6,10 +6,7 @@
 #include "config.h"
 #include "disk.h"
 #include "steps.h"
-#include "utils/ignore_lists.h"
-#include "utils/vite_ignore_list.h"
-#include "vscode/editor_files.h"
-#include "vscode/vite_editor_files.h"
+#include "template_list.h"
 
 void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool) {
   std::string currentDir;
@@ -25,21 +22,24 @@ void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t ba
   // left out of the image's context.
   const bool withFrontend = frontendPort != 0;
   const bool vite = withFrontend && tool == FrontendTool::Vite;
-  std::string_view tasks = vite ? vscode::TasksJsonMediumVite : vscode::TasksJsonMedium;
-  std::string_view launch = vite ? vscode::LaunchJsonMediumVite : vscode::LaunchJsonMedium;
+  const Template* tasks = vite ? &templateNamed("TasksJsonMediumVite") : &templateNamed("TasksJsonMedium");
+  const Template* launch = vite ? &templateNamed("LaunchJsonMediumVite") : &templateNamed("LaunchJsonMedium");
   if (!withFrontend) {
-    tasks = vscode::TasksJsonSmall;
-    launch = vscode::LaunchJsonSmall;
+    tasks = &templateNamed("TasksJsonSmall");
+    launch = &templateNamed("LaunchJsonSmall");
   }
+  const Template& gitignore = templateNamed("Git_ignore");
+  const Template& dockerignore = vite ? templateNamed("DockerignoreVite") : templateNamed("Dockkerignore");
 
   steps.makeFolderWhereMissing(vscodeDst, "Error creating .vscode directory: ");
-  steps.writeFileWhereMissing(joinPath(utilsDst, ".gitignore"), utils::Git_ignore, "Error writing .gitignore: ");
-  steps.writeFileWhereMissing(joinPath(utilsDst, ".dockerignore"),
-                              vite ? utils::DockerignoreVite : utils::Dockkerignore, "Error writing .dockerignore: ");
+  steps.writeFileWhereMissing(joinPath(utilsDst, gitignore.Path), gitignore.Text, "Error writing .gitignore: ");
+  steps.writeFileWhereMissing(joinPath(utilsDst, dockerignore.Path), dockerignore.Text,
+                              "Error writing .dockerignore: ");
 
   const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};
   const auto fields = templateFields(ports);
-  steps.writeTemplateFileWhereMissing(joinPath(vscodeDst, "tasks.json"), tasks, fields, "Error writing tasks.json: ");
-  steps.writeTemplateFileWhereMissing(joinPath(vscodeDst, "launch.json"), launch, fields,
+  steps.writeTemplateFileWhereMissing(joinPath(currentDir, tasks->Path), tasks->Text, fields,
+                                      "Error writing tasks.json: ");
+  steps.writeTemplateFileWhereMissing(joinPath(currentDir, launch->Path), launch->Text, fields,
                                       "Error writing launch.json: ");
 }
