@@ -8,8 +8,8 @@
 #include <string>
 
 #include "config.h"
-#include "render.h"
 #include "sample.h"
+#include "template_engine.h"
 #include "template_list.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "config.h"
 #include "fuzz_support.h"
-#include "render.h"
+#include "template_engine.h"
 #include "writers.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "answers.h"
 #include "console.h"
-#include "fail.h"
+#include "stopping.h"
 
 /// The line written when the dialogue gives up because the input ended.
 inline constexpr std::string_view kNoMoreInput = "Keine weitere Eingabe. Abbruch.\n";

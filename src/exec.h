@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fail.h"
+#include "stopping.h"
 
 Failure execCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory = "",
                     std::span<const std::string_view> withoutVariables = {});

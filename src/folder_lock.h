@@ -12,7 +12,7 @@
 /// lock (fcntl) on the file kLockFileName in the folder, which the run
 /// removes again however it ends: at a normal end, on a stop signal, and on
 /// every way out at once (a fatal failure, a stop for want of input; see
-/// signals.h and fail.h). Only a run that is killed (SIGKILL) or crashes
+/// signals.h and stopping.h). Only a run that is killed (SIGKILL) or crashes
 /// leaves it, unlocked, and the next run takes it as its own.
 ///
 /// A folder that can be locked in neither way (one the user may not read nor

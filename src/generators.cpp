@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "disk.h"
-#include "fail.h"
 #include "steps.h"
+#include "stopping.h"
 #include "template_list.h"
 #include "workspace.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fail.h"
+#include "stopping.h"
 
 /// Sets the member at `names` to `value`, or removes it when `value` is
 /// null (nothing to do when it is not there). Fails when something on the

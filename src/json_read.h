@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "fail.h"
+#include "stopping.h"
 
 /// Deeper nesting is refused before any parsing. Reading and writing keep
 /// their own stacks; the limit bounds the stack that recursive handling of a

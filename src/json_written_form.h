@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "fail.h"
+#include "stopping.h"
 
 /// Writes `document` into `text`. Fails only on what no decoded document
 /// holds: a NaN or infinite number, or a binary or discarded value. Bytes

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "fail.h"
 #include "steps.h"
+#include "stopping.h"
 
 /// The entry that `edit` sets, as a JSON pointer ("/proxy",
 /// "/scripts/start", "/port"), and the value it sets there. An update

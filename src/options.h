@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "answers.h"
-#include "fail.h"
+#include "stopping.h"
 
 struct Options {
   bool Help = false;       // -h, --help

@@ -5,7 +5,7 @@
 #include "disk.h"
 #include "forwarding_steps.h"
 #include "manifest.h"
-#include "render.h"
+#include "template_engine.h"
 
 namespace {
 

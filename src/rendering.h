@@ -29,8 +29,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fail.h"
 #include "steps.h"
+#include "stopping.h"
 
 /// What the program writes now at one path, relative to the project root.
 struct RenderedFile {

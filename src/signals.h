@@ -63,7 +63,7 @@ void forgetTemporaryFile();
 
 /// The lock's file (folder_lock.h), which no way out may leave behind: a
 /// stop signal that ends the program removes it as it removes a temporary
-/// file, and so does every way out at once (exitAtOnce, fail.h). The path is
+/// file, and so does every way out at once (exitAtOnce, stopping.h). The path is
 /// relative to the working directory, which the program never changes.
 void noteLockFile(const char* path);
 void forgetLockFile();

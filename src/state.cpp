@@ -280,8 +280,8 @@ std::string stateText(const ProjectState& state) {
   document["version"] = state.Version;
 
   json answers = json::object();
-  const ProjectKind kind = state.Answers.Kind;
-  const Config& settings = state.Answers.Settings;
+  const ProjectKind kind = state.Chosen.Kind;
+  const Config& settings = state.Chosen.Settings;
   for (const AnswerRow& row : kAnswerRows) {
     if (!takes(row, kind)) continue;
     json& answer = answers[std::string(row.stateKey)];
@@ -340,7 +340,7 @@ Failure readStateText(std::string_view text, ProjectState& state) {
   }
   const json* answers = member(document, "answers");
   if (answers == nullptr) return std::string("\"answers\" fehlt");
-  if (auto failure = readAnswers(*answers, state.Answers)) return failure;
+  if (auto failure = readAnswers(*answers, state.Chosen)) return failure;
   const json* files = member(document, "files");
   if (files == nullptr || !files->is_object()) return std::string("\"files\" fehlt oder ist kein Objekt");
   for (const auto& [path, entry] : files->items()) {
@@ -404,14 +404,14 @@ Failure writeStateFile(const ProjectState& state) {
 Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written, const ConditionTexts& untaken) {
   ProjectState next;
   next.Version = std::string(programVersion());
-  next.Answers = choice;
+  next.Chosen = choice;
   next.Untaken = untaken;
   // A run again in a project of the same answers: what it left alone keeps
   // its record.
   std::string text;
   ProjectState earlier;
-  if (!readWholeFile(kStatePath, text) && !readStateText(text, earlier) && earlier.Answers.Kind == choice.Kind &&
-      stateText({.Answers = earlier.Answers}) == stateText({.Answers = choice})) {
+  if (!readWholeFile(kStatePath, text) && !readStateText(text, earlier) && earlier.Chosen.Kind == choice.Kind &&
+      stateText({.Chosen = earlier.Chosen}) == stateText({.Chosen = choice})) {
     next.Files = std::move(earlier.Files);
   }
   for (const RenderedFile& file : written) {

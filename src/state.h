@@ -36,8 +36,8 @@
 #include <string_view>
 
 #include "answers.h"
-#include "fail.h"
 #include "rendering.h"
+#include "stopping.h"
 
 /// The name of the state file in the project root.
 inline constexpr std::string_view kStateFileName = ".projektstart.json";
@@ -60,7 +60,7 @@ struct RecordedFile {
 
 struct ProjectState {
   std::string Version = {};                                     // of the program that wrote the state
-  Choice Answers = {};                                          // the kind and the settings the templates saw
+  Choice Chosen = {};                                           // the kind and the settings the templates saw
   std::map<std::string, RecordedFile, std::less<>> Files = {};  // by path below the project root
   // The conditions of the run's steps that did not hold (the plan's words,
   // such as "create-vite die App gemacht hat"): an update leaves out what

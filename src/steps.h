@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "config.h"
-#include "fail.h"
+#include "stopping.h"
 
 /// When a step is taken: always (no text), or only when `Holds`.
 struct Condition {

@@ -1,6 +1,6 @@
 #include "template_list.h"
 
-#include "render.h"
+#include "template_engine.h"
 
 const Template* findTemplate(std::string_view name) {
   for (const Template& entry : kTemplates) {

@@ -13,13 +13,13 @@
 #include "diff.h"
 #include "disk.h"
 #include "exit_status.h"
-#include "fail.h"
 #include "link_free.h"
 #include "options.h"
 #include "path_seen.h"
 #include "rendering.h"
 #include "replace_file.h"
 #include "state.h"
+#include "stopping.h"
 #include "usage.h"
 
 namespace {
@@ -290,7 +290,7 @@ std::optional<int> readProject(LineReader& reader, const UpdateRequest& request,
     say("Fehler beim Lesen von .projektstart.json: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
     return ExitStopped;
   }
-  choice = state.Answers;
+  choice = state.Chosen;
   // A state is a run's with answer options, whose texts the update renders.
   choice.Settings.OptionRun = true;
   return std::nullopt;
@@ -405,7 +405,7 @@ int update(LineReader& reader, const UpdateRequest& request, const ProjectSteps&
     return request.Strict ? ExitStepFailed : ExitStopped;
   }
 
-  ProjectState next{.Version = version, .Answers = choice, .Files = {}, .Untaken = state.Untaken};
+  ProjectState next{.Version = version, .Chosen = choice, .Files = {}, .Untaken = state.Untaken};
   for (FileDecision& d : decisions) {
     if (d.Record) next.Files.emplace(d.Path, std::move(*d.Record));
   }

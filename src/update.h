@@ -4,7 +4,7 @@
 ///
 /// It reads the state file (state.h), renders the current templates from
 /// the recorded answers in memory with the generators' own steps
-/// (rendering.h), decides per file (update_plan.h), shows the outcome, and
+/// (rendering.h), decides per file (update_decision.h), shows the outcome, and
 /// writes only what the decisions call for, through the guarded writers:
 /// a changed file is replaced whole by a temporary file and a rename where
 /// that is safe, a new one is created where nothing is. The state file is
@@ -42,10 +42,10 @@
 
 #include "console.h"
 #include "dialogue.h"
-#include "fail.h"
-#include "steps.h"
 #include "rendering.h"
-#include "update_plan.h"
+#include "steps.h"
+#include "stopping.h"
+#include "update_decision.h"
 
 struct UpdateRequest {
   bool Terminal = false;  // standard input is a terminal

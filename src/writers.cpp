@@ -5,7 +5,7 @@
 #include <string>
 
 #include "disk.h"
-#include "render.h"
+#include "template_engine.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "config.h"
-#include "fail.h"
 #include "path_seen.h"
+#include "stopping.h"
 
 /// Renders `templateText` with `data` in memory and replaces the whole file
 /// at `path` with the result (see replaceFileWhole). Any failure is fatal;

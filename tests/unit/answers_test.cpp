@@ -70,7 +70,7 @@ TEST(AnswerTable, EachKindTakesItsAnswersInTheStateFileAndInAMisuse) {
     SCOPED_TRACE(menuLetter(c.kind));
     ProjectState state;
     state.Version = "0.1.0";
-    state.Answers = {.Kind = c.kind, .Settings = every};
+    state.Chosen = {.Kind = c.kind, .Settings = every};
     const std::string text = stateText(state);
     // The state file keeps the answers that the kind takes, each under its
     // option's name.
@@ -80,8 +80,8 @@ TEST(AnswerTable, EachKindTakesItsAnswersInTheStateFileAndInAMisuse) {
     EXPECT_EQ(keys, c.options);
     ProjectState read;
     ASSERT_EQ(readStateText(text, read), std::nullopt) << text;
-    EXPECT_EQ(read.Answers.Kind, c.kind);
-    EXPECT_EQ(fieldsOf(read.Answers.Settings), fieldsOf(c.kept));
+    EXPECT_EQ(read.Chosen.Kind, c.kind);
+    EXPECT_EQ(fieldsOf(read.Chosen.Settings), fieldsOf(c.kept));
     // A misuse names each answer given that the kind does not take, and no
     // other.
     const std::string misfits = misfitForKind(given, c.kind).value_or("");

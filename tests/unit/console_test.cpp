@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fail.h"
+#include "stopping.h"
 #include "support.h"
 
 namespace {

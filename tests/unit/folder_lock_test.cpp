@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "exit_status.h"
-#include "fail.h"
 #include "signals.h"
+#include "stopping.h"
 #include "support.h"
 
 namespace {

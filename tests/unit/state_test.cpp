@@ -14,10 +14,10 @@ using nlohmann::json;
 ProjectState smallState() {
   ProjectState state;
   state.Version = "0.1.0";
-  state.Answers.Kind = ProjectKind::SmallWeb;
-  state.Answers.Settings.DirName = "shop-app";
-  state.Answers.Settings.ServerChoice = "express";
-  state.Answers.Settings.BackendPort = 8800;
+  state.Chosen.Kind = ProjectKind::SmallWeb;
+  state.Chosen.Settings.DirName = "shop-app";
+  state.Chosen.Settings.ServerChoice = "express";
+  state.Chosen.Settings.BackendPort = 8800;
   state.Files["Dockerfile"] = {.Text = "FROM x\nRUN y"};
   return state;
 }
@@ -25,8 +25,8 @@ ProjectState smallState() {
 ProjectState mediumState() {
   ProjectState state;
   state.Version = "1.20.3";
-  state.Answers.Kind = ProjectKind::Medium;
-  Config& settings = state.Answers.Settings;
+  state.Chosen.Kind = ProjectKind::Medium;
+  Config& settings = state.Chosen.Settings;
   settings.DirName = "a-b";
   settings.ServerChoice = "fastify";
   settings.BackendPort = 1;
@@ -47,13 +47,13 @@ ProjectState mediumState() {
 
 void expectSameState(const ProjectState& a, const ProjectState& b) {
   EXPECT_EQ(a.Version, b.Version);
-  EXPECT_EQ(a.Answers.Kind, b.Answers.Kind);
-  EXPECT_EQ(a.Answers.Settings.DirName, b.Answers.Settings.DirName);
-  EXPECT_EQ(a.Answers.Settings.ServerChoice, b.Answers.Settings.ServerChoice);
-  EXPECT_EQ(a.Answers.Settings.BackendPort, b.Answers.Settings.BackendPort);
-  EXPECT_EQ(a.Answers.Settings.NginxPort, b.Answers.Settings.NginxPort);
-  EXPECT_EQ(a.Answers.Settings.FrontendPort, b.Answers.Settings.FrontendPort);
-  EXPECT_EQ(a.Answers.Settings.Frontend, b.Answers.Settings.Frontend);
+  EXPECT_EQ(a.Chosen.Kind, b.Chosen.Kind);
+  EXPECT_EQ(a.Chosen.Settings.DirName, b.Chosen.Settings.DirName);
+  EXPECT_EQ(a.Chosen.Settings.ServerChoice, b.Chosen.Settings.ServerChoice);
+  EXPECT_EQ(a.Chosen.Settings.BackendPort, b.Chosen.Settings.BackendPort);
+  EXPECT_EQ(a.Chosen.Settings.NginxPort, b.Chosen.Settings.NginxPort);
+  EXPECT_EQ(a.Chosen.Settings.FrontendPort, b.Chosen.Settings.FrontendPort);
+  EXPECT_EQ(a.Chosen.Settings.Frontend, b.Chosen.Settings.Frontend);
   ASSERT_EQ(a.Files.size(), b.Files.size());
   for (const auto& [path, file] : a.Files) {
     auto other = b.Files.find(path);
@@ -136,7 +136,7 @@ TEST(StateFile, AMediumProjectsFrontendToolIsRecordedAndCreateReactAppWithoutIt)
     ProjectState read;
     EXPECT_EQ(readStateText(c.text, read), c.failure) << c.text;
     if (!c.failure) {
-      EXPECT_EQ(read.Answers.Settings.Frontend, c.frontend);
+      EXPECT_EQ(read.Chosen.Settings.Frontend, c.frontend);
     }
   }
 }
@@ -199,8 +199,8 @@ TEST(StateFile, ADamagedStateIsRefusedWithWhatIsWrong) {
 TEST(StateFile, AMediumStateRefusesOnePortForTwoServicesAndAnEntryThatIsNoPointer) {
   ProjectState state;
   state.Version = "0.1.0";
-  state.Answers.Kind = ProjectKind::Medium;
-  Config& settings = state.Answers.Settings;
+  state.Chosen.Kind = ProjectKind::Medium;
+  Config& settings = state.Chosen.Settings;
   settings.DirName = "shop";
   settings.ServerChoice = "express";
   settings.BackendPort = 8800;
@@ -218,14 +218,14 @@ TEST(StateFile, AMediumStateRefusesOnePortForTwoServicesAndAnEntryThatIsNoPointe
 TEST(StateFile, OfTwoFaultsInTheAnswersTheEarlierAnswerIsNamedAndTheSharedPortOnceAllPortsAreRead) {
   ProjectState state;
   state.Version = "0.1.0";
-  state.Answers.Kind = ProjectKind::Medium;
-  state.Answers.Settings = {.DirName = "shop",
-                            .ServerChoice = "express",
-                            .BackendPort = 8800,
-                            .NginxPort = 80,
-                            .FrontendPort = 3000,
-                            .NginxProxyDefaultConf = "",
-                            .Frontend = "cra"};
+  state.Chosen.Kind = ProjectKind::Medium;
+  state.Chosen.Settings = {.DirName = "shop",
+                           .ServerChoice = "express",
+                           .BackendPort = 8800,
+                           .NginxPort = 80,
+                           .FrontendPort = 3000,
+                           .NginxProxyDefaultConf = "",
+                           .Frontend = "cra"};
   const std::string good = stateText(state);
   struct Case {
     std::vector<std::pair<std::string_view, std::string_view>> edits;

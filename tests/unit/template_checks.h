@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "config.h"
-#include "render.h"
+#include "template_engine.h"
 
 namespace template_checks {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "config.h"
-#include "render.h"
 #include "sample.h"
 #include "support.h"
 #include "template_checks.h"
+#include "template_engine.h"
 #include "template_list.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"

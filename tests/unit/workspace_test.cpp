@@ -18,8 +18,8 @@
 #include "config.h"
 #include "doer.h"
 #include "planner.h"
-#include "render.h"
 #include "support.h"
+#include "template_engine.h"
 #include "utils/ignore_lists.h"
 #include "vscode/editor_files.h"
 

@@ -1,4 +1,4 @@
-#include "render.h"
+#include "template_engine.h"
 
 #include <gtest/gtest.h>
 

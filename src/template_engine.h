@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "config.h"
-#include "fail.h"
+#include "stopping.h"
 
 /// A template parsed whole: its literal runs and placeholders in order. The
 /// texts point into the template text and the name that were parsed.

@@ -1,4 +1,4 @@
-#include "next_steps.h"
+#include "run_summary.h"
 
 #include <algorithm>
 #include <string_view>

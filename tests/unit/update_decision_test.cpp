@@ -1,4 +1,4 @@
-#include "update_plan.h"
+#include "update_decision.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // only the commands whose project parts are there; the account of failed
 // steps as it is printed.
 
-#include "next_steps.h"
+#include "run_summary.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "fail.h"
+#include "stopping.h"
 
 #include <cstdlib>
 #include <string>
