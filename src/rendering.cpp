@@ -14,7 +14,7 @@ using nlohmann::json;
 // Each write kept in memory, nothing run or written.
 class Renderer final : public Steps {
  public:
-  explicit Renderer(std::string_view root, const ConditionTexts& untaken = {}) : root(root), untaken(untaken) {}
+  explicit Renderer(std::string_view root, ConditionTexts untaken = {}) : root(root), untaken(std::move(untaken)) {}
 
   std::vector<RenderedFile> files;
   Failure failure;

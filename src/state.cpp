@@ -252,7 +252,7 @@ Failure readFile(const json& entry, RecordedFile& file) {
     OwedMerge owed;
     if (auto failure = readBytes(*merge, owed.To)) return "\"merge\": " + *failure;
     if (auto failure = readText(*merge, "yours-sha256", owed.YoursSha256)) return "\"merge\": " + *failure;
-    if (!isSha256Hex(owed.YoursSha256)) return std::string("\"merge\": \"yours-sha256\" ist kein SHA-256");
+    if (!isSha256Hex(owed.YoursSha256)) return std::string(R"("merge": "yours-sha256" ist kein SHA-256)");
     file.Merge = std::move(owed);
   }
   if (const json* entries = member(entry, "entries")) {

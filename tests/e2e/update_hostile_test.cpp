@@ -149,7 +149,7 @@ std::vector<HostileCase> hostileCases() {
          state["files"][std::string("Dockerfile\0x", 12)] = state["files"]["Dockerfile"];
          setState(project, state);
        },
-       1, "\"files\": \"Dockerfile\\x00x\" ist kein Pfad im Projekt", true},
+       1, R"("files": "Dockerfile\x00x" ist kein Pfad im Projekt)", true},
       {"an escape in a key",
        [](const std::string& project, const std::string& /*outside*/) {
          json state = stateOf(project);
@@ -200,7 +200,7 @@ std::vector<HostileCase> hostileCases() {
          state["version"] = "0.0.1\x1b[31m";
          setState(project, state);
        },
-       1, "\"version\": \"0.0.1\\x1b[31m\" ist keine Fassung von projektstart", true},
+       1, R"("version": "0.0.1\x1b[31m" ist keine Fassung von projektstart)", true},
       {"a version with a line feed",
        [](const std::string& project, const std::string& /*outside*/) {
          json state = stateOf(project);

@@ -181,14 +181,14 @@ TEST(StateFile, ADamagedStateIsRefusedWithWhatIsWrong) {
       {replaced("\"Dockerfile\"", "\"./Dockerfile\""), R"("files": "./Dockerfile" ist kein Pfad im Projekt)"},
       {replaced("\"Dockerfile\"", "\"\""), R"("files": "" ist kein Pfad im Projekt)"},
       {replaced("\"Dockerfile\"", "\"a//Dockerfile\""), R"("files": "a//Dockerfile" ist kein Pfad im Projekt)"},
-      {replaced("\"Dockerfile\"", "\"Docker\\u0085file\""),
+      {replaced("\"Dockerfile\"", R"("Docker\u0085file")"),
        R"("files": "Docker\xc2\x85file" ist kein Pfad im Projekt)"},
-      {replaced("\"Dockerfile\"", "\"Docker\\u007ffile\""), R"("files": "Docker\x7ffile" ist kein Pfad im Projekt)"},
+      {replaced("\"Dockerfile\"", R"("Docker\u007ffile")"), R"("files": "Docker\x7ffile" ist kein Pfad im Projekt)"},
       {replaced("8800", "0"), R"("answers": "backend-port" ist kein Port von 1 bis 65535)"},
       {replaced("8800", "65536"), R"("answers": "backend-port" ist kein Port von 1 bis 65535)"},
       {replaced("\"0.1.0\"", "\"1..2\""), R"("version": "1..2" ist keine Fassung von projektstart)"},
       {replaced("\"0.1.0\"", "\"v1\""), R"("version": "v1" ist keine Fassung von projektstart)"},
-      {replaced("\"format\"", "\"version\": \"0.1.0\", \"format\""), R"("version" steht zweimal im selben Objekt)"},
+      {replaced("\"format\"", R"("version": "0.1.0", "format")"), R"("version" steht zweimal im selben Objekt)"},
   };
   for (const Case& c : cases) {
     ProjectState read;
