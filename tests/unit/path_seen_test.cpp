@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support.h"
@@ -93,6 +94,13 @@ TEST(PathSeen, AFileIsTheSameUntilItIsChanged) {
 
 namespace {
 
+PathSeen seenAs(PathSeen::Kind what, std::string failure = {}) {
+  PathSeen seen;
+  seen.What = what;
+  seen.Failure = std::move(failure);
+  return seen;
+}
+
 TEST(PathSeen, WhatIsInTheWayReadsAsThePlanAndTheRunSayIt) {
   struct Case {
     PathSeen seen;
@@ -100,11 +108,10 @@ TEST(PathSeen, WhatIsInTheWayReadsAsThePlanAndTheRunSayIt) {
     std::string run;
   };
   const std::vector<Case> cases = {
-      {{.What = PathSeen::Kind::Folder}, "dort ist ein Ordner", "ist ein Ordner"},
-      {{.What = PathSeen::Kind::File}, "dort ist eine Datei", "ist eine Datei"},
-      {{.What = PathSeen::Kind::Other}, "dort ist kein Ordner", "ist kein Ordner"},
-      {{.What = PathSeen::Kind::Unknown, .Failure = "Not a directory"},
-       "Abfrage scheitert: Not a directory",
+      {seenAs(PathSeen::Kind::Folder), "dort ist ein Ordner", "ist ein Ordner"},
+      {seenAs(PathSeen::Kind::File), "dort ist eine Datei", "ist eine Datei"},
+      {seenAs(PathSeen::Kind::Other), "dort ist kein Ordner", "ist kein Ordner"},
+      {seenAs(PathSeen::Kind::Unknown, "Not a directory"), "Abfrage scheitert: Not a directory",
        "lässt sich nicht abfragen: Not a directory"},
   };
   for (const Case& c : cases) {
