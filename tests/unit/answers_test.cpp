@@ -169,8 +169,10 @@ TEST(AnswerTable, AnOptionsValuePassesTheRuleOfItsRow) {
     const AnswerRow* row = answerRow(c.option);
     EXPECT_EQ(answersQuestion(c.option), row != nullptr);
     if (row == nullptr) continue;
-    std::optional<std::string> kept = given.*row->given;
-    if (row->rule == Rule::Kind) kept = given.Kind ? std::optional(std::string(menuLetter(*given.Kind))) : std::nullopt;
+    // The kind's row keeps a kind, the others the text as given.
+    const std::optional<std::string> kept =
+        row->rule == Rule::Kind ? (given.Kind ? std::optional(std::string(menuLetter(*given.Kind))) : std::nullopt)
+                                : given.*row->given;
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(anyAnswerGiven(given), c.kept.has_value());
   }
