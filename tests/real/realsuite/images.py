@@ -1,7 +1,7 @@
 """Builds a generated project's image with podman, as the "Docker Build" task
 builds it, runs it with its port published on 127.0.0.1, and removes
 everything it made. podman is pointed at the suite's own store and
-configuration by run-kind.sh (CONTAINERS_CONF and friends)."""
+configuration by run.sh (CONTAINERS_CONF and friends)."""
 
 import fcntl
 import json
@@ -27,7 +27,7 @@ def hold_podman(exclusive=False):
     which a build holds for long stretches, would otherwise count as the
     stop's time on a busy machine. Closing the returned file releases it."""
     storage_conf = os.environ.get("CONTAINERS_STORAGE_CONF")
-    require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the tests through run-kind.sh)")
+    require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the checks through tests/real/run.sh)")
     lock = open(os.path.join(os.path.dirname(storage_conf), "podman-busy.lock"), "w")
     fcntl.flock(lock, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
     return lock
@@ -241,4 +241,4 @@ def image_exists(tag):
 
 def environment_ok():
     for variable in ("CONTAINERS_CONF", "CONTAINERS_STORAGE_CONF", "CONTAINERS_REGISTRIES_CONF"):
-        require(os.environ.get(variable), f"{variable} is not set (run the tests through run-kind.sh)")
+        require(os.environ.get(variable), f"{variable} is not set (run the checks through tests/real/run.sh)")
