@@ -8,9 +8,10 @@
 # kind of tests/real/kinds.txt that has that check (make and clean: every
 # kind), or node-line and machine, host or image. PROGRAM is the built
 # projektstart. FOLDER (the build folder) holds what the checks share: npm's
-# cache (real-npm-cache), the logs (real-logs/LABEL) and the kinds' made
-# projects (real-projects/KIND): make makes every project the kind's checks
-# use, the other checks of the kind copy or read them, clean removes them.
+# cache (real-npm-cache) and the logs (real-logs/LABEL). make makes every
+# project that a kind's checks use (below ${TMPDIR:-/tmp}, in a folder named
+# by FOLDER), the other checks of the kind copy or read them, clean removes
+# them.
 # update takes the update's test program from PROJEKTSTART_REAL_UPDATE. The
 # scratch folder lies below ${TMPDIR:-/tmp} and is removed at the end, as
 # the made projects are by clean, unless PROJEKTSTART_REAL_KEEP=1. A missing
@@ -35,7 +36,8 @@ need() {
 }
 
 if [ $# -ne 4 ]; then
-  sed -n '2,18p' "$0" >&2
+  # The comment at the top of this file.
+  awk 'NR > 1 && /^# shellcheck/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0" >&2
   exit 2
 fi
 check=$1 subject=$2 program=$3 folder=$4
@@ -52,8 +54,14 @@ mkdir -p "$folder"
 folder=$(realpath "$folder")
 
 if [ "$check" = clean ]; then
-  made="$folder/real-projects/$subject"
-  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then echo "[$label] kept $made"; else rm -rf "$made"; fi
+  # realsuite/common.py's made_folder
+  made="${TMPDIR:-/tmp}/projektstart-real-made-$(printf %s "$folder" | sha1sum | cut -c1-12)/$subject"
+  if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then
+    echo "[$label] kept $made"
+  else
+    rm -rf "$made"
+    rmdir --ignore-fail-on-non-empty "$(dirname "$made")" 2>/dev/null || true
+  fi
   exit 0
 fi
 
@@ -145,6 +153,7 @@ esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/projektstart-real-$label.XXXXXX")
 chmod 755 "$work"
+# shellcheck disable=SC2317  # run by the trap below
 remove_work() {
   if [ "${PROJEKTSTART_REAL_KEEP:-0}" = 1 ]; then echo "[$label] kept $work"; else rm -rf "$work"; fi
 }

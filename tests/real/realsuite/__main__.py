@@ -5,8 +5,8 @@ tests/real/run.sh once it has checked the tools:
 
 CHECK and SUBJECT: make, project, editor, options, update or steps and a kind
 of tests/real/kinds.txt that has that check, or node-line and machine, host
-or image. FOLDER holds what the checks share (real-npm-cache, real-logs and
-the kinds' made projects in real-projects); WORK is the check's own scratch
+or image. FOLDER holds what the checks share (real-npm-cache, real-logs; the
+kinds' made projects lie in a folder named by it, common.made_folder); WORK is the check's own scratch
 folder, removed at the end unless PROJEKTSTART_REAL_KEEP=1. The editor and
 the next steps take code-server's store folder from REALSUITE_CODE_SERVER,
 the update its test program from PROJEKTSTART_REAL_UPDATE, a Node.js line

@@ -5,6 +5,7 @@ run unless later checks depend on it, so one run shows every fault at once.
 Requests go through curl, each bounded in time; waits are bounded in count.
 """
 
+import hashlib
 import json
 import os
 import shlex
@@ -390,8 +391,13 @@ class Run:
 
 
 def made_folder(folder, kind):
-    """Where real.make.KIND keeps the projects that the kind's checks use."""
-    return os.path.join(folder, "real-projects", kind)
+    """Where real.make.KIND keeps the projects that the kind's checks use:
+    below ${TMPDIR:-/tmp}, outside any Git work tree (the build folder may lie
+    in one, where --git makes no repository and create-react-app none in
+    frontend), in a folder named by the suite's folder (run.sh's clean
+    removes the same)."""
+    digest = hashlib.sha1(folder.encode()).hexdigest()[:12]
+    return os.path.join(os.environ.get("TMPDIR") or "/tmp", f"projektstart-real-made-{digest}", kind)
 
 
 def made(folder, kind):

@@ -1,6 +1,6 @@
 """Makes every project that a kind's checks use, each once, with the built
-projektstart and the real npm/npx against the npm registry, into
-real-projects/KIND in the suite's folder (CTest's fixture real.KIND.made:
+projektstart and the real npm/npx against the npm registry, into the
+kind's made folder (common.made_folder; CTest's fixture real.KIND.made:
 the checks of the kind start once it is made, and real.clean.KIND removes
 it after the last). The checks copy a made project before they change it;
 the options check only reads.
