@@ -22,6 +22,13 @@ if(PROJEKTSTART_REAL_TESTS)
   set(real_prefix_options real.options.)
   set(real_prefix_steps real.next-steps.)
   set(real_prefix_update real.update.)
+  # Which checks CTest starts first (see COST below).
+  set(real_rank_make 6)
+  set(real_rank_project 5)
+  set(real_rank_update 5)
+  set(real_rank_steps 4)
+  set(real_rank_editor 2)
+  set(real_rank_options 1)
   foreach(line ${real_kind_lines})
     string(REGEX MATCHALL "[^ \t]+" fields "${line}")
     list(LENGTH fields count)
@@ -40,12 +47,15 @@ if(PROJEKTSTART_REAL_TESTS)
       add_test(NAME ${name}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run.sh ${check} ${kind}
                 $<TARGET_FILE:projektstart> ${CMAKE_BINARY_DIR})
-      # COST: CTest starts the longer checks first, so that the last to end
-      # does not start late.
+      # COST: CTest starts the dearer tests first: the makes, which the
+      # checks wait for, then the checks that take longest (the projects,
+      # the updates, the next steps), the editors and the options last; the
+      # time limit orders the kinds within a check.
+      math(EXPR cost "${real_rank_${check}} * 10000 + ${seconds}")
       set_tests_properties(${name} PROPERTIES
         LABELS real
         TIMEOUT ${seconds}
-        COST ${seconds})
+        COST ${cost})
       if(check STREQUAL "make")
         set_tests_properties(${name} PROPERTIES FIXTURES_SETUP real.${kind}.made)
       else()

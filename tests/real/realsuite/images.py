@@ -33,6 +33,13 @@ def hold_podman(exclusive=False):
     return lock
 
 
+def cpus():
+    """The CPUs that this process may run on, for podman's --cpuset-cpus: the
+    OCI runtime puts a container into a cgroup of its own, which gives it
+    every CPU of the machine, whatever taskset gave the suite."""
+    return ",".join(str(cpu) for cpu in sorted(os.sched_getaffinity(0)))
+
+
 def build_command(task_command, tag, run_id):
     """The "Docker Build" task's command with podman in place of docker."""
     prefix = "docker build "
@@ -42,7 +49,8 @@ def build_command(task_command, tag, run_id):
         raise CheckFailed(f"the 'Docker Build' task names no image tag: {task_command!r}")
     command = task_command[len(prefix):].replace("${workspaceFolderBasename}", tag)
     # --layers=false keeps no intermediate images; the base images are local.
-    return (f"podman build --pull=never --layers=false --label {RUN_LABEL}={run_id} " + command)
+    return (f"podman build --pull=never --layers=false --cpuset-cpus {cpus()} --label {RUN_LABEL}={run_id} "
+            + command)
 
 
 class Build(Server):
@@ -83,7 +91,7 @@ class Container:
         self.host_port = host_port
         self._busy = hold_podman()
         # --timeout: the container ends itself even when the suite is killed.
-        started = podman("run", "--detach", "--rm", "--timeout", "900", "--name", name,
+        started = podman("run", "--detach", "--rm", "--timeout", "900", "--cpuset-cpus", cpus(), "--name", name,
                          "--label", f"{RUN_LABEL}={run_id}",
                          "--publish", f"127.0.0.1:{host_port}:{container_port}", image)
         if started.returncode != 0:

@@ -16,11 +16,12 @@ it is for (its comment) decides what is checked:
   (and for create-react-app's dev server the private address it asks for),
   and must answer at the address the line names;
 - docker is podman here: a `docker` first on PATH runs `podman` with the same
-  words, `docker compose` runs `podman-compose`, and finds the image that the
-  printed `docker build` made tagged as Compose names its service's build, so
-  that it is not built twice (the Compose file's build is the same: its
-  context "." and Dockerfile are what the project check's structure check of
-  docker-compose.yml asks for); a build gets --pull=never
+  words, `docker compose` runs `podman-compose`, which finds the image of the
+  printed `docker build` tagged as it names its service's build, so that
+  nothing is built twice (the Compose file's build is the same: its context
+  "." and Dockerfile are what the project check's structure check of
+  docker-compose.yml asks for); a build and a run get the CPUs that the
+  suite may use (the container's cgroup would give it all); a build gets --pull=never
   (the base images are the suite's local stand-ins), and a build and a run
   get the run's label, by which everything is removed at the end, and no
   build keeps or takes cached layers (BUILDAH_LAYERS=false). The
@@ -65,8 +66,8 @@ DOCKER = """#!/bin/sh
 # docker as the real suite maps it onto podman.
 case "$1" in
   compose) shift; exec podman-compose "$@" ;;
-  build) shift; exec podman build --pull=never --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
-  run) shift; exec podman run --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
+  build) shift; exec podman build --pull=never --cpuset-cpus "$REALSUITE_CPUS" --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
+  run) shift; exec podman run --cpuset-cpus "$REALSUITE_CPUS" --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
   *) exec podman "$@" ;;
 esac
 """
@@ -127,6 +128,7 @@ class NextSteps(Run):
         env["GIT_CONFIG_GLOBAL"] = os.path.join(self.work, "gitconfig")
         env["GIT_CONFIG_NOSYSTEM"] = "1"
         env["REALSUITE_RUN"] = self.run_id
+        env["REALSUITE_CPUS"] = images.cpus()
         # No build keeps or takes cached layers (podman-compose's own builds
         # included): the store is shared by the kinds, whose removals would
         # pull a cached layer from under a build.
