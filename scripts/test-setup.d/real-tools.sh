@@ -32,28 +32,19 @@ log() { echo "real-tools: $*"; }
 
 # --- Debian packages ---------------------------------------------------------
 
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
-}
-
+# shellcheck source=../lib/debian-packages.sh
+source "$repo/scripts/lib/debian-packages.sh"
 wanted=(curl docker-compose podman podman-compose runc debootstrap python3 python3-yaml
         iproute2 util-linux tar ca-certificates debian-archive-keyring chromium git
         xvfb psmisc build-essential libkrb5-dev catatonit)
-missing=()
-for package in "${wanted[@]}"; do
-  installed "$package" || missing+=("$package")
-done
+# nginx and Node.js may come from elsewhere than Debian's packages.
 if ! command -v nginx >/dev/null 2>&1 && [ ! -x /usr/sbin/nginx ]; then
-  missing+=(nginx-light)
+  wanted+=(nginx-light)
 fi
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  missing+=(nodejs npm)
+  wanted+=(nodejs npm)
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+debian_install_missing real-tools "${wanted[@]}"
 
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 if [ "$node_major" -lt 20 ]; then

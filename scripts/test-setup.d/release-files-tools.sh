@@ -14,15 +14,8 @@ if [ "$(uname -s)" != Linux ] || [ ! -e /etc/debian_version ]; then
 fi
 if [ "$(id -u)" -ne 0 ]; then exec sudo bash "${BASH_SOURCE[0]}" "$@"; fi
 
-wanted=(g++-aarch64-linux-gnu libicu-dev:arm64 qemu-user-static busybox-static file hyperfine)
-missing=()
-for package in "${wanted[@]}"; do
-  dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "release-tools: installing ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=../lib/debian-packages.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/debian-packages.sh"
+debian_install_missing release-tools g++-aarch64-linux-gnu libicu-dev:arm64 qemu-user-static busybox-static \
+  file hyperfine
 exec bash "$(dirname "${BASH_SOURCE[0]}")/real-tools.sh"

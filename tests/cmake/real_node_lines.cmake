@@ -7,8 +7,8 @@
 if(PROJEKTSTART_REAL_TESTS)
   foreach(line machine host image)
     add_test(NAME real.node-line.${line}
-      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run-node-line.sh ${line}
-              $<TARGET_FILE:projektstart> ${CMAKE_BINARY_DIR}/real-npm-cache ${CMAKE_BINARY_DIR}/real-logs)
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run.sh node-line ${line}
+              $<TARGET_FILE:projektstart> ${CMAKE_BINARY_DIR})
     # Seconds at most (two cores, a cold npm cache).
     set_tests_properties(real.node-line.${line} PROPERTIES
       LABELS real

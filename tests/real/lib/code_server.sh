@@ -3,7 +3,7 @@
 # code-server (the open-source Visual Studio Code that the npm registry
 # serves; 4.139.x is VS Code 1.139.x), kept in the suite's own store
 # ($REAL_STATE/code-server/VERSION) and installed only when missing.
-# Sourced by run-editor.sh and scripts/test-setup.d/real-tools.sh, after
+# Sourced by tests/real/run.sh and scripts/test-setup.d/real-tools.sh, after
 # tests/real/lib/node.sh.
 #
 #   PROJEKTSTART_REAL_CODE_SERVER  the code-server version (exact)

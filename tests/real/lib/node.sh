@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The Node.js builds that the real-project tests run on, kept in the suite's
 # own store ($REAL_STATE/node/VERSION, fetched only when missing). Sourced by
-# tests/real/lib/podman.sh, tests/real/run-kind.sh, tests/real/run-node-line.sh
+# tests/real/lib/podman.sh, tests/real/run.sh
 # and scripts/test-setup.d/real-tools.sh.
 #
 # Two choices, each one variable (an exact version, or a major line such as
@@ -156,8 +156,8 @@ real_node_describe() {
 # real_use_host_node: puts the store's build for the host-side checks first
 # on PATH (fetched when missing) and names its bin folder in
 # REALSUITE_NODE_BIN and `node_build`; fails saying why otherwise. Needs
-# preflight.sh's fail and setup_hint.
-# shellcheck disable=SC2154  # setup_hint is preflight.sh's
+# run.sh's fail and setup_hint.
+# shellcheck disable=SC2154  # setup_hint is run.sh's
 real_use_host_node() {
   local version
   version=$(real_node_version host) || fail "no Node.js build chosen for the host-side checks (PROJEKTSTART_REAL_NODE_HOST)"

@@ -2,7 +2,7 @@
 # Where the real-project tests keep their own podman store and stand-in base
 # images, and how podman is configured for them. Sourced by
 # scripts/test-setup.d/real-tools.sh (which fills the store) and by
-# tests/real/run-kind.sh (which builds and runs the generated images in it).
+# tests/real/run.sh (whose checks build and run the generated images in it).
 #
 # The store is separate from the machine's own podman store: the stand-ins
 # for node:latest and nginx:latest live only there, and nothing else on the
@@ -104,7 +104,7 @@ real_standin_node() {
 # real_podman_ready DIR: points podman at the suite's prepared store with a
 # configuration in DIR (real_podman_env), and fails, saying what to run,
 # when the store or a stand-in base image is missing or out of date. Needs
-# preflight.sh's fail and setup_hint.
+# run.sh's fail and setup_hint.
 real_podman_ready() {
   local image
   [ -f "$REAL_STATE/storage.conf" ] || fail "the suite's podman store $REAL_STATE is not prepared: $setup_hint"

@@ -5,6 +5,7 @@ run unless later checks depend on it, so one run shows every fault at once.
 Requests go through curl, each bounded in time; waits are bounded in count.
 """
 
+import hashlib
 import json
 import os
 import shlex
@@ -269,7 +270,7 @@ def with_node_first(env, node_bin):
 
 def clean_env(extra=None, drop=("NODE_ENV", "PORT"), node_bin=None):
     """The suite's environment for the project's tools: never downloads by npx,
-    and runs on the suite's Node.js build (node_bin, or the one run-kind.sh
+    and runs on the suite's Node.js build (node_bin, or the one run.sh
     chose in REALSUITE_NODE_BIN), first on PATH."""
     env = {key: value for key, value in os.environ.items() if key not in drop}
     env["npm_config_yes"] = "false"
@@ -312,13 +313,13 @@ def end_with_parent():
 
 
 KINDS_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "kinds.txt")
-KINDS_COLUMNS = ("project", "editor", "options", "steps", "update")
+KINDS_COLUMNS = ("make", "project", "editor", "options", "steps", "update")
 
 
-def kinds(test):
-    """The kinds of tests/real/kinds.txt that have a time for `test`
-    ("project", "editor", "options", "steps" or "update"), in their order there."""
-    column = 1 + KINDS_COLUMNS.index(test)
+def kinds(check):
+    """The kinds of tests/real/kinds.txt that have a time for `check`
+    (one of KINDS_COLUMNS), in their order there."""
+    column = 1 + KINDS_COLUMNS.index(check)
     found = []
     with open(KINDS_FILE, encoding="utf-8") as table:
         for line in table:
@@ -344,17 +345,79 @@ def say(kind, text):
     sys.stdout.flush()
 
 
-def driver_arguments(argv, count, test, usage):
-    """A driver's arguments after its name: KIND, which must be one of
-    kinds(test), and count - 1 more; None (with the usage or the reason on
-    standard error) when they are not."""
-    if len(argv) != count + 1:
-        print(usage, file=sys.stderr)
-        return None
-    if argv[1] not in kinds(test):
-        print(f"unknown kind {argv[1]!r}", file=sys.stderr)
-        return None
-    return argv[1:]
+class Run:
+    """One check of the suite on one subject (a kind, a Node.js line): its
+    label (the check and its subject; every line it prints starts with it),
+    the built program, the suite's folder in the build tree (npm's cache
+    that the checks share, the logs, the kinds' made projects), a scratch
+    folder of its own, and the outcomes of its checks. A subclass's run()
+    does the checks; cleanup() ends and removes what they started, also
+    when one failed or the test is stopped."""
+
+    def __init__(self, label, program, folder, work):
+        self.label = label
+        self.program = program
+        self.folder = folder
+        self.cache = os.path.join(folder, "real-npm-cache")
+        self.logs = os.path.join(folder, "real-logs", label)
+        self.work = work
+        self.checks = Checks(label)
+        shutil.rmtree(self.logs, ignore_errors=True)
+        os.makedirs(self.logs)
+        os.makedirs(self.cache, exist_ok=True)
+        os.makedirs(work, exist_ok=True)
+
+    def log(self, name):
+        return os.path.join(self.logs, name)
+
+    def run(self):
+        raise NotImplementedError
+
+    def cleanup(self):
+        pass
+
+    def main(self):
+        started = time.monotonic()
+        try:
+            self.run()
+        finally:
+            self.cleanup()
+        minutes, seconds = divmod(int(time.monotonic() - started), 60)
+        say(self.label, f"{self.checks.summary()} in {minutes} min {seconds} s (logs: {self.logs})")
+        for name, _, _ in self.checks.failed:
+            say(self.label, f"failed: {name}")
+        print(self.checks.summary(), flush=True)
+        return 1 if self.checks.failed else 0
+
+
+def made_folder(folder, kind):
+    """Where real.make.KIND keeps the projects that the kind's checks use:
+    below ${TMPDIR:-/tmp}, outside any Git work tree (the build folder may lie
+    in one, where --git makes no repository and create-react-app none in
+    frontend), in a folder named by the suite's folder (run.sh's clean
+    removes the same)."""
+    digest = hashlib.sha1(folder.encode()).hexdigest()[:12]
+    return os.path.join(os.environ.get("TMPDIR") or "/tmp", f"projektstart-real-made-{digest}", kind)
+
+
+def made(folder, kind):
+    """What real.make.KIND recorded of the projects it made (make.py), or a
+    failure that says to make them first."""
+    path = os.path.join(made_folder(folder, kind), "made.json")
+    require(os.path.isfile(path), f"no projects made for {kind} in {os.path.dirname(path)}: run the check "
+            f"'make' of {kind} first (tests/real/run.sh make {kind} PROGRAM FOLDER)")
+    with open(path, encoding="utf-8") as handle:
+        return json.load(handle)
+
+
+def copy_made(source, target):
+    """A copy of a made project (installed packages, links and times kept),
+    for a check that changes it or must see it as made."""
+    require(os.path.isdir(source), f"the made project {source} does not exist")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    completed = subprocess.run(["cp", "-a", source, target], stdin=subprocess.DEVNULL, capture_output=True,
+                               text=True, timeout=900)
+    require(completed.returncode == 0, f"cp -a {source} {target}: {completed.stderr.strip()}")
 
 
 def drive(kind, work, run, stopping):

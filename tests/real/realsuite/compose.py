@@ -32,7 +32,7 @@ NETWORK = "Backend"
 
 def lock_path():
     storage_conf = os.environ.get("CONTAINERS_STORAGE_CONF")
-    require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the tests through run-kind.sh)")
+    require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the checks through tests/real/run.sh)")
     return os.path.join(os.path.dirname(storage_conf), "compose.lock")
 
 

@@ -12,10 +12,14 @@ create-react-app's dev server refuses to start), so nothing they start can
 reach another machine or outlive the run. The extension gallery points at a
 closed loopback port; telemetry, update checks and workspace trust are off.
 
-Usage (through run-editor.sh, which checks the tools and installs the
-editor into the suite's store when it is missing):
-  python3 -m realsuite.editor KIND PROGRAM NPM_CACHE LOGS WORK CODE_SERVER
-  python3 -m realsuite.editor session PLAN EVENTS   (inside the namespaces)
+The project is the kind's piped one as real.make.KIND made it, copied into
+the test's own folder, so that what the editor writes and installs stays
+out of the other checks' way.
+
+Run through tests/real/run.sh (editor KIND ...), which checks the tools and
+installs the editor into the suite's store when it is missing; inside the
+namespaces:
+  python3 -m realsuite.editor session PLAN EVENTS
 """
 
 import json
@@ -30,8 +34,8 @@ import time
 import zipfile
 
 from . import browser, prove
-from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, drive, driver_arguments, end_with_parent,
-                     free_port, kill_group, require, say, tail, wait_until_answering)
+from .common import (NODE_BIN_VARIABLE, CheckFailed, Server, clean_env, end_with_parent, free_port, kill_group,
+                     require, say, tail, wait_until_answering)
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE_DIR = os.path.join(SUITE_DIR, "editor")
@@ -475,22 +479,19 @@ def judge(checks, records, medium, frontend_port):
 
 # --- the run outside the namespaces ------------------------------------------------------
 
-class EditorRun(prove.Run):
-    def __init__(self, kind, program, cache, logs, work, code_server):
-        super().__init__(kind, program, cache, logs, work)
+class EditorRun(prove.ProjectRun):
+    def __init__(self, kind, program, folder, work, code_server):
+        super().__init__(kind, program, folder, work, label=f"editor-{kind}")
         self.code_server = code_server
 
     def workspace(self):
-        """The folder the editor opens: the project as generated, or for a
-        medium project a copy whose launch.json names chromium where the
-        generated file names Google Chrome's macOS path (and, as root, starts
-        it without its sandbox, which refuses to run as root)."""
+        """The folder the editor opens: the copy of the project, whose
+        launch.json, for a medium project, names chromium where the
+        generated file names Google Chrome's macOS path (and, as root,
+        starts it without its sandbox, which refuses to run as root)."""
         if not self.medium:
             return self.project, []
-        copy = os.path.join(self.work, "editor-workspace", prove.PROJECT_NAME)
-        os.makedirs(os.path.dirname(copy))
-        shutil.copytree(self.project, copy, symlinks=True)
-        path = os.path.join(copy, ".vscode", "launch.json")
+        path = os.path.join(self.project, ".vscode", "launch.json")
         with open(path, encoding="utf-8") as handle:
             launch = json.load(handle)
         changes = []
@@ -512,21 +513,21 @@ class EditorRun(prove.Run):
                 changes.append(f"'{configuration['name']}': runtimeArgs + --no-sandbox (running as root)")
         with open(path, "w", encoding="utf-8") as handle:
             json.dump(launch, handle, indent="\t")
-        return copy, changes
+        return self.project, changes
 
     def editor(self):
         folder, changes = self.workspace()
         if changes:
-            say(self.kind, f"the editor opens a copy of the project ({folder}) with launch.json changed:")
+            say(self.label, f"the editor opens the copy of the project ({folder}) with launch.json changed:")
             for change in changes:
-                say(self.kind, "  " + change)
+                say(self.label, "  " + change)
         events = os.path.join(self.work, "editor-events.jsonl")
         open(events, "w").close()
         probe = {"events": events, "steps": steps_for(self.medium, self.frontend_port),
                  "ports": [BACKEND_PORT] + ([self.frontend_port] if self.medium else [])}
         vsix = os.path.join(self.work, "workspace-probe.vsix")
         probe_version = pack_probe(vsix, probe)
-        plan = {"kind": self.kind, "medium": self.medium, "folder": folder, "work": self.work,
+        plan = {"kind": self.label, "medium": self.medium, "folder": folder, "work": self.work,
                 "logs": self.logs, "code_server": self.code_server, "vsix": vsix, "events": events,
                 "env": clean_env({"npm_config_cache": self.cache, "npm_config_offline": "true",
                                   "npm_config_audit": "false", "npm_config_fund": "false"},
@@ -539,7 +540,7 @@ class EditorRun(prove.Run):
         argv = ["unshare", "--net", "--mount", "--pid", "--fork", "--kill-child", "--mount-proc",
                 "--propagation", "private", sys.executable, "-m", "realsuite.editor", "session",
                 plan_path, os.path.join(self.work, "editor-session.json")]
-        say(self.kind, f"opening the project in code-server (probe extension {probe_version}) in namespaces of "
+        say(self.label, f"opening the project in code-server (probe extension {probe_version}) in namespaces of "
                        "its own")
         started = time.monotonic()
         try:
@@ -560,33 +561,25 @@ class EditorRun(prove.Run):
             with open(session_path, encoding="utf-8") as handle:
                 session = json.load(handle)
         for line in session.get("notes", []):
-            say(self.kind, line)
+            say(self.label, line)
         for line in session.get("messages", []):
-            say(self.kind, f"the editor showed: {line}")
+            say(self.label, f"the editor showed: {line}")
         activated = find(records, "activated")
         if activated:
-            say(self.kind, f"editor: {activated[0]['appName']} {activated[0]['version']}, "
+            say(self.label, f"editor: {activated[0]['appName']} {activated[0]['version']}, "
                            f"probe extension {activated[0]['probe']}")
         self.checks.run("the editor session ran to its end (the probe reported 'done')", require,
                         status == 0 and bool(find(records, "done")),
                         f"the session ended with status {status}; {session.get('failure', '')}")
         judge(self.checks, records, self.medium, self.frontend_port)
-        say(self.kind, f"the editor checks took {seconds:.0f} s")
+        say(self.label, f"the editor checks took {seconds:.0f} s")
 
-    def main(self):
-        started = time.monotonic()
-        os.makedirs(self.project)
-        say(self.kind, f"generating {prove.PROJECT_NAME} in {self.project}")
-        if self.checks.run(f"projektstart (option {self.option}, {self.server}) generates the project",
-                           self.generate) is None:
-            self.checks.skip_because("the editor checks", "the generation failed")
+    def run(self):
+        if self.checks.run(f"a copy of the piped project that real.make.{self.kind} made", self.copy_project,
+                           "piped") is None:
+            self.checks.skip_because("the editor checks", "there is no made project to copy")
         else:
             self.editor()
-        minutes, seconds = divmod(int(time.monotonic() - started), 60)
-        say(self.kind, f"{self.checks.summary()} in {minutes} min {seconds} s (logs: {self.logs})")
-        for name, _, _ in self.checks.failed:
-            say(self.kind, f"failed: {name}")
-        return 1 if self.checks.failed else 0
 
 
 # --- inside the namespaces ---------------------------------------------------------------------
@@ -769,12 +762,8 @@ def main(argv):
         if os.getpid() == 1:
             return as_init(lambda: session(argv[2], argv[3]))
         return session(argv[2], argv[3])
-    arguments = driver_arguments(argv, 6, "editor", __doc__)
-    if arguments is None:
-        return 2
-    kind, program, cache, logs, work, code_server = arguments
-    return drive(kind, work, EditorRun(kind, program, cache, logs, work, code_server).main,
-                 "ending the editor and what it started")
+    print(__doc__, file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """Builds a generated project's image with podman, as the "Docker Build" task
 builds it, runs it with its port published on 127.0.0.1, and removes
 everything it made. podman is pointed at the suite's own store and
-configuration by run-kind.sh (CONTAINERS_CONF and friends)."""
+configuration by run.sh (CONTAINERS_CONF and friends)."""
 
 import fcntl
 import json
@@ -25,12 +25,27 @@ def hold_podman(exclusive=False):
     A build or a container of a kind holds it shared while it runs; a Compose
     down holds it exclusively while it is timed, since podman's storage lock,
     which a build holds for long stretches, would otherwise count as the
-    stop's time on a busy machine. Closing the returned file releases it."""
+    stop's time on a busy machine. Closing the returned file releases it.
+
+    Who asks passes a turnstile first, held while the lock is awaited: a stop
+    that waits for the work already running keeps new builds and containers
+    behind it, instead of waiting until no kind happens to be building (on
+    two cores, minutes). No one waits for it while holding the lock."""
     storage_conf = os.environ.get("CONTAINERS_STORAGE_CONF")
-    require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the tests through run-kind.sh)")
-    lock = open(os.path.join(os.path.dirname(storage_conf), "podman-busy.lock"), "w")
-    fcntl.flock(lock, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
+    require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the checks through tests/real/run.sh)")
+    folder = os.path.dirname(storage_conf)
+    with open(os.path.join(folder, "podman-turn.lock"), "w") as turn:
+        fcntl.flock(turn, fcntl.LOCK_EX)
+        lock = open(os.path.join(folder, "podman-busy.lock"), "w")
+        fcntl.flock(lock, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
     return lock
+
+
+def cpus():
+    """The CPUs that this process may run on, for podman's --cpuset-cpus: the
+    OCI runtime puts a container into a cgroup of its own, which gives it
+    every CPU of the machine, whatever taskset gave the suite."""
+    return ",".join(str(cpu) for cpu in sorted(os.sched_getaffinity(0)))
 
 
 def build_command(task_command, tag, run_id):
@@ -42,7 +57,8 @@ def build_command(task_command, tag, run_id):
         raise CheckFailed(f"the 'Docker Build' task names no image tag: {task_command!r}")
     command = task_command[len(prefix):].replace("${workspaceFolderBasename}", tag)
     # --layers=false keeps no intermediate images; the base images are local.
-    return (f"podman build --pull=never --layers=false --label {RUN_LABEL}={run_id} " + command)
+    return (f"podman build --pull=never --layers=false --cpuset-cpus {cpus()} --label {RUN_LABEL}={run_id} "
+            + command)
 
 
 class Build(Server):
@@ -83,7 +99,7 @@ class Container:
         self.host_port = host_port
         self._busy = hold_podman()
         # --timeout: the container ends itself even when the suite is killed.
-        started = podman("run", "--detach", "--rm", "--timeout", "900", "--name", name,
+        started = podman("run", "--detach", "--rm", "--timeout", "900", "--cpuset-cpus", cpus(), "--name", name,
                          "--label", f"{RUN_LABEL}={run_id}",
                          "--publish", f"127.0.0.1:{host_port}:{container_port}", image)
         if started.returncode != 0:
@@ -241,4 +257,4 @@ def image_exists(tag):
 
 def environment_ok():
     for variable in ("CONTAINERS_CONF", "CONTAINERS_STORAGE_CONF", "CONTAINERS_REGISTRIES_CONF"):
-        require(os.environ.get(variable), f"{variable} is not set (run the tests through run-kind.sh)")
+        require(os.environ.get(variable), f"{variable} is not set (run the checks through tests/real/run.sh)")

@@ -3,9 +3,11 @@ answer options and --git is one Git repository with one commit of what the
 run made, nothing of it left unstaged or ignored, and every command of the
 block of next steps that the run printed, run exactly as printed, works.
 
-The project is made in a folder of its own, with a name and ports of its own
-(so no other test's container, image or port is in the way), with a Git
-identity in a global configuration file of its own (GIT_CONFIG_GLOBAL). Each
+The project is the kind's steps project, made by real.make.KIND with a name
+and ports of its own (so no other test's container, image or port is in the
+way) and the suite's Git identity (make.py), copied into the test's own
+folder; git runs with a global configuration file of the test's own with the
+same identity (GIT_CONFIG_GLOBAL). Each
 printed line is given to /bin/sh as it stands, in the project's folder; what
 it is for (its comment) decides what is checked:
 
@@ -14,7 +16,12 @@ it is for (its comment) decides what is checked:
   (and for create-react-app's dev server the private address it asks for),
   and must answer at the address the line names;
 - docker is podman here: a `docker` first on PATH runs `podman` with the same
-  words, `docker compose` runs `podman-compose`; a build gets --pull=never
+  words, `docker compose` runs `podman-compose`, which finds the image of the
+  printed `docker build` tagged as it names its service's build, so that
+  nothing is built twice (the Compose file's build is the same: its context
+  "." and Dockerfile are what the project check's structure check of
+  docker-compose.yml asks for); a build and a run get the CPUs that the
+  suite may use (the container's cgroup would give it all); a build gets --pull=never
   (the base images are the suite's local stand-ins), and a build and a run
   get the run's label, by which everything is removed at the end, and no
   build keeps or takes cached layers (BUILDAH_LAYERS=false). The
@@ -25,9 +32,9 @@ it is for (its comment) decides what is checked:
 - `code` is code-server from the suite's store, which must open the folder
   that the line names.
 
-Usage (through next-steps.sh, which checks the tools and sets up podman):
-  python3 -m realsuite.next_steps KIND PROGRAM NPM_CACHE LOGS WORK CODE_SERVER
-  python3 -m realsuite.next_steps serve PLAN RESULT   (inside the namespaces)
+Run through tests/real/run.sh (steps KIND ...), which checks the tools and
+sets up podman; inside the namespaces:
+  python3 -m realsuite.next_steps serve PLAN RESULT
 """
 
 import fcntl
@@ -42,17 +49,13 @@ import time
 import uuid
 
 from . import compose, images
-from .common import (CheckFailed, Checks, Server, clean_env, drive, driver_arguments, free_port, request, require,
-                     run_logged, say, tail, wait_until_answering)
+from .common import (CheckFailed, Run, Server, clean_env, copy_made, free_port, made, request, require, run_logged,
+                     say, tail, wait_until_answering)
+from .make import IDENTITY, git_config
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HEADING = "Nächste Schritte im Projektordner:"
-SUCCESS = {
-    "a": "Kleines Webprojekt erfolgreich initialisiert.",
-    "b": "Mittleres Projekt erfolgreich initialisiert.",
-}
 APP = "MyReactNativeApp"
-IDENTITY = ("Real Suite", "real-suite@localhost")
 # How often a starting server is asked (every half second) before it counts
 # as not answering: ts-node compiles the backend at its start, which takes
 # over a minute on two busy cores, and so does the first compile of
@@ -63,8 +66,8 @@ DOCKER = """#!/bin/sh
 # docker as the real suite maps it onto podman.
 case "$1" in
   compose) shift; exec podman-compose "$@" ;;
-  build) shift; exec podman build --pull=never --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
-  run) shift; exec podman run --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
+  build) shift; exec podman build --pull=never --cpuset-cpus "$REALSUITE_CPUS" --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
+  run) shift; exec podman run --cpuset-cpus "$REALSUITE_CPUS" --label "projektstart.real.run=$REALSUITE_RUN" "$@" ;;
   *) exec podman "$@" ;;
 esac
 """
@@ -103,28 +106,21 @@ def address_of(line):
     return (int(found.group(1)), found.group(2) or "/") if found else None
 
 
-class NextSteps:
-    def __init__(self, kind, program, cache, logs, work, code_server):
+class NextSteps(Run):
+    def __init__(self, kind, program, folder, work, code_server):
+        super().__init__(f"next-steps-{kind}", program, folder, work)
         self.kind = kind
         self.option, _, self.server = kind.partition("-")
-        self.program = program
-        self.cache = cache
-        self.logs = logs
-        self.work = work
         self.code_server = code_server
-        self.checks = Checks(f"next-steps-{kind}")
         self.run_id = f"next-steps-{kind}-{uuid.uuid4().hex[:10]}"
-        self.name = f"ns-{self.option}-{uuid.uuid4().hex[:6]}"
-        self.project = os.path.join(work, self.name)
-        self.repository = os.path.join(self.project, APP) if self.option == "c" else self.project
+        self.name = ""
+        self.project = ""
+        self.repository = ""
         self.ports = {}
         self.token = uuid.uuid4().hex
         self.output = ""
         self.bin = os.path.join(work, "bin")
         self.compose_lock = None
-
-    def log(self, name):
-        return os.path.join(self.logs, name)
 
     def env(self):
         env = clean_env({"npm_config_cache": self.cache}, drop=("NODE_ENV", "PORT", "CI"))
@@ -132,6 +128,7 @@ class NextSteps:
         env["GIT_CONFIG_GLOBAL"] = os.path.join(self.work, "gitconfig")
         env["GIT_CONFIG_NOSYSTEM"] = "1"
         env["REALSUITE_RUN"] = self.run_id
+        env["REALSUITE_CPUS"] = images.cpus()
         # No build keeps or takes cached layers (podman-compose's own builds
         # included): the store is shared by the kinds, whose removals would
         # pull a cached layer from under a build.
@@ -140,35 +137,17 @@ class NextSteps:
         env["REALSUITE_CODE_HOME"] = os.path.join(self.work, "code-server")
         return env
 
-    # --- the run ----------------------------------------------------------------
+    # --- the project as made -------------------------------------------------------
 
-    def arguments(self):
-        words = ["--kind", self.option, "--name", self.name, "--yes", "--git"]
-        if self.option == "c":
-            return words
-        self.ports["backend"] = free_port()
-        words += ["--server", self.server, "--backend-port", str(self.ports["backend"])]
-        if self.option == "b":
-            self.ports["nginx"] = free_port()
-            self.ports["frontend"] = free_port()
-            words += ["--nginx-port", str(self.ports["nginx"]), "--frontend-port", str(self.ports["frontend"])]
-        return words
-
-    def generate(self):
-        env = self.env()
-        env["npm_config_yes"] = "true"
-        argv = [self.program, *self.arguments()]
-        status, output = run_logged(argv, self.log("projektstart.log"), cwd=self.project, env=env, timeout=1800)
-        self.output = output.split("\n", 1)[1] if "\n" in output else ""
-        problems = []
-        if status != 0:
-            problems.append(f"{shlex.join(argv)} ended with status {status}")
-        if self.option in SUCCESS and SUCCESS[self.option] not in self.output:
-            problems.append(f"no line {SUCCESS[self.option]!r}")
-        for line in self.output.splitlines():
-            if line.startswith("Fehler") or "panic: " in line:
-                problems.append(f"it reported: {line}")
-        require(not problems, "\n".join(problems) + f"\n{tail(self.log('projektstart.log'), 20)}")
+    def copy_project(self):
+        record = made(self.folder, self.kind)
+        steps = record.get("steps") or {}
+        source = record["projects"].get("steps")
+        require(source and "output" in steps, f"real.make.{self.kind} made no steps project")
+        self.name, self.ports, self.output = steps["name"], steps["ports"], steps["output"]
+        self.project = os.path.join(self.work, self.name)
+        self.repository = os.path.join(self.project, APP) if self.option == "c" else self.project
+        copy_made(source, self.project)
 
     # --- the repository -----------------------------------------------------------
 
@@ -225,8 +204,7 @@ class NextSteps:
             with open(path, "w", encoding="utf-8") as handle:
                 handle.write(text)
             os.chmod(path, 0o755)
-        with open(os.path.join(self.work, "gitconfig"), "w", encoding="utf-8") as handle:
-            handle.write(f"[user]\n\tname = {IDENTITY[0]}\n\temail = {IDENTITY[1]}\n")
+        git_config(os.path.join(self.work, "gitconfig"))
 
     def static_probe(self):
         """An index.html in the small backend's static folder (after the
@@ -326,11 +304,24 @@ class NextSteps:
             self.compose_lock.close()
             self.compose_lock = None
 
-    def compose_answers(self):
+    def tag_for_compose(self):
+        """The image of the printed `docker build -t NAME .` (localhost/NAME),
+        tagged as podman-compose names its service's build; its id."""
+        service, _ = compose.service_of(self.project)
+        built = images.podman("image", "inspect", "--format", "{{.Id}}", f"localhost/{self.name}")
+        require(built.returncode == 0, f"no image localhost/{self.name} of the printed docker build: "
+                f"{built.stderr.strip()}")
+        tagged = images.podman("tag", f"localhost/{self.name}", f"localhost/{self.name}_{service}")
+        require(tagged.returncode == 0, f"podman tag: {tagged.stderr.strip()}")
+        return built.stdout.strip()
+
+    def compose_answers(self, built):
         service, container = compose.service_of(self.project)
-        running = images.podman("inspect", "--format", "{{.State.Running}}", container)
-        require(running.stdout.strip() == "true", f"the container {container} is not running: "
+        running = images.podman("inspect", "--format", "{{.State.Running}} {{.Image}}", container)
+        require(running.stdout.split()[:1] == ["true"], f"the container {container} is not running: "
                 f"{running.stdout.strip()} {running.stderr.strip()}")
+        require(running.stdout.split()[1:] == [built], f"{container} does not run the image of the printed "
+                f"docker build ({built}): {running.stdout.strip()}")
         port = self.ports["nginx" if self.option == "b" else "backend"]
         base = f"http://{compose.address_on_network(container)}:{port}"
         response = wait_until_answering(base + "/", attempts=START_ATTEMPTS)
@@ -340,7 +331,7 @@ class NextSteps:
         else:
             require(b'<div id="root">' in response.body, f"{container} does not serve the frontend: "
                     f"{response.describe()}")
-        say(self.checks.kind, f"Compose service {service}: {container} answers at {base}")
+        say(self.label, f"Compose service {service}: {container} answers at {base}")
 
     def editor_opens(self, index, line):
         folder = os.path.normpath(os.path.join(self.project, shlex.split(line, comments=True)[1]))
@@ -375,8 +366,9 @@ class NextSteps:
             self.to_its_end(index, line, timeout=120)
         elif line.startswith("docker compose up"):
             try:
+                built = self.tag_for_compose()
                 self.to_its_end(index, line)
-                self.compose_answers()
+                self.compose_answers(built)
             finally:
                 self.end_compose_turn()
         elif line.startswith("code "):
@@ -400,38 +392,25 @@ class NextSteps:
 
     def cleanup(self):
         self.end_compose_turn()
-        if self.option != "c":
+        if self.option != "c" and self.name:
             images.remove_run(self.run_id)
             images.podman("rmi", "--force", f"localhost/{self.name}", f"localhost/{self.name}_{self.name}",
                           timeout=120)
 
-    def main(self):
-        started = time.monotonic()
-        os.makedirs(self.project)
+    def run(self):
         self.write_tools()
-        try:
-            say(self.checks.kind, f"generating {self.name} in {self.project} with --git")
-            if self.checks.run("projektstart with answer options, --yes and --git makes the project",
-                               self.generate) is None:
-                self.checks.skip_because("the repository and the next steps", "the generation failed")
-            else:
-                self.checks.run("the repository has one commit, of projektstart and its version, by the "
-                                "configured identity", self.one_commit)
-                self.checks.run("git status --porcelain is empty after the run", self.nothing_left)
-                self.checks.run("no path of the commit is one that the ignore lists leave out",
-                                self.nothing_ignored)
-                self.checks.run("the project is one repository (" +
-                                (f"{APP}'s own, none in the folder around it" if self.option == "c"
-                                 else "none in the frontend") + ")", self.one_repository)
-                self.next_steps()
-        finally:
-            self.cleanup()
-        minutes, seconds = divmod(int(time.monotonic() - started), 60)
-        say(self.checks.kind, f"{self.checks.summary()} in {minutes} min {seconds} s (logs: {self.logs})")
-        for name, _, _ in self.checks.failed:
-            say(self.checks.kind, f"failed: {name}")
-        print(self.checks.summary(), flush=True)
-        return 1 if self.checks.failed else 0
+        if self.checks.run(f"a copy of the steps project that real.make.{self.kind} made (answer options, "
+                           "--yes and --git)", self.copy_project) is None:
+            self.checks.skip_because("the repository and the next steps", "there is no made project to copy")
+            return
+        self.checks.run("the repository has one commit, of projektstart and its version, by the "
+                        "configured identity", self.one_commit)
+        self.checks.run("git status --porcelain is empty after the run", self.nothing_left)
+        self.checks.run("no path of the commit is one that the ignore lists leave out", self.nothing_ignored)
+        self.checks.run("the project is one repository (" +
+                        (f"{APP}'s own, none in the folder around it" if self.option == "c"
+                         else "none in the frontend") + ")", self.one_repository)
+        self.next_steps()
 
 
 # --- inside the namespaces -------------------------------------------------------------
@@ -487,12 +466,8 @@ def serve(plan_path, result_path):
 def main(argv):
     if len(argv) == 4 and argv[1] == "serve":
         return serve(argv[2], argv[3])
-    arguments = driver_arguments(argv, 6, "steps", __doc__)
-    if arguments is None:
-        return 2
-    kind, program, cache, logs, work, code_server = arguments
-    return drive(kind, work, NextSteps(kind, program, cache, logs, work, code_server).main,
-                 "ending what the test started and removing what it made")
+    print(__doc__, file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":

@@ -4,26 +4,24 @@ its backend, and the "Start Backend" task (its command in its folder, as the
 editor runs it) starts it, answering on the backend port from a process that
 runs on that line's node.
 
-Usage (through run-node-line.sh, which chooses the Node.js build):
-  python3 -m realsuite.node_lines LABEL NODE_BIN PROGRAM NPM_CACHE LOGS WORK
-NODE_BIN is a folder with node, npm and npx, put first on PATH for the
-program and every check. The server runs in a network and PID namespace of
-its own (loopback only), started through unshare:
+Run through tests/real/run.sh (node-line LINE ...), which chooses the
+Node.js build and hands its bin folder over in REALSUITE_LINE_BIN (a folder
+with node, npm and npx, put first on PATH for the program and every check).
+The server runs in a network and PID namespace of its own (loopback only),
+started through unshare:
   python3 -m realsuite.node_lines --serve PLAN RESULT
 """
 
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import time
 import uuid
 
 from . import files
-from .common import (CheckFailed, Checks, Server, clean_env, end_with_parent, node_versions,
-                     require, run_logged, say, tail, wait_until_answering)
+from .common import (CheckFailed, Run, Server, clean_env, node_versions, require, run_logged, say, tail,
+                     wait_until_answering)
 
 PROJECT_NAME = "shop-app"
 BACKEND_PORT = 8800
@@ -33,22 +31,14 @@ SUCCESS = "Kleines Webprojekt erfolgreich initialisiert."
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-class LineRun:
-    def __init__(self, label, node_bin, program, cache, logs, work):
+class LineRun(Run):
+    def __init__(self, line, program, folder, work, node_bin):
+        super().__init__(f"node-{line}", program, folder, work)
         self.node_bin = node_bin
         self.node = os.path.realpath(os.path.join(node_bin, "node"))
-        self.program = program
-        self.cache = cache
-        self.logs = logs
-        self.work = work
         self.project = os.path.join(work, PROJECT_NAME)
         self.backend = os.path.join(self.project, "backend")
-        self.checks = Checks(label)
-        self.label = label
-        self.env = clean_env({"npm_config_cache": cache}, node_bin=node_bin)
-
-    def log(self, name):
-        return os.path.join(self.logs, name)
+        self.env = clean_env({"npm_config_cache": self.cache}, node_bin=node_bin)
 
     def tools_first_on_path(self):
         node, npm = node_versions(self.env)
@@ -124,8 +114,7 @@ class LineRun:
                 f"and no result:\n{(completed.stdout + completed.stderr)[-2000:]}")
         require(result["passed"], result["detail"])
 
-    def main(self):
-        started = time.monotonic()
+    def run(self):
         os.makedirs(self.project)
         checks = self.checks
         if checks.run(f"node, npm and npx of {self.node_bin} are first on PATH",
@@ -139,11 +128,6 @@ class LineRun:
                        self.tsc_no_emit)
             checks.run(f"the 'Start Backend' task answers on port {BACKEND_PORT} from a process "
                        "that runs on this node", self.start_backend)
-        minutes, seconds = divmod(int(time.monotonic() - started), 60)
-        say(self.label, f"{checks.summary()} in {minutes} min {seconds} s (logs: {self.logs})")
-        for name, _, _ in checks.failed:
-            say(self.label, f"failed: {name}")
-        return 1 if checks.failed else 0
 
 
 # --- inside the namespace ------------------------------------------------------------
@@ -224,22 +208,8 @@ def serve_main(plan_path, result_path):
 def main(argv):
     if len(argv) == 4 and argv[1] == "--serve":
         return serve_main(argv[2], argv[3])
-    if len(argv) != 7:
-        print(__doc__, file=sys.stderr)
-        return 2
-    label, node_bin, program, cache, logs, work = argv[1:]
-
-    def stopped(*_):
-        say(label, "stopped: ending what the test started and removing what it made")
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, stopped)
-    end_with_parent()
-    try:
-        return LineRun(label, os.path.abspath(node_bin), program, cache, logs, work).main()
-    finally:
-        if os.environ.get("PROJEKTSTART_REAL_KEEP") != "1":
-            shutil.rmtree(work, ignore_errors=True)
+    print(__doc__, file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":

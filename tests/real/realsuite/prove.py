@@ -13,14 +13,14 @@ in the browser and the server stopped. Option c:
 the React Native app compiles, its tests pass and Metro bundles it for
 android and ios.
 
-Usage (through run-kind.sh, which checks the tools and sets up podman):
-  python3 -m realsuite.prove KIND PROGRAM NPM_CACHE LOGS WORK
-KIND is one of tests/real/kinds.txt.
+The project is the kind's as real.make.KIND made it (make.py), copied
+into the test's own folder: the piped one, for option c the steps one.
 
 With PROJEKTSTART_REAL_UPDATE set to the update's test program (built from
-the same sources with templates changed in known lines, tests/update), a web
-project is made with answer options instead, edited by hand, and updated by
-that program before it is proven: the updated project must pass every check.
+the same sources with templates changed in known lines, tests/update), the
+check is the update's: a copy of the project made with answer options is
+edited by hand and updated by that program before it is proven, and the
+updated project must pass every check.
 """
 
 import json
@@ -30,40 +30,24 @@ import re
 import shlex
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import time
 import uuid
 
 from . import browser, compose, dockerfile, files, images
-from .common import (CheckFailed, Checks, clean_env, drive, driver_arguments, expect_body, expect_hello,
-                     free_port, kind_parts, read_text, request, require, run_logged, say, tail,
-                     wait_until_answering)
+from .common import (CheckFailed, Run, clean_env, copy_made, expect_body, expect_hello, free_port, kind_parts, made,
+                     read_text, request, require, run_logged, say, tail, wait_until_answering)
+from .make import DEFAULT_FRONTEND_PORT, PROJECT_NAME
 
-PROJECT_NAME = "shop-app"
 BACKEND_PORT = 8800
 NGINX_PORT = 80
-# The port each frontend tool's dev server takes when it is told none.
-DEFAULT_FRONTEND_PORT = {"cra": 3000, "vite": 5173}
 # Where each tool's build writes the app, and a text the app renders.
 BUILD_FOLDER = {"cra": "build", "vite": "dist"}
 APP_TEXT = {"cra": "Learn React", "vite": "Get started"}
 
-SUCCESS = {
-    "a": "Kleines Webprojekt erfolgreich initialisiert.",
-    "b": "Mittleres Projekt erfolgreich initialisiert.",
-}
-START = {
-    "a": "Initialisiere ein kleines Webprojekt...",
-    "b": "Initialisiere ein mittleres Projekt...",
-    "c": "Initialisiere ein neues React Native Projekt...",
-}
-
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# The update's test program, or empty (see above).
-UPDATER = os.environ.get("PROJEKTSTART_REAL_UPDATE", "")
 
 # What the user adds to the backend: a route of their own, some lines before
 # the line that the test program's template changes.
@@ -94,97 +78,37 @@ test('sum adds {token}', () => {
 """
 
 
-def port_free_here(port):
-    """True when port can be listened on on every address of this machine
-    (as the program's own check asks)."""
-    for family, address in ((socket.AF_INET, "0.0.0.0"), (socket.AF_INET6, "::")):
-        try:
-            with socket.socket(family, socket.SOCK_STREAM) as probe:
-                probe.bind((address, port))
-        except OSError as error:
-            if family == socket.AF_INET6 and error.errno in (97, 99):  # no IPv6 here
-                continue
-            return False
-    return True
-
-
-def chosen_frontend_port():
-    """A free port that is no frontend tool's default, so that a dev server
-    that ignores the answer is caught."""
-    for _ in range(200):
-        port = random.randint(3001, 3999)
-        if port not in DEFAULT_FRONTEND_PORT.values() and port_free_here(port):
-            return port
-    raise SystemExit("no free port between 3001 and 3999 for the frontend")
-
-
-class Run:
-    def __init__(self, kind, program, cache, logs, work):
+class ProjectRun(Run):
+    def __init__(self, kind, program, folder, work, updater="", label=None):
+        """updater: the update's test program, for the update check (see above)."""
+        super().__init__(label or (f"update-{kind}" if updater else kind), program, folder, work)
+        self.updater = updater
         self.kind = kind
         self.option, self.frontend, self.server = kind_parts(kind)
         self.medium = self.option == "b"
         self.vite = self.frontend == "vite"
-        self.program = program
-        self.cache = cache
-        self.logs = logs
-        self.work = work
         self.project = os.path.join(work, PROJECT_NAME)
         self.backend = os.path.join(self.project, "backend")
-        self.checks = Checks(kind)
         self.run_id = f"{kind}-{uuid.uuid4().hex[:10]}"
         self.tag = f"localhost/projektstart-real-{self.run_id}"
-        self.env = clean_env({"npm_config_cache": cache})
+        self.env = clean_env({"npm_config_cache": self.cache})
         self.build = None
         self.container = None
-        self.frontend_port = chosen_frontend_port() if self.medium else 0
+        self.made = None
+        self.frontend_port = 0
         self.clone = None
         self.test_token = uuid.uuid4().hex[:8]
 
-    def log(self, name):
-        return os.path.join(self.logs, name)
+    # --- the project as made ------------------------------------------------------
 
-    # --- generation ---------------------------------------------------------------
-
-    def answers(self):
-        if self.option == "c":
-            return f"c\n{PROJECT_NAME}\n"
-        ports = "\n" if self.option == "a" else f"\n\n{self.frontend_port}\n"
-        return f"{self.option}\n{PROJECT_NAME}\n{self.server}\n{ports}"
-
-    def options(self):
-        """The answers as options, for a project that remembers them."""
-        options = ["--kind", self.option, "--name", PROJECT_NAME, "--server", self.server, "--yes"]
-        if self.medium:
-            options += ["--frontend-port", str(self.frontend_port)]
-        if self.vite:
-            options += ["--frontend", "vite"]
-        return options
-
-    def generate(self):
-        env = dict(os.environ)
-        env["npm_config_yes"] = "true"
-        env["npm_config_cache"] = self.cache
-        log = self.log("projektstart.log")
-        if UPDATER:
-            status, output = run_logged([self.program, *self.options()], log, cwd=self.project, env=env,
-                                        timeout=1800)
-        else:
-            # The frontend tool as an option, the questions answered as typed:
-            # an option and asked questions together.
-            argv = [self.program] + (["--frontend", "vite"] if self.vite else [])
-            status, output = run_logged(argv, log, cwd=self.project, env=env,
-                                        timeout=1800, stdin_text=self.answers())
-        problems = []
-        if status != 0:
-            problems.append(f"projektstart ended with status {status}")
-        if START[self.option] not in output:
-            problems.append(f"no line {START[self.option]!r}")
-        if self.option in SUCCESS and SUCCESS[self.option] not in output:
-            problems.append(f"no line {SUCCESS[self.option]!r}")
-        for line in output.splitlines():
-            if line.startswith("Fehler") or "panic: " in line:
-                problems.append(f"it reported: {line}")
-        require(not problems, "\n".join(problems) + f"\n(whole transcript: {log})\n{tail(log, 15)}")
+    def copy_project(self, which):
+        """The kind's made project (which: piped, options or steps) copied to
+        self.project; what real.make.KIND recorded in self.made."""
+        self.made = made(self.folder, self.kind)
+        self.frontend_port = self.made["frontend_port"]
+        source = self.made["projects"].get(which)
+        require(source, f"real.make.{self.kind} made no {which} project")
+        copy_made(source, self.project)
 
     # --- a project edited by hand, then updated ---------------------------------------
 
@@ -215,7 +139,7 @@ class Run:
                 json.dump(manifest, handle, indent=2)
             expected.append("  Einträge gesetzt: frontend/package.json (entfernt: port)\n")
         log = self.log("update.log")
-        status, output = run_logged([UPDATER, "update", "--yes"], log, cwd=self.project, env=self.env,
+        status, output = run_logged([self.updater, "update", "--yes"], log, cwd=self.project, env=self.env,
                                     timeout=300)
         missing = [line.strip() for line in expected if line not in output]
         require(status == 0 and not missing,
@@ -567,11 +491,11 @@ class Run:
 
         stages = checks.run("the Dockerfile reads as a multi-stage build", self.read_dockerfile)
         outputs, unavailable = {}, set()
-        for made, path in ((compiled, os.path.join(self.backend, "dist")),
-                           (frontend_build, os.path.join(self.project, "frontend",
-                                                         BUILD_FOLDER[self.frontend or "cra"]))):
-            if made:
-                outputs[path] = made
+        for output, path in ((compiled, os.path.join(self.backend, "dist")),
+                             (frontend_build, os.path.join(self.project, "frontend",
+                                                           BUILD_FOLDER[self.frontend or "cra"]))):
+            if output:
+                outputs[path] = output
             else:
                 unavailable.add(path)
         layout = None
@@ -596,7 +520,7 @@ class Run:
             checks.skip_because("the image builds and runs", "the build could not start")
 
     def serve_plan(self, tasks, launch, probe, layout, site):
-        plan = {"kind": self.kind, "medium": self.medium, "project": self.project,
+        plan = {"kind": self.label, "medium": self.medium, "project": self.project,
                 "logs": self.logs, "work": self.work, "backend_port": BACKEND_PORT,
                 "static": probe, "env": self.env, "dev": None, "debug": None,
                 "image": None, "nginx": None, "nginx_missing": "", "frontend": None}
@@ -698,7 +622,7 @@ class Run:
         argv = ["unshare", "--net", "--mount", "--pid", "--fork", "--kill-child", "--mount-proc",
                 "--propagation", "private", sys.executable, "-m", "realsuite.serve",
                 plan_path, results_path]
-        say(self.kind, "starting the servers in a network namespace of their own")
+        say(self.label, "starting the servers in a network namespace of their own")
         try:
             completed = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, timeout=1200)
             status = completed.returncode
@@ -717,7 +641,7 @@ class Run:
 
     def image_phase(self, stages, probe, frontend_build):
         checks = self.checks
-        say(self.kind, "waiting for the image build")
+        say(self.label, "waiting for the image build")
 
         def built():
             status = self.build.wait(timeout=2400)
@@ -789,7 +713,7 @@ class Run:
 
     def timed_stop(self):
         result, seconds, ended, codes = self.container.timed_stop()
-        say(self.kind, f"  (podman stop: the container ended after {ended:.2f} s, the command took {seconds:.2f} s, "
+        say(self.label, f"  (podman stop: the container ended after {ended:.2f} s, the command took {seconds:.2f} s, "
             f"exit statuses {codes})")
         require(result.returncode == 0, f"podman stop ended with status {result.returncode}: "
                 f"{result.stderr.strip()}")
@@ -919,7 +843,7 @@ class Run:
         require(codes, f"{container} is still running 60 s after its backend was killed; beside it: "
                 f"{images.processes_beside(pid) if os.path.exists(f'/proc/{pid}') else 'nothing'}")
         require(codes[0] != 0, f"{container} ended with status 0 after its backend was killed")
-        say(self.kind, f"  (the backend killed: {container} ended with status {codes[0]})")
+        say(self.label, f"  (the backend killed: {container} ended with status {codes[0]})")
         while time.monotonic() < deadline:
             _, new_pid, new_restarts = images.state(container)
             if new_pid > 0 and new_restarts > restarts:
@@ -1010,44 +934,17 @@ class Run:
         if self.option != "c":
             images.remove_run(self.run_id)
 
-    def main(self):
-        started = time.monotonic()
-        os.makedirs(self.project)
+    def run(self):
         if self.option != "c":
             images.environment_ok()
-        try:
-            say(self.kind, f"generating {PROJECT_NAME} in {self.project}")
-            answers = f"{self.server}, default ports" if self.server else "no server or ports asked"
-            if self.checks.run(f"projektstart (option {self.option}, {answers}) generates the project",
-                               self.generate) is None:
-                self.checks.skip_because("the generated project", "the generation failed")
-            elif UPDATER and self.checks.run("edited by hand, the project is updated by a later version's "
-                                             "templates without a conflict", self.edit_and_update) is None:
-                self.checks.skip_because("the updated project", "the update failed")
-            elif self.option == "c":
-                self.react_native()
-            else:
-                self.web()
-        finally:
-            self.cleanup()
-        minutes, seconds = divmod(int(time.monotonic() - started), 60)
-        say(self.kind, f"{self.checks.summary()} in {minutes} min {seconds} s (logs: {self.logs})")
-        for name, _, _ in self.checks.failed:
-            say(self.kind, f"failed: {name}")
-        print(self.checks.summary(), flush=True)
-        return 1 if self.checks.failed else 0
-
-
-def main(argv):
-    arguments = driver_arguments(argv, 5, "project", __doc__)
-    if arguments is None:
-        return 2
-    kind, program, cache, logs, work = arguments
-    # A stopped test still removes what it made (containers, images, servers,
-    # the project folder).
-    return drive(kind, work, Run(kind, program, cache, logs, work).main,
-                 "ending what the test started and removing what it made")
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+        which = "options" if self.updater else ("steps" if self.option == "c" else "piped")
+        if self.checks.run(f"a copy of the {which} project that real.make.{self.kind} made",
+                           self.copy_project, which) is None:
+            self.checks.skip_because("the project's checks", "there is no made project to copy")
+        elif self.updater and self.checks.run("edited by hand, the project is updated by a later version's "
+                                              "templates without a conflict", self.edit_and_update) is None:
+            self.checks.skip_because("the updated project", "the update failed")
+        elif self.option == "c":
+            self.react_native()
+        else:
+            self.web()
