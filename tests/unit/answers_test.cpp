@@ -113,11 +113,15 @@ TEST(AnswerTable, HelpShowsEachAnswerInTheTablesOrderWithItsWordsKindsAndDefault
     ASSERT_NE(found, std::string::npos) << help;
     EXPECT_EQ(help.substr(at, found - at).find("      --"), std::string::npos) << "no other answer before it";
     at = found + row.help.size();
-    std::string shown = "      " + std::string(row.option) + " ";
-    for (std::size_t i = 0; i < row.words.size(); ++i) shown += (i == 0 ? "" : "|") + std::string(row.words[i]);
+    // Appended piece by piece: g++ 12 at -O3 wrongly warns of an overlap
+    // (-Wrestrict) in a literal + a string.
+    std::string shown = "      ";
+    shown.append(row.option).append(" ");
+    for (std::size_t i = 0; i < row.words.size(); ++i) shown.append(i == 0 ? "" : "|").append(row.words[i]);
     EXPECT_TRUE(row.help.starts_with(shown)) << row.help;
     if (row.kinds != kEveryKind) {
-      const std::string kinds = "(" + letters(row.kinds);
+      std::string kinds = "(";
+      kinds.append(letters(row.kinds));
       EXPECT_TRUE(row.help.find(kinds + ")") != std::string_view::npos ||
                   row.help.find(kinds + ";") != std::string_view::npos)
           << row.help;
