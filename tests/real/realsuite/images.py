@@ -25,19 +25,11 @@ def hold_podman(exclusive=False):
     A build or a container of a kind holds it shared while it runs; a Compose
     down holds it exclusively while it is timed, since podman's storage lock,
     which a build holds for long stretches, would otherwise count as the
-    stop's time on a busy machine. Closing the returned file releases it.
-
-    Who asks passes a turnstile first, held while the lock is awaited: a stop
-    that waits for the work already running keeps new builds and containers
-    behind it, instead of waiting until no kind happens to be building (on
-    two cores, minutes). No one waits for it while holding the lock."""
+    stop's time on a busy machine. Closing the returned file releases it."""
     storage_conf = os.environ.get("CONTAINERS_STORAGE_CONF")
     require(storage_conf, "CONTAINERS_STORAGE_CONF is not set (run the checks through tests/real/run.sh)")
-    folder = os.path.dirname(storage_conf)
-    with open(os.path.join(folder, "podman-turn.lock"), "w") as turn:
-        fcntl.flock(turn, fcntl.LOCK_EX)
-        lock = open(os.path.join(folder, "podman-busy.lock"), "w")
-        fcntl.flock(lock, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
+    lock = open(os.path.join(os.path.dirname(storage_conf), "podman-busy.lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
     return lock
 
 
