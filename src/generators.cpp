@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk.h"
+#include "pinned_versions.h"
 #include "steps.h"
 #include "stopping.h"
 #include "template_list.h"
@@ -52,13 +53,16 @@ constexpr std::array<std::string_view, 23> kFrontendPackages = {
     "workbox-streams@^6.4.2",
 };
 
-// The words of "npm install --prefix <folder> [--save-dev] <packages>".
-std::vector<std::string> npmInstall(std::string_view folder, std::span<const std::string_view> packages,
-                                    bool asDevDependencies = false) {
-  std::vector<std::string> words = {"install", "--prefix", std::string(folder)};
-  if (asDevDependencies) words.emplace_back("--save-dev");
-  words.insert(words.end(), packages.begin(), packages.end());
-  return words;
+// The words of "npm install --prefix <folder> [--save-dev] <packages>"; a
+// pinned run names each package's exact version (pinned_versions.h).
+std::vector<std::string> npmInstall(const Config& config, std::string_view folder,
+                                    std::span<const std::string_view> packages, bool asDevDependencies = false) {
+  return npmInstallWords(folder, packages, asDevDependencies, config.Pinned);
+}
+
+// A tool that npx runs, as the run names it.
+std::string tool(const Config& config, std::string_view name) {
+  return config.Pinned ? pinnedSpec(name) : std::string(name);
 }
 
 bool isExpress(const Config& config) { return config.ServerChoice == kExpress; }
@@ -106,15 +110,15 @@ void setUpBackend(Steps& steps, const Config& config, std::span<const std::strin
   // npm init writes into its working directory whatever --prefix says.
   steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
   if (isExpress(config)) {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)});
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)});
   } else {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)});
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kFastifyPackages)});
     if (!fastifyPlugins.empty()) {
-      steps.runCommand({.Program = "npm", .Arguments = npmInstall("backend", fastifyPlugins)});
+      steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", fastifyPlugins)});
     }
   }
   steps.runCommand(
-      {.Program = "npm", .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)});
+      {.Program = "npm", .Arguments = npmInstall(config, "backend", kBackendDevTools, /*asDevDependencies=*/true)});
   renderFile(steps, templateNamed("BackendTsConfigTemplate"), config, caller);
 }
 
@@ -136,6 +140,15 @@ bool anythingAt(const std::string& path) {
 // The PWA plugin goes into the one install that also installs the packages
 // of create-vite's manifest.
 constexpr std::array<std::string_view, 1> kViteFrontendPackages = {"vite-plugin-pwa@2"};
+
+// The development tools of a Vite frontend's install: the PWA plugin, and
+// in a pinned run create-vite's own tools before it.
+std::vector<std::string_view> pinnedViteDevTools(const Config& config) {
+  std::vector<std::string_view> packages;
+  if (config.Pinned) packages.assign(kViteAppDevTools.begin(), kViteAppDevTools.end());
+  packages.insert(packages.end(), kViteFrontendPackages.begin(), kViteFrontendPackages.end());
+  return packages;
+}
 constexpr std::string_view kViteAppMade = "create-vite die App gemacht hat";
 
 // create-vite makes its app only in a folder that is missing or holds
@@ -197,13 +210,14 @@ void initializeMediumProject(Steps& steps, Config config) {
       .Text = kAppMade,
       .Holds =
           steps.runCommand({.Program = "npx",
-                            .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
+                            .Arguments = {tool(config, "create-react-app"), "frontend", "--template",
+                                         tool(config, "cra-template-pwa-typescript")},
                             .ToolFolder = "frontend",
                             .Makes = manifest}) &&
           pathExists(manifest)};
   steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}},
                    {.Text = kNoRepositoryBefore, .Holds = !repositoryBefore});
-  steps.runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)});
+  steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kFrontendPackages)});
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
   mediumProjectFiles(steps, config,
@@ -234,7 +248,8 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   const bool folderFree = takesNewApp("frontend");
   const bool created = steps.runCommand(
       {.Program = "npm",
-       .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
+       .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend", "--", "--template",
+                     "react-ts", "--no-interactive"},
        .ToolFolder = "frontend",
        .Makes = folderFree ? "frontend/package.json" : ""});
   if (created && !folderFree) {
@@ -242,9 +257,14 @@ void initializeMediumViteProject(Steps& steps, Config config) {
                         "frontend war nicht leer, create-vite hat nichts angelegt");
   }
   const Condition appMade{.Text = kViteAppMade, .Holds = folderFree && created && pathExists("frontend/package.json")};
-  steps.runCommand(
-      {.Program = "npm", .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
-      appMade);
+  // A pinned run names create-vite's own packages at their exact versions
+  // too, the app's dependencies first.
+  if (config.Pinned) {
+    steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kViteAppDependencies)}, appMade);
+  }
+  steps.runCommand({.Program = "npm",
+                    .Arguments = npmInstall(config, "frontend", pinnedViteDevTools(config), /*asDevDependencies=*/true)},
+                   appMade);
   steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
   setUpBackend(steps, config);
   mediumProjectFiles(steps, config,
@@ -258,9 +278,10 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
-void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn) {
+void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn, bool pinned) {
   steps.announce("Initialisiere ein neues React Native Projekt...\n");
-  std::vector<std::string> words = {"@react-native-community/cli", "init", kReactNativeApp, "--version", "0.87.1"};
+  const std::string cli = "@react-native-community/cli";
+  std::vector<std::string> words = {pinned ? pinnedSpec(cli) : cli, "init", kReactNativeApp, "--version", "0.87.1"};
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");

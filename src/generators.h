@@ -35,4 +35,5 @@ void initializeMediumViteProject(Steps& steps, Config config);
 /// Option c: a new React Native app "MyReactNativeApp", made by the React
 /// Native command-line tool. Where the program makes the app's repository
 /// itself (`repositoryOfOurOwn`, --git), the tool is told to make none.
-void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn);
+/// `pinned` names the tool's exact version (pinned_versions.h).
+void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn, bool pinned = false);

@@ -53,7 +53,7 @@ void initializeProject(Steps& steps, const Choice& choice, bool git) {
         initializeMediumProject(withTexts, choice.Settings);
         break;
       case ProjectKind::ReactNative:
-        initializeReactNativeProject(withTexts, git);
+        initializeReactNativeProject(withTexts, git, choice.Settings.Pinned);
         break;
     }
   });
@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
   if (!choice) reportAndStop(kNoMoreInput);
   // A run with options lays down the program's own texts where they differ.
   choice->Settings.OptionRun = options.Yes || anyAnswerGiven(options.Given);
+  // ... and installs the versions this release was proven with.
+  choice->Settings.Pinned = choice->Settings.OptionRun && !options.Latest;
 
   // Every run plans first, with the same generator: the plan is what a dry
   // run shows and where the guard learns what would be replaced. A run with

@@ -17,7 +17,7 @@ struct Switch {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Switch, 9> kSwitches = {{
+constexpr std::array<Switch, 10> kSwitches = {{
     {&Options::Help, "help", 'h'},
     {&Options::Version, "version", 'V'},
     {&Options::Yes, "yes", 'y'},
@@ -25,6 +25,7 @@ constexpr std::array<Switch, 9> kSwitches = {{
     {&Options::Strict, "strict", 0},
     {&Options::Overwrite, "overwrite", 0},
     {&Options::Git, "git", 0},
+    {&Options::Latest, "latest", 0},
     {&Options::Check, "check", 0},
     {&Options::Adopt, "adopt", 0},
 }};
@@ -156,6 +157,8 @@ Failure misfitForCommand(const Options& options) {
   // An update writes no repository, and replaces a changed file only when
   // adopting; it would otherwise take these and do nothing with them.
   if (options.Update && options.Git) return line("--git gilt nicht für projektstart update.");
+  // An update installs nothing.
+  if (options.Update && options.Latest) return line("--latest gilt nicht für projektstart update.");
   if (options.Update && !options.Adopt && options.Overwrite) {
     return line("--overwrite gilt für projektstart update nur mit --adopt; geänderte Dateien werden zusammengeführt.");
   }

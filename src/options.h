@@ -33,6 +33,7 @@ struct Options {
   bool Strict = false;     // --strict: a failed command or unwritten file ends with status 3
   bool Overwrite = false;  // --overwrite: replace the user's files without asking
   bool Git = false;        // --git: the finished project a Git repository with its first commit
+  bool Latest = false;     // --latest: the newest packages instead of the pinned ones (pinned_versions.h)
   bool Update = false;     // "update": keep the project current instead of making one
   bool Check = false;      // update --check: only tell whether an update is available
   bool Adopt = false;      // update --adopt: record a project that has no state file yet

@@ -24,11 +24,14 @@ status=0
   for word in "$@"; do printf '\t%s' "$word"; done
   printf '\n'
 } >>"$STANDIN_LOG"
-if [ "$name" = npx ] && [ "${1:-}" = @react-native-community/cli ] && [ "${2:-}" = init ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+# A tool may be named with its version (create-react-app@5.1.0).
+tool=${1:-}
+case $tool in ?*@*) tool=${tool%@*} ;; esac
+if [ "$name" = npx ] && [ "$tool" = @react-native-community/cli ] && [ "${2:-}" = init ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p "$3"
   printf '{"name":"%s","version":"0.0.1","private":true,"scripts":{"start":"react-native start"}}\n' "$3" >"$3/package.json"
 fi
-if [ "$name" = npx ] && [ "${1:-}" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+if [ "$name" = npx ] && [ "$tool" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p frontend/.git frontend/src
   printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' >frontend/package.json
 fi
