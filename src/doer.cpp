@@ -135,17 +135,7 @@ class Doer final : public Steps {
     if (takesOutcomesAtTheirWord() && lookAt(path).What == PathSeen::Kind::Missing) {
       return notTaken(step, path, "Nicht bearbeitet", kMissing);
     }
-    switch (edit.Entry) {
-      case ManifestEntry::Proxy:
-        modifyPackageJSONProxy(path, edit.Port, caller);
-        return;
-      case ManifestEntry::StartScript:
-        modifyPackageJSONStartScript(path, caller);
-        return;
-      case ManifestEntry::Port:
-        modifyPackageJSONPort(path, edit.Port, caller);
-        return;
-    }
+    editPackageJSON(path, edit, caller);
   }
 
   // A question the run asks on its way runs a command of its own: after a

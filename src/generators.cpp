@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk.h"
+#include "manifest.h"
 #include "pinned_versions.h"
 #include "steps.h"
 #include "stopping.h"
@@ -109,6 +110,10 @@ void setUpBackend(Steps& steps, const Config& config, std::span<const std::strin
                   CallSite caller = CallSite::current()) {
   // npm init writes into its working directory whatever --prefix says.
   steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
+  // A run with answer options gives the package its scripts (manifest.h).
+  if (config.OptionRun) {
+    for (ManifestEntry script : kBackendScripts) steps.editManifest("backend/package.json", {script});
+  }
   if (isExpress(config)) {
     steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)});
   } else {
@@ -233,6 +238,9 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort});
   steps.editManifest(manifest, {ManifestEntry::StartScript});
   steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
+  // create-vite's app has its "dev"; a run with answer options gives this
+  // one the same, so that both frontends start alike.
+  if (config.OptionRun) steps.editManifest(manifest, {ManifestEntry::FrontendDevScript});
   copy_default_files(steps, config.FrontendPort, config.BackendPort);
   steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
@@ -274,6 +282,8 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
   renderFile(steps, templateNamed("ViteConfigTemplate"), config, CallSite::current(), appMade);
+  // The page is named after the project rather than after its folder.
+  renderFile(steps, templateNamed("ViteIndexHtmlTemplate"), config, CallSite::current(), appMade);
   copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
   steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }

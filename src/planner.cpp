@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "disk.h"
+#include "manifest.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ StepAction folderAction(const PathSeen& seen) {
   if (seen.What == PathSeen::Kind::Missing) return StepAction::MakeFolder;
   if (seen.What == PathSeen::Kind::Folder) return StepAction::KeepFolder;
   return StepAction::FolderNotMade;
-}
-
-// What the plan says an edit changes.
-std::string_view editedEntry(ManifestEntry entry) {
-  if (entry == ManifestEntry::Proxy) return "proxy";
-  if (entry == ManifestEntry::StartScript) return "scripts.start";
-  return "port";
 }
 
 // The package.json that an npm command changes, or nothing: "npm init" and
@@ -126,7 +120,7 @@ class Planner final : public Steps {
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite /*caller*/) override {
-    record(StepAction::EditFile, path).Detail = editedEntry(edit.Entry);
+    record(StepAction::EditFile, path).Detail = manifestEntryShown(edit.Entry);
   }
 
   bool ask(std::string_view /*question*/, const std::function<bool()>& /*answer*/, bool assumed) override {

@@ -20,6 +20,7 @@
 #include "textbausteine/option_run_files.h"
 #include "textbausteine/setup_files.h"
 #include "textbausteine/vite_files.h"
+#include "textbausteine/vite_page.h"
 #include "utils/ignore_lists.h"
 #include "utils/vite_ignore_list.h"
 #include "vscode/editor_files.h"
@@ -80,6 +81,7 @@ inline constexpr auto kTemplates = std::to_array<Template>({
     {"MediumProjectFastifyIndexOptionRun", "backend/src/index.ts", textbausteine::MediumProjectFastifyIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"MediumProjectDockerfileOptionRun", "Dockerfile", textbausteine::MediumProjectDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"MediumProjectViteDockerfileOptionRun", "Dockerfile", textbausteine::MediumProjectViteDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"ViteIndexHtmlTemplate", "frontend/index.html", textbausteine::ViteIndexHtmlTemplate, RenderedWith::kConfig, WriteMode::kReplaced},
 });
 // clang-format on
 
