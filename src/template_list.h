@@ -74,6 +74,7 @@ inline constexpr auto kTemplates = std::to_array<Template>({
     {"TasksJsonMediumVite", ".vscode/tasks.json", vscode::TasksJsonMediumVite, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
     {"LaunchJsonMediumVite", ".vscode/launch.json", vscode::LaunchJsonMediumVite, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
     {"DockerignoreVite", ".dockerignore", utils::DockerignoreVite, RenderedWith::kNothing, WriteMode::kWhereMissing},
+    {"ViteIndexHtmlTemplate", "frontend/index.html", textbausteine::ViteIndexHtmlTemplate, RenderedWith::kConfig, WriteMode::kReplaced},
     // What a run with answer options writes in their place.
     {"SmallWebProjectExpressIndexOptionRun", "backend/src/index.ts", textbausteine::SmallWebProjectExpressIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"SmallWebProjectFastifyIndexOptionRun", "backend/src/index.ts", textbausteine::SmallWebProjectFastifyIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
@@ -81,7 +82,6 @@ inline constexpr auto kTemplates = std::to_array<Template>({
     {"MediumProjectFastifyIndexOptionRun", "backend/src/index.ts", textbausteine::MediumProjectFastifyIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"MediumProjectDockerfileOptionRun", "Dockerfile", textbausteine::MediumProjectDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"MediumProjectViteDockerfileOptionRun", "Dockerfile", textbausteine::MediumProjectViteDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
-    {"ViteIndexHtmlTemplate", "frontend/index.html", textbausteine::ViteIndexHtmlTemplate, RenderedWith::kConfig, WriteMode::kReplaced},
 });
 // clang-format on
 

@@ -20,7 +20,9 @@ std::vector<PlannedKind> everyKind() {
   };
   for (const std::string server : {"express", "fastify"}) {
     add("a-" + server, {"--kind", "a", "--name", "shop-app", "--server", server});
-    add("b-" + server, {"--kind", "b", "--name", "shop-app", "--server", server});
+    // create-react-app's frontend named, since an option run takes Vite's
+    // unless told otherwise.
+    add("b-" + server, {"--kind", "b", "--name", "shop-app", "--server", server, "--frontend", "cra"});
     add("b-vite-" + server, {"--kind", "b", "--name", "shop-app", "--server", server, "--frontend", "vite"});
   }
   add("c", {"--kind", "c"});
