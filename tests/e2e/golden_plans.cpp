@@ -15,6 +15,11 @@ std::vector<PlannedKind> everyKind() {
     std::vector<std::string> args = answers;
     args.insert(args.end(), {"--yes", "-n"});
     kinds.push_back({name, args});
+    // --latest names the packages as a run without arguments does: its
+    // commands are those of such a run with the same answers.
+    std::vector<std::string> latest = args;
+    latest.emplace_back("--latest");
+    kinds.push_back({name + "-latest", latest});
     args.emplace_back("--git");
     kinds.push_back({name + "-git", args});
   };
