@@ -251,7 +251,7 @@ inline constexpr std::array kAnswerRows = {
               .optionRunDefault = kVite,
               .given = &Answers::Frontend,
               .text = &Config::Frontend,
-              .help = "      --frontend vite|cra   Werkzeug des Frontends (b; nie gefragt): vite\n"
+              .help = "      --frontend cra|vite   Werkzeug des Frontends (b; nie gefragt): vite\n"
                       "                            create-vite mit vite-plugin-pwa (Standard), cra\n"
                       "                            create-react-app (wie ein Lauf ohne Optionen)\n",
               .readOff = ReadOff::FrontendConfig},

@@ -53,7 +53,7 @@ const std::string kMade = "Git-Repository angelegt, erster Commit: \"" + kMessag
 const std::string kSmallNextSteps =
     "\n"
     "Nächste Schritte im Projektordner:\n"
-    "  (cd backend && npx nodemon src/index.ts)            # Backend in der Entwicklung: http://localhost:8800\n"
+    "  (cd backend && npm run dev)                         # Backend in der Entwicklung: http://localhost:8800\n"
     "  docker build -t shop .                              # Image bauen\n"
     "  docker run --init --rm -p 127.0.0.1:8800:8800 shop  # Image starten: http://localhost:8800\n"
     "  docker network create Backend                       # einmal: das Netz, an dem Traefik die Container findet\n"

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "manifest.h"
 #include "steps.h"
 #include "template_list.h"
 
@@ -82,10 +83,10 @@ class RecordingSteps final : public Steps {
   }
 
   void editManifest(const std::string& path, const ManifestEdit& edit, CallSite /*caller*/) override {
-    std::string entry = edit.Entry == ManifestEntry::Proxy         ? "proxy"
-                        : edit.Entry == ManifestEntry::StartScript ? "scripts.start"
-                                                                   : "port";
-    if (edit.Entry != ManifestEntry::StartScript) entry += " " + std::to_string(edit.Port);
+    std::string entry = manifestEntryShown(edit.Entry);
+    if (edit.Entry == ManifestEntry::Proxy || edit.Entry == ManifestEntry::Port) {
+      entry += " " + std::to_string(edit.Port);
+    }
     note("editManifest", shown(path) + " " + entry);
   }
 
