@@ -190,7 +190,7 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
                 "  code MyReactNativeApp               # im Editor öffnen\n");
   const std::vector<std::string> there = {"in", "MyReactNativeApp"};
   const std::vector<std::string> root = {"in", "project"};
-  EXPECT_EQ(loggedCommands(dir.path), (Commands{{"npx", "@react-native-community/cli", "init", "MyReactNativeApp",
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{{"npx", "@react-native-community/cli@21.1.2", "init", "MyReactNativeApp",
                                                  "--version", "0.87.1", "--skip-git-init"},
                                                 {"git", "--version"},
                                                 root,
@@ -211,7 +211,7 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   TempDir without;
   run(without.path, "", {.env = env, .args = {"--kind", "c", "--name", "app"}});
   EXPECT_EQ(loggedCommands(without.path),
-            (Commands{{"npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
+            (Commands{{"npx", "@react-native-community/cli@21.1.2", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
 
   // An app that the tool did not make gets no repository, and neither of
   // the next steps, which need it; the account names both failures.
@@ -225,7 +225,7 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
                                             "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
   EXPECT_EQ(noApp.out.find(kNextStepsHeading), std::string::npos) << noApp.out;
   EXPECT_EQ(failedSteps(noApp.out),
-            (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli init MyReactNativeApp --version "
+            (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli@21.1.2 init MyReactNativeApp --version "
                                       "0.87.1 --skip-git-init“: exit status 1",
                                       "„Kein Git-Repository angelegt“: MyReactNativeApp ist nicht da."}));
   EXPECT_EQ(gitCommands(failed.path), (Commands{{"git", "--version"}}));
@@ -329,7 +329,7 @@ std::map<std::string, std::string> contentsBelow(const std::string& folder) {
 // What the small project's first commit holds, the state file included.
 const std::string kSmallCommitted =
     ".dockerignore\n.gitignore\n.projektstart.json\n.vscode/launch.json\n.vscode/tasks.json\nDockerfile\n"
-    "backend/jest.config.js\nbackend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
+    "backend/jest.config.js\nbackend/package.json\nbackend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
 
 // Each variable with which git finds a repository, its index, objects or
 // references elsewhere, pointed at another project's repository or at a

@@ -110,14 +110,14 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
     std::string listed;
   };
   const std::vector<Case> cases = {
-      {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"},
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"},
        "frontend",
        "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
        "    npm install --prefix frontend …\n"
        "    frontend/package.json (bearbeitet)\n"},
       {{"--kind", "c", "--name", "app", "--yes"},
        "MyReactNativeApp",
-       "  MyReactNativeApp/ (npx @react-native-community/cli); kein späterer Schritt ändert, was dort ist\n"},
+       "  MyReactNativeApp/ (npx @react-native-community/cli@21.1.2); kein späterer Schritt ändert, was dort ist\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -42,7 +42,7 @@ struct Case {
 
 TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
   const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
-  const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"};
+  const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"};
   auto nothing = [](const std::string& /*dir*/) {};
   // The small project's development tools, its last command, as its golden
   // plan names them.

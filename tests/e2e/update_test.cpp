@@ -27,7 +27,7 @@ using Tree = std::map<std::string, std::string>;
 
 const std::string kAltered = PROJEKTSTART_ALTERED_BIN;
 const Args kSmall = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
-const Args kMedium = {"--kind", "b", "--name", "shop", "--server", "fastify", "--yes"};
+const Args kMedium = {"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "cra", "--yes"};
 
 // The lines the test program's texts have instead of the shipped ones.
 const std::string kDockerfileLine = "# Build-Phase\n";
@@ -465,7 +465,7 @@ TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
   // every file as the program writes it.
   const std::vector<Args> runs = {
       {"--kind", "a", "--name", "web", "--server", "fastify", "--backend-port", "9100"},
-      {"--kind", "b", "--name", "shop-2", "--server", "express", "--backend-port", "8801", "--nginx-port", "8080",
+      {"--kind", "b", "--name", "shop-2", "--server", "express", "--frontend", "cra", "--backend-port", "8801", "--nginx-port", "8080",
        "--frontend-port", "3001"},
       {"--kind", "b", "--name", "pwa", "--server", "fastify", "--frontend", "vite", "--backend-port", "8800",
        "--nginx-port", "80", "--frontend-port", "5174"},
