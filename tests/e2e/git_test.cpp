@@ -441,8 +441,9 @@ TEST(Git, TheFirstCommitHoldsWhatTheRunLaidDownAndNothingThatWasThere) {
     auto env = withRealGit();
     env["STANDIN_SCRIPT_npm"] = npmLaysDown;
     env.insert(c.env.begin(), c.env.end());
-    const Args args = {"--kind", std::string(1, c.kind), "--name", "shop", "--server", "express",
-                       "--yes",  "--overwrite",          "--git"};
+    Args args = {"--kind", std::string(1, c.kind), "--name", "shop", "--server", "express",
+                 "--yes",  "--overwrite",          "--git"};
+    if (c.kind == 'b') args.insert(args.end(), {"--frontend", "cra"});
     const RunResult result = run(dir.path, "", {.env = env, .args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");

@@ -112,7 +112,7 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
   const std::vector<Case> cases = {
       {{"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"},
        "frontend",
-       "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
+       "  frontend/ (npx create-react-app@5.1.0); was dort ist, ändern danach:\n"
        "    npm install --prefix frontend …\n"
        "    frontend/package.json (bearbeitet)\n"},
       {{"--kind", "c", "--name", "app", "--yes"},
@@ -143,7 +143,7 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
     std::string err;
   };
   const Args medium = {"--kind",       "b",  "--name",          "shop", "--server", "express", "--backend-port", "8800",
-                       "--nginx-port", "80", "--frontend-port", "3000", "--yes"};
+                       "--nginx-port", "80", "--frontend-port", "3000", "--frontend", "cra", "--yes"};
   const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "8800", "--yes"};
   const std::vector<Case> cases = {
       {"the backend's manifest", small, {"backend/package.json"}, edited + "  backend/package.json\n" + kRefused},
@@ -152,7 +152,7 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
        {"frontend/package.json", "backend/package.json"},
        edited + "  frontend/package.json\n  backend/package.json\n" +
            "Schon vorhanden, das Werkzeug legt es nicht neu an:\n"
-           "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
+           "  frontend/ (npx create-react-app@5.1.0); was dort ist, ändern danach:\n"
            "    npm install --prefix frontend …\n"
            "    frontend/package.json (bearbeitet)\n" +
            kRefused},
@@ -160,6 +160,8 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
       // the folder it cannot make before it would write anything.
       {"paths below a file", small, {"backend"}, ""},
   };
+  // A manifest of the user's that the run's edits can read.
+  const std::string kMine = R"({"name": "mine", "scripts": {}})";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;

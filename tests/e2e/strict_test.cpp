@@ -98,7 +98,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        {{"STANDIN_EXIT_npx", "1"}, {"STANDIN_NO_APP", "1"}},
        nothing,
        "Fehler beim Ausführen des Befehls npx: exit status 1\n"
-       "„Befehl in .: npx create-react-app frontend --template cra-template-pwa-typescript“ ist "
+       "„Befehl in .: npx create-react-app@5.1.0 frontend --template cra-template-pwa-typescript@2.0.0“ ist "
        "fehlgeschlagen" +
            kNothingMore,
        {"npx"},
