@@ -159,22 +159,22 @@ std::string npmManifest(const Command& command) {
 std::string shownPath(std::string_view path, std::string_view root) { return relativeTo(path, root); }
 
 std::vector<PlannedStep> planSteps(const std::vector<Step>& steps, std::string_view root, std::size_t from) {
-  const std::span<const Step> list(steps.begin() + static_cast<std::ptrdiff_t>(from), steps.end());
-  const std::vector<StepOutcome> outcomes = assumedOutcomes(list);
+  const std::vector<StepOutcome> outcomes = assumedOutcomes(steps);
   std::vector<PlannedStep> plan;
   std::vector<std::string> toolFolders;  // of the commands so far
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (outcomes[i] == StepOutcome::NotTaken || !shown(list[i].Kind)) continue;
-    PlannedStep& step = plan.emplace_back(planned(list[i], from + i, root, toolFolders));
-    if (!list[i].Run.ToolFolder.empty()) toolFolders.push_back(cleanPath(list[i].Run.ToolFolder));
+  for (std::size_t i = from; i < steps.size(); ++i) {
+    if (outcomes[i] == StepOutcome::NotTaken || !shown(steps[i].Kind)) continue;
+    PlannedStep& step = plan.emplace_back(planned(steps[i], i, root, toolFolders));
+    if (!steps[i].Run.ToolFolder.empty()) toolFolders.push_back(cleanPath(steps[i].Run.ToolFolder));
     // The run stops there, with status 1, and takes no later step.
-    if (step.Action == StepAction::FolderNotMade && list[i].Grade == FailureGrade::Stops) {
+    if (step.Action == StepAction::FolderNotMade && steps[i].Grade == FailureGrade::Stops) {
       step.Detail += "; der Lauf hält hier an";
       break;
     }
   }
   return plan;
 }
+
 std::string stepLine(const PlannedStep& step, std::string_view root) {
   // Paths show control characters escaped, as every message of the program.
   std::string text(actionText(step.Action));
