@@ -310,9 +310,13 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
     // Only where it is free to make its app: in a folder it refuses, it
     // makes nothing by design, and that is reported as below.
     EXPECT_EQ(expectsManifest, !c.refused);
+    // Where the tool failed, whether it made the app is not even asked.
     expectLines(conditional,
-                {"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
-                 "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds)});
+                c.commandFails
+                    ? Lines{}
+                    : Lines{"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
+                            "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" +
+                                viteAppMade(c.holds)});
     EXPECT_EQ(reported, c.refused ? Lines{"reportFailure: Fehler beim Anlegen des Frontends: frontend war nicht leer, "
                                           "create-vite hat nichts angelegt"}
                                   : Lines{});

@@ -222,6 +222,10 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
   const std::string commit =
       "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
       "Git den Namen und die E-Mail-Adresse kennt: ja)";
+  // A conditional step that the chain reached shows its condition untaken.
+  const std::string noCommit =
+      "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
+      "Git den Namen und die E-Mail-Adresse kennt: nein)";
   const std::string made =
       "announce: Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n";
   const std::string noIdentity =
@@ -250,7 +254,7 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
        {{"Git kennt Namen und E-Mail-Adresse", false}},
        both,
        false,
-       {git, free, something, init, add, "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}},
+       {git, free, something, init, add, "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity, noCommit}},
       {"a path that a failed step left out",
        {},
        {"backend"},
@@ -264,8 +268,16 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
        {},
        false,
        {git, free, "ask: etwas da von dem, was der Lauf anlegen sollte: nein",
-        "reportFailure: Kein Git-Repository angelegt: nichts von dem, was der Lauf anlegen sollte, ist da."}},
-      {"git init fails", {}, both, true, {git, free, something, init}},
+        "reportFailure: Kein Git-Repository angelegt: nichts von dem, was der Lauf anlegen sollte, ist da.",
+        "runCommand: in .: git init -q (wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum "
+        "liegt: nein)"}},
+      {"git init fails",
+       {},
+       both,
+       true,
+       {git, free, something, init,
+        "runCommand: in .: git add -- backend Dockerfile :(exclude,literal)backend/.env (wenn git init gelungen ist: "
+        "nein)"}},
   };
   for (const AnswerCase& each : cases) {
     WorkingFolder folder;
@@ -305,7 +317,10 @@ TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
                                "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein",
                                "ask: etwas da von dem, was der Lauf anlegen sollte: ja", init,
                                "runCommand: in MyReactNativeApp: git add -- . (wenn git init gelungen ist: ja)",
-                               "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}));
+                               "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity,
+                               "runCommand: in MyReactNativeApp: git commit -q -m Projekt angelegt mit projektstart "
+                               "1.2.3 (wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt: "
+                               "nein)"}));
 
   RecordingSteps missing;
   missing.answers = {{"MyReactNativeApp da", false}};
