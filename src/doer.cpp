@@ -57,7 +57,8 @@ class Doer {
     const bool holds = readsOk && (!step.If.Holds || step.If.Holds());
     if (!holds && !step.If.Text.empty()) outcome.Untaken.emplace(step.If.Text);
     // A question whose chain was not taken is not asked.
-    if (step.Kind == StepKind::Ask) return !readsOk ? StepOutcome::NotTaken : holds ? StepOutcome::Yes : StepOutcome::No;
+    if (step.Kind == StepKind::Ask)
+      return !readsOk ? StepOutcome::NotTaken : holds ? StepOutcome::Yes : StepOutcome::No;
     if (!holds) return StepOutcome::NotTaken;
     const PlannedStep* planned = plannedAt[index];
     switch (step.Kind) {
@@ -90,8 +91,8 @@ class Doer {
     // Of the paths it names, the command takes those that are there by now.
     std::vector<std::string> arguments;
     for (std::size_t i = 0; i < command.Arguments.size(); ++i) {
-      const bool path = std::find(command.PathsIfThere.begin(), command.PathsIfThere.end(), i) !=
-                        command.PathsIfThere.end();
+      const bool path =
+          std::find(command.PathsIfThere.begin(), command.PathsIfThere.end(), i) != command.PathsIfThere.end();
       if (path && isMissing(command.Directory.empty() ? command.Arguments[i]
                                                       : command.Directory + "/" + command.Arguments[i])) {
         continue;
@@ -99,8 +100,8 @@ class Doer {
       arguments.push_back(command.Arguments[i]);
     }
     // The plan's line names the step only where the run takes its very words.
-    if (planned != nullptr && !std::equal(planned->Words.begin() + 1, planned->Words.end(), arguments.begin(),
-                                          arguments.end())) {
+    if (planned != nullptr &&
+        !std::equal(planned->Words.begin() + 1, planned->Words.end(), arguments.begin(), arguments.end())) {
       planned = nullptr;
     }
     const std::string what = stepText(planned, "Befehl " + command.Program);
@@ -217,7 +218,7 @@ class Doer {
 
   // Writes `message` and the failure's text when there is a failure.
   StepOutcome reportAndGoOn(const PlannedStep* planned, const std::string& path, std::string_view message,
-                        const Failure& failure) {
+                            const Failure& failure) {
     if (!failure) return StepOutcome::Yes;
     reportIfFailed(message, failure);
     noteFailure(stepText(planned, escapeControls(shownPath(path, rules.Root))), escapeControls(*failure),
@@ -227,7 +228,8 @@ class Doer {
 
   // A step the run does not take, and why: one line, or with --strict the
   // line that ends the run.
-  StepOutcome notTaken(const PlannedStep* planned, const std::string& path, std::string_view verb, std::string_view why) {
+  StepOutcome notTaken(const PlannedStep* planned, const std::string& path, std::string_view verb,
+                       std::string_view why) {
     std::string reason = escapeControls(shownPath(path, rules.Root));
     reason += ' ';
     reason += why;

@@ -67,12 +67,12 @@ struct FailedStep {
 
 /// What a run learned on its way.
 struct RunOutcome {
-  bool SomethingFailed = false;      // a command failed or a file was reported as not written
-  bool Stopped = false;              // ... and with Strict the run stopped there
-  std::vector<FailedStep> Failures;  // each of them, in order
-  std::vector<StepOutcome> Outcomes;     // of each step reached, by its place
-  std::vector<std::size_t> Missing;  // the writes "where missing" whose path was free when reached
-  ConditionTexts Untaken;            // the conditions that did not hold
+  bool SomethingFailed = false;       // a command failed or a file was reported as not written
+  bool Stopped = false;               // ... and with Strict the run stopped there
+  std::vector<FailedStep> Failures;   // each of them, in order
+  std::vector<StepOutcome> Outcomes;  // of each step reached, by its place
+  std::vector<std::size_t> Missing;   // the writes "where missing" whose path was free when reached
+  ConditionTexts Untaken;             // the conditions that did not hold
 };
 
 /// Takes the steps of `steps` from where `run` stands (the steps it has the

@@ -105,11 +105,10 @@ const Template& mediumIndex(const Config& config) {
 // development tools, then the compiler's configuration is written. A
 // failure names `caller`. Gives the place of the last npm step.
 std::size_t setUpBackend(std::vector<Step>& steps, const Config& config, std::size_t folder,
-                         std::span<const std::string_view> fastifyPlugins = {},
-                         CallSite caller = CallSite::current()) {
+                         std::span<const std::string_view> fastifyPlugins = {}, CallSite caller = CallSite::current()) {
   // npm init writes into its working directory whatever --prefix says.
-  std::size_t npm = add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"},
-                                          {folder}));
+  std::size_t npm =
+      add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"}, {folder}));
   if (isExpress(config)) {
     npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)}, {npm}));
   } else {
@@ -213,13 +212,13 @@ std::vector<Step> initializeMediumProject(const Config& config) {
   // app in this run: a folder that was there before (an earlier run, a link
   // to another project) makes it refuse, and what is in that folder is not
   // the run's to change. Its repository is removed unless one was there.
-  const std::size_t app = add(
-      steps, runCommand({.Program = "npx",
-                         .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
-                         .ToolFolder = "frontend",
-                         .Makes = manifest}));
-  const std::size_t made =
-      add(steps, ask(std::string(kAppMade), {.Reads = app, .Holds = [manifest] { return pathExists(manifest); }}, true));
+  const std::size_t app =
+      add(steps, runCommand({.Program = "npx",
+                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
+                             .ToolFolder = "frontend",
+                             .Makes = manifest}));
+  const std::size_t made = add(
+      steps, ask(std::string(kAppMade), {.Reads = app, .Holds = [manifest] { return pathExists(manifest); }}, true));
   const std::size_t rm = add(steps, runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, {app},
                                                {.Text = std::string(kNoRepositoryBefore),
                                                 .Holds = [repositoryBefore] { return !repositoryBefore; }}));
@@ -228,11 +227,10 @@ std::vector<Step> initializeMediumProject(const Config& config) {
   const std::size_t backend =
       add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, backend);
-  const std::size_t files =
-      mediumProjectFiles(steps, config,
-                     config.OptionRun ? templateNamed("MediumProjectDockerfileOptionRun")
-                                      : templateNamed("MediumProjectDockerfileTemplate"),
-                     backend);
+  const std::size_t files = mediumProjectFiles(steps, config,
+                                               config.OptionRun ? templateNamed("MediumProjectDockerfileOptionRun")
+                                                                : templateNamed("MediumProjectDockerfileTemplate"),
+                                               backend);
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
   const When appMade{.Text = std::string(kAppMade), .Reads = made};
@@ -260,37 +258,36 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   // with status 0: said here, and a failed step. Where it was free to make
   // its app, it must have made its manifest.
   const bool folderFree = takesNewApp("frontend");
-  const std::size_t app = add(
-      steps, runCommand({.Program = "npm",
-                         .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
-                         .ToolFolder = "frontend",
-                         .Makes = folderFree ? "frontend/package.json" : ""}));
+  const std::size_t app =
+      add(steps,
+          runCommand({.Program = "npm",
+                      .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
+                      .ToolFolder = "frontend",
+                      .Makes = folderFree ? "frontend/package.json" : ""}));
   if (!folderFree) {
     add(steps, reportFailure("Fehler beim Anlegen des Frontends: ",
                              "frontend war nicht leer, create-vite hat nichts angelegt", {.Reads = app}));
   }
   const std::size_t made = add(
-      steps, ask(std::string(kViteAppMade),
-                 {.Reads = app, .Holds = [folderFree] { return folderFree && pathExists("frontend/package.json"); }},
-                 true));
-  const When appMade{.Text = std::string(kViteAppMade), .Reads = made};
-  const std::size_t plugin = add(
       steps,
-      runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
-                 {made}, appMade));
+      ask(std::string(kViteAppMade),
+          {.Reads = app, .Holds = [folderFree] { return folderFree && pathExists("frontend/package.json"); }}, true));
+  const When appMade{.Text = std::string(kViteAppMade), .Reads = made};
+  const std::size_t plugin =
+      add(steps, runCommand({.Program = "npm",
+                             .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
+                            {made}, appMade));
   const std::size_t backend =
       add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, backend);
-  const std::size_t files =
-      mediumProjectFiles(steps, config,
-                     config.OptionRun ? templateNamed("MediumProjectViteDockerfileOptionRun")
-                                      : templateNamed("MediumProjectViteDockerfileTemplate"),
-                     backend);
+  const std::size_t files = mediumProjectFiles(steps, config,
+                                               config.OptionRun ? templateNamed("MediumProjectViteDockerfileOptionRun")
+                                                                : templateNamed("MediumProjectViteDockerfileTemplate"),
+                                               backend);
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
-  const std::size_t viteConfig =
-      add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
+  const std::size_t viteConfig = add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
   finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite),
          {viteConfig, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;

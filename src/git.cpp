@@ -240,9 +240,9 @@ std::vector<Step> makeRepository(const Repository& repository, std::string_view 
                        .WithoutVariables = kRepositoryVariables};
 
   std::size_t asked = add(steps, ask("git im Suchpfad", {.Holds = gitRuns}, true));
-  add(steps, reportFailure("Kein Git-Repository angelegt: ",
-                           "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.",
-                           {.Reads = asked, .Needs = false}));
+  add(steps, reportFailure(
+                 "Kein Git-Repository angelegt: ", "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.",
+                 {.Reads = asked, .Needs = false}));
   if (!repository.Folder.empty()) {
     asked = add(steps, ask(repository.Folder + " da", {.Reads = asked, .Holds = folderThere}, true));
     add(steps, reportFailure("Kein Git-Repository angelegt: ", repository.Folder + " ist nicht da.",
@@ -251,16 +251,16 @@ std::vector<Step> makeRepository(const Repository& repository, std::string_view 
   const std::size_t workTree =
       add(steps, ask(where + " in einem Git-Arbeitsbaum", {.Reads = asked, .Holds = inWorkTree}, false));
   add(steps, say("Kein neues Git-Repository: " + where +
-                 " liegt schon in einem Git-Arbeitsbaum, dort wird nichts hinzugefügt oder committet.\n",
+                     " liegt schon in einem Git-Arbeitsbaum, dort wird nichts hinzugefügt oder committet.\n",
                  {.Reads = workTree}));
-  const std::size_t there =
-      add(steps, ask("etwas da von dem, was der Lauf anlegen sollte",
-                     {.Reads = workTree, .Needs = false, .Holds = anythingThere}, true));
+  const std::size_t there = add(steps, ask("etwas da von dem, was der Lauf anlegen sollte",
+                                           {.Reads = workTree, .Needs = false, .Holds = anythingThere}, true));
   add(steps, reportFailure("Kein Git-Repository angelegt: ", "nichts von dem, was der Lauf anlegen sollte, ist da.",
                            {.Reads = there, .Needs = false}));
   const std::size_t made = add(
-      steps, runCommand(init, {there},
-                        {.Text = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt", .Reads = there}));
+      steps,
+      runCommand(init, {there},
+                 {.Text = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt", .Reads = there}));
   const std::size_t added = add(steps, runCommand(addPaths, {made}, {.Text = "git init gelungen ist", .Reads = made}));
   const std::size_t identity =
       add(steps, ask("Git kennt Namen und E-Mail-Adresse", {.Reads = added, .Holds = knowsWhoCommits}, true));
@@ -275,7 +275,7 @@ std::vector<Step> makeRepository(const Repository& repository, std::string_view 
       runCommand(commit, {identity},
                  {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt", .Reads = identity}));
   add(steps, say("Git-Repository angelegt" + (repository.Folder.empty() ? std::string() : " in " + repository.Folder) +
-                 ", erster Commit: \"" + message + "\".\n",
+                     ", erster Commit: \"" + message + "\".\n",
                  {.Reads = committed}));
   return steps;
 }

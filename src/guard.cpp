@@ -59,7 +59,6 @@ void addOnce(std::vector<std::string>& list, std::string path) {
   if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(std::move(path));
 }
 
-
 void appendPart(std::string& text, std::string_view heading, const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   text += heading;

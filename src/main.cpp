@@ -1,8 +1,8 @@
 // projektstart: asks what kind of Node.js/TypeScript project to lay down in
 // the current directory, or takes the answers from the command line, then
 // makes the list of that kind's steps: the planner gives its plan, and
-// unless the plan is all that was asked for, the doer takes the same list. A run with answer options leaves the state file behind, from which
-// "projektstart update" keeps the project current.
+// unless the plan is all that was asked for, the doer takes the same list. A run with answer options leaves the state
+// file behind, from which "projektstart update" keeps the project current.
 
 #include <unistd.h>
 

@@ -212,4 +212,3 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
   }
   return text;
 }
-

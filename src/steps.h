@@ -79,10 +79,10 @@ enum class FailureGrade { GoesOn, Stops, Fatal };
 
 /// When a step is taken.
 struct When {
-  std::string Text = {};                 // the plan's words, " (nur wenn <Text>)"; empty for none
+  std::string Text = {};                  // the plan's words, " (nur wenn <Text>)"; empty for none
   std::optional<std::size_t> Reads = {};  // the earlier step whose outcome it needs
-  bool Needs = true;                     // ... as success or yes (true), or failure or no (false)
-  std::function<bool()> Holds = {};      // asked when the doer gets there; none holds
+  bool Needs = true;                      // ... as success or yes (true), or failure or no (false)
+  std::function<bool()> Holds = {};       // asked when the doer gets there; none holds
 };
 
 enum class StepKind {
@@ -109,7 +109,7 @@ struct Step {
   std::string Message = {};  // said before a failure's text
   bool Assumed = true;       // an Ask: the answer the plan takes
   When If = {};
-  std::vector<std::size_t> After = {};  // the steps whose work this one needs done first
+  std::vector<std::size_t> After = {};    // the steps whose work this one needs done first
   CallSite Caller = CallSite::current();  // where a fatal failure is reported from
 
   /// Fields as the template engine takes them, pointing into this step.

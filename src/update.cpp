@@ -341,8 +341,7 @@ int update(LineReader& reader, const UpdateRequest& request, const ProjectSteps&
     say("Fehler beim Erzeugen der Dateien: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
     return ExitStopped;
   }
-  const std::vector<RenderedFile> now =
-      renderSteps(project(choice), root, failure, state.Untaken);
+  const std::vector<RenderedFile> now = renderSteps(project(choice), root, failure, state.Untaken);
   if (failure) {
     say("Fehler beim Erzeugen der Dateien: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
     return ExitStopped;

@@ -87,8 +87,8 @@ class RecordingSteps {
         words += command.Program;
         // Of the paths it names, those that are there, as a run takes them.
         for (std::size_t i = 0; i < command.Arguments.size(); ++i) {
-          const bool path = std::find(command.PathsIfThere.begin(), command.PathsIfThere.end(), i) !=
-                            command.PathsIfThere.end();
+          const bool path =
+              std::find(command.PathsIfThere.begin(), command.PathsIfThere.end(), i) != command.PathsIfThere.end();
           if (path && isMissing(command.Directory.empty() ? command.Arguments[i]
                                                           : command.Directory + "/" + command.Arguments[i])) {
             continue;

@@ -50,10 +50,9 @@ Taken planThenDo(const std::function<void(std::vector<Step>&)>& make, const std:
   const std::vector<PlannedStep> plan = planSteps(steps, root);
   meanwhile();
   ::testing::internal::CaptureStdout();
-  const RunOutcome outcome = doSteps(steps, {.Plan = plan,
-                                             .Root = root,
-                                             .Policy = keepToPlan ? RunPolicy::KeepsToPlan : RunPolicy::Plain,
-                                             .Strict = strict});
+  const RunOutcome outcome = doSteps(
+      steps,
+      {.Plan = plan, .Root = root, .Policy = keepToPlan ? RunPolicy::KeepsToPlan : RunPolicy::Plain, .Strict = strict});
   return {::testing::internal::GetCapturedStdout(), outcome};
 }
 
@@ -135,8 +134,8 @@ TEST(Doer, HoldsEveryWriteToWhatThePlanSaw) {
        "", kOurs, kOurs},
       {"a file where missing where a folder is", Write::WhereMissing, "x", [] { fs::create_directory("x"); }, nothing,
        "Nicht geschrieben: x ist ein Ordner.\n", "(folder)", "(folder)"},
-      {"a folder where missing where a file is", Write::FolderWhereMissing, "x", [] { writeFile("x", "mine"); }, nothing,
-       "Nicht angelegt: x ist eine Datei.\n", "mine", "mine"},
+      {"a folder where missing where a file is", Write::FolderWhereMissing, "x", [] { writeFile("x", "mine"); },
+       nothing, "Nicht angelegt: x ist eine Datei.\n", "mine", "mine"},
       {"a file where missing below a file", Write::WhereMissing, "file/x", [] { writeFile("file", "mine"); }, nothing,
        "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", ""},
       // The plan said it cannot be written; the run keeps to that.
@@ -226,7 +225,8 @@ TEST(Doer, WithStrictStopsAtTheFirstFailure) {
        "„Befehl in sub: sh -c 'exit 3'“ ist fehlgeschlagen" +
            tail},
       {"a file not written", [] { fs::create_symlink("gone/file", "link"); },
-       [](std::vector<Step>& s) { add(s, writeFileWhereMissing("link", "x", "Fehler beim Schreiben: ")); }, nothing, false,
+       [](std::vector<Step>& s) { add(s, writeFileWhereMissing("link", "x", "Fehler beim Schreiben: ")); }, nothing,
+       false,
        "Fehler beim Schreiben: open link: No such file or directory\n"
        "„Datei neu: link“ ist fehlgeschlagen" +
            tail},
@@ -235,9 +235,9 @@ TEST(Doer, WithStrictStopsAtTheFirstFailure) {
        "„Datei nicht geschrieben: file/x (Abfrage scheitert: Not a directory)“: "
        "file/x lässt sich nicht abfragen: Not a directory" +
            tail},
-      {"a file planted since the plan", nothing, [](std::vector<Step>& s) { add(s, replaceFileFromTemplate("x", "x", {})); },
-       [] { writeFile("x", "theirs"); }, true,
-       "„Datei neu: x“: x ist seit dem Plan entstanden und bleibt, wie es ist" + tail},
+      {"a file planted since the plan", nothing,
+       [](std::vector<Step>& s) { add(s, replaceFileFromTemplate("x", "x", {})); }, [] { writeFile("x", "theirs"); },
+       true, "„Datei neu: x“: x ist seit dem Plan entstanden und bleibt, wie es ist" + tail},
   };
   for (const StrictCase& c : cases) {
     SCOPED_TRACE(c.what);

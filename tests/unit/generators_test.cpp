@@ -170,20 +170,26 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
          config.Frontend = "vite";
          return initializeMediumProject(config);
        },
-       {"announce: Initialisiere ein mittleres Projekt...\n", kCreateVite, "ask: create-vite die App gemacht hat: nein",
+       {"announce: Initialisiere ein mittleres Projekt...\n",
+        kCreateVite,
+        "ask: create-vite die App gemacht hat: nein",
         "runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade("nein"),
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
-        "runCommand: in backend: npm init -y", kBackendInstall, kDevTools,
+        "runCommand: in backend: npm init -y",
+        kBackendInstall,
+        kDevTools,
         "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
         "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
         "replaceFileFromTemplate: backend/src/index.ts from MediumProjectFastifyIndexTemplate",
-        "replaceFileFromTemplate: Dockerfile from MediumProjectViteDockerfileTemplate", kJestConfig,
+        "replaceFileFromTemplate: Dockerfile from MediumProjectViteDockerfileTemplate",
+        kJestConfig,
         "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade("nein"),
         "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
         "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
         "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
-        kViteLaunch, "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
+        kViteLaunch,
+        "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
        [] { return initializeReactNativeProject(/*repositoryOfOurOwn=*/false); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
@@ -311,12 +317,12 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
     // makes nothing by design, and that is reported as below.
     EXPECT_EQ(expectsManifest, !c.refused);
     // Where the tool failed, whether it made the app is not even asked.
-    expectLines(conditional,
-                c.commandFails
-                    ? Lines{}
-                    : Lines{"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
-                            "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" +
-                                viteAppMade(c.holds)});
+    expectLines(
+        conditional,
+        c.commandFails
+            ? Lines{}
+            : Lines{"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
+                    "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds)});
     EXPECT_EQ(reported, c.refused ? Lines{"reportFailure: Fehler beim Anlegen des Frontends: frontend war nicht leer, "
                                           "create-vite hat nichts angelegt"}
                                   : Lines{});

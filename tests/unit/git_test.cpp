@@ -28,13 +28,11 @@ TEST(RepositoryFor, AWebProjectIsTheRootWithWhatItsGeneratorLaysDown) {
   WorkingFolder folder;
   const Config config = support::sampleConfig("express");
   const std::string root = std::filesystem::current_path().string();
-  const Repository small =
-      repositoryFor(planSteps(initializeSmallWebProject(config), root), root);
+  const Repository small = repositoryFor(planSteps(initializeSmallWebProject(config), root), root);
   EXPECT_EQ(small.Folder, "");
   EXPECT_EQ(small.Paths,
             (Lines{"backend", "Dockerfile", "docker-compose.yml", ".vscode", ".gitignore", ".dockerignore"}));
-  const Repository medium =
-      repositoryFor(planSteps(initializeMediumProject(config), root), root);
+  const Repository medium = repositoryFor(planSteps(initializeMediumProject(config), root), root);
   EXPECT_EQ(medium.Folder, "");
   EXPECT_EQ(medium.Paths, (Lines{"frontend", "backend", "docker-compose.yml", "Dockerfile", ".vscode", ".gitignore",
                                  ".dockerignore"}));
@@ -141,13 +139,11 @@ TEST(RepositoryFor, KeepsOutWhatWasThereBeforeTheRun) {
     ASSERT_EQ(::chdir("project"), 0);
     c.there();
     const std::string root = fs::current_path().string();
-    const Repository smallProject =
-        repositoryFor(planSteps(initializeSmallWebProject(config), root), root);
+    const Repository smallProject = repositoryFor(planSteps(initializeSmallWebProject(config), root), root);
     EXPECT_EQ(smallProject.Folder, "");
     EXPECT_EQ(smallProject.Paths, c.smallPaths);
     EXPECT_EQ(smallProject.Kept, c.smallKept);
-    const Repository mediumProject =
-        repositoryFor(planSteps(initializeMediumProject(config), root), root);
+    const Repository mediumProject = repositoryFor(planSteps(initializeMediumProject(config), root), root);
     EXPECT_EQ(mediumProject.Paths, c.mediumPaths);
     EXPECT_EQ(mediumProject.Kept, c.mediumKept);
   }
@@ -180,9 +176,8 @@ TEST(RepositoryFor, TakesEachTopLevelEntryOnceAndNothingOutsideTheRoot) {
 
 TEST(MakeRepository, ThePlanShowsTheThreeCommandsWithTheirConditions) {
   WorkingFolder folder;
-  std::vector<Step> steps =
-      makeRepository({.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env", "backend/my notes"}},
-                     "9.8.7");
+  std::vector<Step> steps = makeRepository(
+      {.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env", "backend/my notes"}}, "9.8.7");
   append(steps, makeRepository({.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "9.8.7"), {});
   const auto plan = planSteps(steps, folder.path);
   EXPECT_EQ(planText(plan, folder.path),

@@ -3,7 +3,6 @@
 // query; which of what is there the run would replace, edit, or find laid
 // down where a tool lays down its folder, and nothing that is not there.
 
-#include "guard.h"
 #include "planner.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "config.h"
+#include "guard.h"
 #include "sample.h"
 #include "support.h"
 #include "workspace.h"
@@ -183,10 +183,12 @@ TEST(Planner, AToolFolderThatIsThereIsNotReplacedAndTheLaterChangesAreNamed) {
   writeFile("frontend/package.json", R"({"scripts":{}})");
   const When made{.Text = "es gemacht ist"};
   const auto plan = planOf([&](std::vector<Step>& steps) {
-    add(steps, runCommand(
-        {.Program = "npx", .Arguments = {"create-react-app", "frontend", "--template", "t"}, .ToolFolder = "frontend"}));
+    add(steps, runCommand({.Program = "npx",
+                           .Arguments = {"create-react-app", "frontend", "--template", "t"},
+                           .ToolFolder = "frontend"}));
     add(steps, runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, {}, made));
-    add(steps, runCommand({.Program = "npm", .Arguments = {"install", "--prefix", "frontend", "react@18", "typescript"}}));
+    add(steps,
+        runCommand({.Program = "npm", .Arguments = {"install", "--prefix", "frontend", "react@18", "typescript"}}));
     add(steps, makeFoldersOrStop("backend/src", "Fehler: "));
     add(steps, writeFileWhereMissing("frontend/tsconfig.json", "{}", "Fehler: ", {}, made));
     add(steps, editManifest("frontend/package.json", {ManifestEntry::Proxy, 8800}));

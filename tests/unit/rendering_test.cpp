@@ -99,8 +99,7 @@ TEST(Rendering, AManifestIsTheEntriesItsEditsSet) {
   medium.BackendPort = 8123;
   medium.FrontendPort = 3456;
   Failure failure;
-  const auto rendered =
-      renderSteps(initializeMediumProject(medium), folder.path, failure);
+  const auto rendered = renderSteps(initializeMediumProject(medium), folder.path, failure);
   const RenderedFile* manifest = nullptr;
   for (const RenderedFile& file : rendered) {
     if (file.Path == "frontend/package.json") manifest = &file;

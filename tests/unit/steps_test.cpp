@@ -35,9 +35,9 @@ const std::string kManifest = R"({"name":"x","scripts":{}})";
 // One kind of step, taken in the working folder.
 struct Kind {
   std::string_view what;
-  std::function<void()> prepare;     // what is there before the step
+  std::function<void()> prepare;                 // what is there before the step
   std::function<void(std::vector<Step>&)> take;  // adds the step to the list
-  std::string planned;               // its plan lines, "<root>" standing for the working folder
+  std::string planned;                           // its plan lines, "<root>" standing for the working folder
   // What the doer did: `out` is what it wrote on standard output.
   std::function<void(const std::string& out)> done;
   bool answers = true;  // whether the doer's step came out as done
@@ -60,8 +60,8 @@ const std::vector<Kind>& kinds() {
       {"a command whose words need quoting, laying down a folder that is there", [] { fs::create_directory("tool"); },
        [](std::vector<Step>& s) {
          add(s, runCommand({.Program = "sh",
-                              .Arguments = {"-c", R"(echo "$@" > tool/words)", "sh", "it's", "a b", ""},
-                              .ToolFolder = "tool"}));
+                            .Arguments = {"-c", R"(echo "$@" > tool/words)", "sh", "it's", "a b", ""},
+                            .ToolFolder = "tool"}));
        },
        R"(  Befehl in . (tool/ ist schon da, das Werkzeug legt es nicht neu an): sh -c 'echo "$@" > tool/words' sh 'it'\''s' 'a b' '')"
        "\n",
@@ -83,14 +83,16 @@ const std::vector<Kind>& kinds() {
        "  Befehl in .: sh -c 'exit 3'\n",
        [](const std::string& out) { EXPECT_EQ(out, "Fehler beim Ausführen des Befehls sh: exit status 3\n"); },
        /*answers=*/false, /*failed=*/true},
-      {"folders made or the run stops", [] {}, [](std::vector<Step>& s) { add(s, makeFoldersOrStop("made/deep", "Fehler: ")); },
-       "  Ordner neu: made/deep\n", [](const std::string& /*out*/) { EXPECT_TRUE(fs::is_directory("made/deep")); }},
+      {"folders made or the run stops", [] {},
+       [](std::vector<Step>& s) { add(s, makeFoldersOrStop("made/deep", "Fehler: ")); }, "  Ordner neu: made/deep\n",
+       [](const std::string& /*out*/) { EXPECT_TRUE(fs::is_directory("made/deep")); }},
       {"a folder where missing that is there", [] {},
        [](std::vector<Step>& s) { add(s, makeFolderWhereMissing(fs::current_path().string(), "Fehler: ")); },
        // The root itself is shown whole.
        "  Ordner bleibt, weil vorhanden: <root>\n", [](const std::string& out) { EXPECT_EQ(out, ""); }},
-      {"a folder where missing", [] {}, [](std::vector<Step>& s) { add(s, makeFolderWhereMissing("folder", "Fehler: ")); },
-       "  Ordner neu: folder\n", [](const std::string& /*out*/) { EXPECT_TRUE(fs::is_directory("folder")); }},
+      {"a folder where missing", [] {},
+       [](std::vector<Step>& s) { add(s, makeFolderWhereMissing("folder", "Fehler: ")); }, "  Ordner neu: folder\n",
+       [](const std::string& /*out*/) { EXPECT_TRUE(fs::is_directory("folder")); }},
       {"a file replaced", [] { writeFile("there.txt", "mine"); },
        [](std::vector<Step>& s) { add(s, replaceFileFromTemplate("there.txt", "name {{.DirName}}", kFields)); },
        "  Datei ersetzt: there.txt\n",
@@ -119,15 +121,20 @@ const std::vector<Kind>& kinds() {
        "  Datei neu (nur wenn es so kommt): never.txt\n",
        [](const std::string& /*out*/) { EXPECT_FALSE(support::exists("never.txt")); }, /*answers=*/false},
       {"a template file where missing whose condition does not hold", [] {},
-       [](std::vector<Step>& s) { add(s, writeTemplateFileWhereMissing("later.txt", "x", {}, "Fehler: ", {}, kNever)); },
+       [](std::vector<Step>& s) {
+         add(s, writeTemplateFileWhereMissing("later.txt", "x", {}, "Fehler: ", {}, kNever));
+       },
        "  Datei neu (nur wenn es so kommt): later.txt\n",
        [](const std::string& /*out*/) { EXPECT_FALSE(support::exists("later.txt")); }, /*answers=*/false},
-      {"a template file where missing whose condition holds", [] {}, [](std::vector<Step>& s) {
-         add(s, writeTemplateFileWhereMissing("rendered.txt", "port {{.BackendPort}}", kFields, "Fehler: ", {}, kHolds));
+      {"a template file where missing whose condition holds", [] {},
+       [](std::vector<Step>& s) {
+         add(s,
+             writeTemplateFileWhereMissing("rendered.txt", "port {{.BackendPort}}", kFields, "Fehler: ", {}, kHolds));
        },
        "  Datei neu (nur wenn es so kommt): rendered.txt\n",
        [](const std::string& /*out*/) { EXPECT_EQ(readFile("rendered.txt"), "port 8800"); }},
-      {"the manifest's proxy", [] { writeFile("package.json", kManifest); }, [](std::vector<Step>& s) {
+      {"the manifest's proxy", [] { writeFile("package.json", kManifest); },
+       [](std::vector<Step>& s) {
          add(s, editManifest("package.json", {ManifestEntry::Proxy, 8800}));
        },
        "  Datei bearbeitet: package.json (proxy)\n",
@@ -143,7 +150,8 @@ const std::vector<Kind>& kinds() {
              readFile("package.json"),
              "{\n  \"name\": \"x\",\n  \"scripts\": {\n    \"start\": \"BROWSER=None react-scripts start\"\n  }\n}");
        }},
-      {"the manifest's port", [] { writeFile("package.json", kManifest); }, [](std::vector<Step>& s) {
+      {"the manifest's port", [] { writeFile("package.json", kManifest); },
+       [](std::vector<Step>& s) {
          add(s, editManifest("package.json", {ManifestEntry::Port, 3000}));
        },
        "  Datei bearbeitet: package.json (port)\n",
@@ -214,8 +222,7 @@ TEST(Doer, AFolderItCannotMakeStopsTheRunWithStatus1) {
   GTEST_FLAG_SET(death_test_style, "fast");
   WorkingFolder folder;
   writeFile("backend", "");
-  EXPECT_EXIT(doSteps({makeFoldersOrStop("backend/src", "Fehler: ")}),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(doSteps({makeFoldersOrStop("backend/src", "Fehler: ")}), ::testing::ExitedWithCode(1), "");
   EXPECT_TRUE(fs::is_regular_file("backend"));
 }
 

@@ -72,8 +72,7 @@ TEST(TemplateList, EachTextIsWrittenBySomeKindAtItsPathInItsWay) {
     for (const std::string server : {"express", "fastify"}) {
       kinds.emplace_back([=] { return initializeSmallWebProject(small(server, optionRun)); });
       for (const std::string frontend : {"cra", "vite"}) {
-        kinds.emplace_back(
-            [=] { return initializeMediumProject(withFrontend(server, frontend, optionRun)); });
+        kinds.emplace_back([=] { return initializeMediumProject(withFrontend(server, frontend, optionRun)); });
       }
     }
   }
