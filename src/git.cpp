@@ -68,7 +68,7 @@ Before before(const std::string& path) {
 // that npm makes or changes.
 std::vector<std::string> pathsLaidDown(const std::vector<PlannedStep>& plan, std::string_view root) {
   std::vector<std::string> paths;
-  auto add = [&paths, root](std::string_view path) {
+  auto addPath = [&paths, root](std::string_view path) {
     std::string relative = belowRoot(path, root);
     if (!relative.empty()) paths.push_back(std::move(relative));
   };
@@ -78,11 +78,11 @@ std::vector<std::string> pathsLaidDown(const std::vector<PlannedStep>& plan, std
       case StepAction::NewFile:
       case StepAction::ReplaceFile:
       case StepAction::EditFile:
-        add(step.Path);
+        addPath(step.Path);
         break;
       case StepAction::RunCommand:
-        if (!step.ToolFolder.empty()) add(step.ToolFolder);
-        if (!step.Edits.empty()) add(step.Edits);
+        if (!step.ToolFolder.empty()) addPath(step.ToolFolder);
+        if (!step.Edits.empty()) addPath(step.Edits);
         break;
       case StepAction::KeepFolder:
       case StepAction::FolderNotMade:

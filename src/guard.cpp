@@ -32,7 +32,7 @@ std::string commandInShort(const std::vector<std::string>& words, std::string_vi
 std::vector<std::string> laterChanges(const std::vector<PlannedStep>& plan, std::size_t from, std::string_view folder,
                                       std::string_view root) {
   std::vector<std::string> changes;
-  auto add = [&](std::string change) {
+  auto addChange = [&](std::string change) {
     if (std::find(changes.begin(), changes.end(), change) == changes.end()) changes.push_back(std::move(change));
   };
   for (std::size_t i = from + 1; i < plan.size(); ++i) {
@@ -43,13 +43,13 @@ std::vector<std::string> laterChanges(const std::vector<PlannedStep>& plan, std:
       bool touches = inFolder(path, folder) || (!step.Edits.empty() && inFolder(cleanPath(step.Edits), folder));
       for (std::size_t w = 1; w < step.Words.size() && !touches; ++w)
         touches = inFolder(cleanPath(step.Words[w]), folder);
-      if (touches) add(commandInShort(step.Words, folder));
+      if (touches) addChange(commandInShort(step.Words, folder));
     } else if (inFolder(path, folder) && step.Action != StepAction::KeepFolder && step.Action != StepAction::KeepFile &&
                step.Action != StepAction::FileNotWritten && step.Action != StepAction::FolderNotMade) {
-      add(path + (step.Action == StepAction::EditFile     ? " (bearbeitet)"
-                  : step.Action == StepAction::NewFile    ? " (neu)"
-                  : step.Action == StepAction::MakeFolder ? "/ (neu)"
-                                                          : " (ersetzt)"));
+      addChange(path + (step.Action == StepAction::EditFile     ? " (bearbeitet)"
+                        : step.Action == StepAction::NewFile    ? " (neu)"
+                        : step.Action == StepAction::MakeFolder ? "/ (neu)"
+                                                                : " (ersetzt)"));
     }
   }
   return changes;

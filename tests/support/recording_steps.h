@@ -51,6 +51,7 @@ class RecordingSteps {
   /// reads a step that was taken.
   void take(const std::vector<Step>& steps) {
     std::vector<StepOutcome> outcomes;
+    outcomes.reserve(steps.size());
     for (const Step& step : steps) outcomes.push_back(takeOne(step, outcomes));
   }
 

@@ -228,6 +228,12 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
       "Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git "
       "config --global user.email \"du@example.com\", dann committen mit git commit -m \"Projekt angelegt mit "
       "projektstart 1.2.3\"";
+  const std::string noInit =
+      "runCommand: in .: git init -q (wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt: "
+      "nein)";
+  const std::string noAdd =
+      "runCommand: in .: git add -- backend Dockerfile :(exclude,literal)backend/.env (wenn git init gelungen ist: "
+      "nein)";
   const Lines both = {"backend", "Dockerfile"};
   const std::vector<AnswerCase> cases = {
       {"a folder of its own", {}, both, false, {git, free, something, init, add, who, commit, made}},
@@ -263,16 +269,8 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
        {},
        false,
        {git, free, "ask: etwas da von dem, was der Lauf anlegen sollte: nein",
-        "reportFailure: Kein Git-Repository angelegt: nichts von dem, was der Lauf anlegen sollte, ist da.",
-        "runCommand: in .: git init -q (wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum "
-        "liegt: nein)"}},
-      {"git init fails",
-       {},
-       both,
-       true,
-       {git, free, something, init,
-        "runCommand: in .: git add -- backend Dockerfile :(exclude,literal)backend/.env (wenn git init gelungen ist: "
-        "nein)"}},
+        "reportFailure: Kein Git-Repository angelegt: nichts von dem, was der Lauf anlegen sollte, ist da.", noInit}},
+      {"git init fails", {}, both, true, {git, free, something, init, noAdd}},
   };
   for (const AnswerCase& each : cases) {
     WorkingFolder folder;
@@ -308,14 +306,14 @@ TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
       "und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git config "
       "--global user.email \"du@example.com\", dann committen mit git -C MyReactNativeApp commit -m \"Projekt "
       "angelegt mit projektstart 1.2.3\"";
+  const std::string noCommit =
+      "runCommand: in MyReactNativeApp: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add "
+      "gelungen ist und Git den Namen und die E-Mail-Adresse kennt: nein)";
   EXPECT_EQ(made.taken, (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: ja",
                                "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein",
                                "ask: etwas da von dem, was der Lauf anlegen sollte: ja", init,
                                "runCommand: in MyReactNativeApp: git add -- . (wenn git init gelungen ist: ja)",
-                               "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity,
-                               "runCommand: in MyReactNativeApp: git commit -q -m Projekt angelegt mit projektstart "
-                               "1.2.3 (wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt: "
-                               "nein)"}));
+                               "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity, noCommit}));
 
   RecordingSteps missing;
   missing.answers = {{"MyReactNativeApp da", false}};
