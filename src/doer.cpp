@@ -31,208 +31,207 @@ bool blocks(const PathSeen& now, bool folderStep) {
                     : now.What == PathSeen::Kind::Folder;
 }
 
-class Doer final : public Steps {
+class Doer {
  public:
-  explicit Doer(const RunRules& rules) : rules(rules) {}
-
-  RunOutcome outcome;
-
-  void announce(std::string_view message) override {
-    if (!outcome.Stopped) writeOut(message);
+  Doer(const std::vector<Step>& steps, const RunRules& rules, RunOutcome& outcome)
+      : steps(steps),
+        rules(rules),
+        outcome(outcome),
+        keepsToPlan(rules.Policy == RunPolicy::KeepsToPlan),
+        looksFirst(keepsToPlan || rules.Strict),
+        plannedAt(steps.size(), nullptr) {
+    for (const PlannedStep& step : rules.Plan) {
+      if (step.Index && *step.Index < steps.size()) plannedAt[*step.Index] = &step;
+    }
   }
 
-  void announceDone(std::string_view message) override {
-    if (outcome.Stopped || (rules.TellsFailures && outcome.SomethingFailed)) return;
-    writeOut(message);
+  void takeUpTo(std::size_t until) {
+    for (std::size_t i = outcome.Outcomes.size(); i < until && i < steps.size(); ++i) {
+      outcome.Outcomes.push_back(outcome.Stopped ? StepOutcome::NotTaken : take(i, steps[i]));
+    }
   }
 
-  bool runCommand(const Command& command, const Condition& when) override {
-    const PlannedStep* step = plannedCommand(command);
-    if (outcome.Stopped || !when.Holds) return false;
-    const std::string what = stepText(step, "Befehl " + std::string(command.Program));
+ private:
+  StepOutcome take(std::size_t index, const Step& step) {
+    const bool readsOk = readsHold(step.If, outcome.Outcomes);
+    const bool holds = readsOk && (!step.If.Holds || step.If.Holds());
+    if (!holds && !step.If.Text.empty()) outcome.Untaken.emplace(step.If.Text);
+    // A question whose chain was not taken is not asked.
+    if (step.Kind == StepKind::Ask)
+      return !readsOk ? StepOutcome::NotTaken : holds ? StepOutcome::Yes : StepOutcome::No;
+    if (!holds) return StepOutcome::NotTaken;
+    const PlannedStep* planned = plannedAt[index];
+    switch (step.Kind) {
+      case StepKind::Say:
+        writeOut(step.Text);
+        return StepOutcome::Yes;
+      case StepKind::SayDone:
+        if (!(keepsToPlan && outcome.SomethingFailed)) writeOut(step.Text);
+        return StepOutcome::Yes;
+      case StepKind::RunCommand:
+        return runCommand(step.Run, planned);
+      case StepKind::MakeFolder:
+        return makeFolder(step, planned);
+      case StepKind::WriteFile:
+        if (step.Mode == WriteMode::kReplaced) return replaceFile(step, planned);
+        if (isMissing(step.Path)) outcome.Missing.push_back(index);
+        return writeWhereMissing(step, planned);
+      case StepKind::EditManifest:
+        return editManifest(step, planned);
+      case StepKind::Ask:
+        return StepOutcome::Yes;
+      case StepKind::ReportFailure:
+        reportFailure(step.Message, step.Text);
+        return StepOutcome::Yes;
+    }
+    return StepOutcome::Yes;
+  }
+
+  StepOutcome runCommand(const Command& command, const PlannedStep* planned) {
+    // Of the paths it names, the command takes those that are there by now.
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < command.Arguments.size(); ++i) {
+      const bool path =
+          std::find(command.PathsIfThere.begin(), command.PathsIfThere.end(), i) != command.PathsIfThere.end();
+      if (path && isMissing(command.Directory.empty() ? command.Arguments[i]
+                                                      : command.Directory + "/" + command.Arguments[i])) {
+        continue;
+      }
+      arguments.push_back(command.Arguments[i]);
+    }
+    // The plan's line names the step only where the run takes its very words.
+    if (planned != nullptr &&
+        !std::equal(planned->Words.begin() + 1, planned->Words.end(), arguments.begin(), arguments.end())) {
+      planned = nullptr;
+    }
+    const std::string what = stepText(planned, "Befehl " + command.Program);
     // The runner has said why by the time it returns.
-    if (Failure failure =
-            execCommand(command.Program, command.Arguments, command.Directory, command.WithoutVariables)) {
+    if (Failure failure = execCommand(command.Program, arguments, command.Directory, command.WithoutVariables)) {
       noteFailure(what, escapeControls(*failure), /*whyShown=*/false);
-      return false;
+      return StepOutcome::No;
     }
-    if (takesOutcomesAtTheirWord() && !command.Makes.empty() && !pathExists(command.Makes)) {
+    if (looksFirst && !command.Makes.empty() && !pathExists(command.Makes)) {
       const std::string why = escapeControls(shownPath(command.Makes, rules.Root)) + " wurde nicht angelegt";
-      writeOut("Fehler beim Ausführen des Befehls " + std::string(command.Program) + ": " + why + "\n");
+      writeOut("Fehler beim Ausführen des Befehls " + command.Program + ": " + why + "\n");
       noteFailure(what, why, /*whyShown=*/true);
-      return false;
+      return StepOutcome::No;
     }
-    return true;
+    return StepOutcome::Yes;
   }
 
-  void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) override {
-    planned(path);
-    if (outcome.Stopped) return;
-    if (auto failure = makeDirectories(path)) reportAndStop(std::string(failureMessage) + *failure + "\n");
-  }
-
-  void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) override {
-    const PlannedStep* step = planned(path);
-    if (outcome.Stopped) return;
-    if (rules.KeepToPlan || rules.StopAtFirstFailure) {
-      if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht angelegt", kNotPlanned);
-      const PathSeen now = decisive(step, path, /*folderStep=*/true);
-      if (blocks(now, /*folderStep=*/true)) {
-        return notTaken(step, path, "Nicht angelegt", cannotLayDown(now));
-      }
+  StepOutcome makeFolder(const Step& step, const PlannedStep* planned) {
+    if (step.Grade == FailureGrade::Stops) {
+      if (auto failure = makeDirectories(step.Path)) reportAndStop(step.Message + *failure + "\n");
+      return StepOutcome::Yes;
     }
-    reportAndGoOn(step, path, failureMessage, ::makeFolderWhereMissing(path));
+    if (looksFirst) {
+      if (keepsToPlan && planned == nullptr) return notTaken(planned, step.Path, "Nicht angelegt", kNotPlanned);
+      const PathSeen now = decisive(planned, step.Path, /*folderStep=*/true);
+      if (blocks(now, /*folderStep=*/true)) return notTaken(planned, step.Path, "Nicht angelegt", cannotLayDown(now));
+    }
+    return reportAndGoOn(planned, step.Path, step.Message, ::makeFolderWhereMissing(step.Path));
   }
 
-  void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
-    if (!when.Holds) return;
-    const PlannedStep* step = planned(path);
-    if (outcome.Stopped) return;
-    if (rules.KeepToPlan && (step == nullptr || !step->InToolFolder)) {
-      if (step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
-      if (step->Action == StepAction::FileNotWritten) {
-        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(step->Seen));
+  StepOutcome replaceFile(const Step& step, const PlannedStep* planned) {
+    const std::string& path = step.Path;
+    const std::vector<TemplateField> data = step.fields();
+    if (keepsToPlan && (planned == nullptr || !planned->InToolFolder)) {
+      if (planned == nullptr) return notTaken(planned, path, "Nicht geschrieben", kNotPlanned);
+      if (planned->Action == StepAction::FileNotWritten) {
+        return notTaken(planned, path, "Nicht geschrieben", cannotLayDown(planned->Seen));
       }
-      const SeenReplacement done = replaceSeenFileFromTemplate(path, templateText, data, step->Seen, caller);
-      if (done == SeenReplacement::Appeared) notTaken(step, path, "Nicht geschrieben", kAppeared);
+      const SeenReplacement done = replaceSeenFileFromTemplate(path, step.Text, data, planned->Seen, step.Caller);
+      if (done == SeenReplacement::Appeared) return notTaken(planned, path, "Nicht geschrieben", kAppeared);
       if (done == SeenReplacement::Changed) {
-        notTaken(step, path, "Nicht ersetzt", lookAt(path).What == PathSeen::Kind::Missing ? kGone : kChanged);
+        return notTaken(planned, path, "Nicht ersetzt",
+                        lookAt(path).What == PathSeen::Kind::Missing ? kGone : kChanged);
       }
-      return;
+      return StepOutcome::Yes;
     }
-    if (rules.StopAtFirstFailure) {
+    if (rules.Strict) {
       // What would end the run with a fatal failure is known before.
       const PathSeen now = lookAt(path);
-      if (blocks(now, /*folderStep=*/false)) {
-        return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now));
-      }
+      if (blocks(now, /*folderStep=*/false)) return notTaken(planned, path, "Nicht geschrieben", cannotLayDown(now));
     }
-    ::replaceFileFromTemplate(path, templateText, data, caller);
+    ::replaceFileFromTemplate(path, step.Text, data, step.Caller);
+    return StepOutcome::Yes;
   }
 
-  void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
-                             const Condition& when) override {
-    const PlannedStep* step = planned(path);
-    if (outcome.Stopped || !when.Holds) return;
-    writeWhereMissing(step, path, failureMessage,
-                      [&](bool* kept) { return ::writeFileWhereMissing(path, content, kept); });
+  // The writes "where missing": written where nothing is, a failure
+  // reported and the run going on (the plain run), unless the run keeps to
+  // its plan or stops at the first failure; then what the path holds now
+  // decides first, and a file the plan saw missing that is there by the time
+  // of the write is not written.
+  StepOutcome writeWhereMissing(const Step& step, const PlannedStep* planned) {
+    const std::string& path = step.Path;
+    const auto write = [&](bool* kept) {
+      if (!step.Rendered) return ::writeFileWhereMissing(path, step.Text, kept);
+      return ::writeTemplateFileWhereMissing(path, step.Text, step.fields(), kept);
+    };
+    if (!looksFirst) return reportAndGoOn(planned, path, step.Message, write(nullptr));
+    if (keepsToPlan && planned == nullptr) return notTaken(planned, path, "Nicht geschrieben", kNotPlanned);
+    const PathSeen now = decisive(planned, path, /*folderStep=*/false);
+    if (blocks(now, /*folderStep=*/false)) return notTaken(planned, path, "Nicht geschrieben", cannotLayDown(now));
+    bool kept = false;
+    Failure failure = write(&kept);
+    if (failure) return reportAndGoOn(planned, path, step.Message, failure);
+    if (kept && keepsToPlan && planned->Seen.What == PathSeen::Kind::Missing && !planned->InToolFolder) {
+      return notTaken(planned, path, "Nicht geschrieben", kAppeared);
+    }
+    return StepOutcome::Yes;
   }
 
-  void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
-                                     std::span<const TemplateField> data, std::string_view failureMessage,
-                                     const Condition& when) override {
-    const PlannedStep* step = planned(path);
-    if (outcome.Stopped || !when.Holds) return;
-    writeWhereMissing(step, path, failureMessage,
-                      [&](bool* kept) { return ::writeTemplateFileWhereMissing(path, templateText, data, kept); });
-  }
-
-  void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
-    const PlannedStep* step = planned(path);
-    if (outcome.Stopped) return;
+  StepOutcome editManifest(const Step& step, const PlannedStep* planned) {
+    const std::string& path = step.Path;
     // Where the tool made no app, there is nothing to edit; the run goes on.
-    if (takesOutcomesAtTheirWord() && lookAt(path).What == PathSeen::Kind::Missing) {
-      return notTaken(step, path, "Nicht bearbeitet", kMissing);
+    if (looksFirst && lookAt(path).What == PathSeen::Kind::Missing) {
+      return notTaken(planned, path, "Nicht bearbeitet", kMissing);
     }
-    editPackageJSON(path, edit, caller);
+    editPackageJSON(path, step.Edit, step.Caller);
+    return StepOutcome::Yes;
   }
 
-  // A question the run asks on its way runs a command of its own: after a
-  // stop, nothing runs, and the steps that follow take the plan's answer.
-  bool ask(std::string_view /*question*/, const std::function<bool()>& answer, bool assumed) override {
-    if (outcome.Stopped) return assumed;
-    return answer();
-  }
-
-  void reportFailure(std::string_view message, const std::string& failure) override {
-    if (outcome.Stopped) return;
+  void reportFailure(std::string_view message, const std::string& failure) {
     reportIfFailed(message, failure);
     std::string_view what = message;
     while (!what.empty() && (what.back() == ' ' || what.back() == ':')) what.remove_suffix(1);
     noteFailure(std::string(what), escapeControls(failure), /*whyShown=*/false);
   }
 
- private:
-  // The planned step of the step being taken: the next one of the plan at
-  // `path` from where the walk stands, or none.
-  const PlannedStep* planned(const std::string& path) {
-    return advanceTo(
-        [&](const PlannedStep& step) { return step.Action != StepAction::RunCommand && step.Path == path; });
-  }
-
-  const PlannedStep* plannedCommand(const Command& command) {
-    return advanceTo([&](const PlannedStep& step) {
-      return step.Action == StepAction::RunCommand && !step.Words.empty() && step.Words.front() == command.Program &&
-             std::equal(step.Words.begin() + 1, step.Words.end(), command.Arguments.begin(), command.Arguments.end());
-    });
-  }
-
-  template <typename Matches>
-  const PlannedStep* advanceTo(Matches matches) {
-    auto found = std::find_if(rules.Plan.begin() + static_cast<std::ptrdiff_t>(next), rules.Plan.end(), matches);
-    if (found == rules.Plan.end()) return nullptr;
-    next = static_cast<std::size_t>(found - rules.Plan.begin()) + 1;
-    return &*found;
-  }
-
   // What decides whether a step "where missing" can lay anything down at
   // `path`: what the plan saw, where the run keeps to a plan that said it
   // cannot; else what is there now.
-  [[nodiscard]] PathSeen decisive(const PlannedStep* step, const std::string& path, bool folderStep) const {
-    if (rules.KeepToPlan && step != nullptr && blocks(step->Seen, folderStep)) return step->Seen;
+  [[nodiscard]] PathSeen decisive(const PlannedStep* planned, const std::string& path, bool folderStep) const {
+    if (keepsToPlan && planned != nullptr && blocks(planned->Seen, folderStep)) return planned->Seen;
     return lookAt(path);
   }
 
-  // The three writes "where missing": written where nothing is, a failure
-  // reported and the run going on (a run without answer options), unless
-  // the run keeps to its plan or stops at the first failure; then what the
-  // path holds now decides first, and a file the plan saw missing that is
-  // there by the time of the write is not written.
-  template <typename Write>
-  void writeWhereMissing(const PlannedStep* step, const std::string& path, std::string_view failureMessage,
-                         Write write) {
-    if (!rules.KeepToPlan && !rules.StopAtFirstFailure)
-      return reportAndGoOn(step, path, failureMessage, write(nullptr));
-    if (rules.KeepToPlan && step == nullptr) return notTaken(step, path, "Nicht geschrieben", kNotPlanned);
-    const PathSeen now = decisive(step, path, /*folderStep=*/false);
-    if (blocks(now, /*folderStep=*/false)) {
-      return notTaken(step, path, "Nicht geschrieben", cannotLayDown(now));
-    }
-    bool kept = false;
-    Failure failure = write(&kept);
-    if (failure) return reportAndGoOn(step, path, failureMessage, failure);
-    if (kept && rules.KeepToPlan && step->Seen.What == PathSeen::Kind::Missing && !step->InToolFolder) {
-      notTaken(step, path, "Nicht geschrieben", kAppeared);
-    }
-  }
-
   // Writes `message` and the failure's text when there is a failure.
-  void reportAndGoOn(const PlannedStep* step, const std::string& path, std::string_view message,
-                     const Failure& failure) {
-    if (!failure) return;
+  StepOutcome reportAndGoOn(const PlannedStep* planned, const std::string& path, std::string_view message,
+                            const Failure& failure) {
+    if (!failure) return StepOutcome::Yes;
     reportIfFailed(message, failure);
-    noteFailure(stepText(step, escapeControls(shownPath(path, rules.Root))), escapeControls(*failure),
+    noteFailure(stepText(planned, escapeControls(shownPath(path, rules.Root))), escapeControls(*failure),
                 /*whyShown=*/false);
+    return StepOutcome::No;
   }
 
   // A step the run does not take, and why: one line, or with --strict the
   // line that ends the run.
-  void notTaken(const PlannedStep* step, const std::string& path, std::string_view verb, std::string_view why) {
+  StepOutcome notTaken(const PlannedStep* planned, const std::string& path, std::string_view verb,
+                       std::string_view why) {
     std::string reason = escapeControls(shownPath(path, rules.Root));
     reason += ' ';
     reason += why;
-    if (!rules.StopAtFirstFailure) writeOut(std::string(verb) + ": " + reason + ".\n");
-    noteFailure(stepText(step, escapeControls(shownPath(path, rules.Root))), reason, /*whyShown=*/true);
+    if (!rules.Strict) writeOut(std::string(verb) + ": " + reason + ".\n");
+    noteFailure(stepText(planned, escapeControls(shownPath(path, rules.Root))), reason, /*whyShown=*/true);
+    return StepOutcome::No;
   }
 
   // The step as the plan shows it, or where the plan has none, `otherwise`.
-  [[nodiscard]] std::string stepText(const PlannedStep* step, std::string_view otherwise) const {
-    return step != nullptr ? stepLine(*step, rules.Root) : std::string(otherwise);
+  [[nodiscard]] std::string stepText(const PlannedStep* planned, std::string_view otherwise) const {
+    return planned != nullptr ? stepLine(*planned, rules.Root) : std::string(otherwise);
   }
-
-  // Whether the run counts what a step left as its outcome (see doer.h).
-  [[nodiscard]] bool takesOutcomesAtTheirWord() const { return rules.TellsFailures || rules.StopAtFirstFailure; }
 
   // Every failure that the run goes on after comes here, once it is said:
   // `what` is the step, `why` what went wrong. With --strict it is the last
@@ -241,21 +240,29 @@ class Doer final : public Steps {
   void noteFailure(const std::string& what, const std::string& why, bool whyShown) {
     outcome.SomethingFailed = true;
     outcome.Failures.push_back({what, why});
-    if (!rules.StopAtFirstFailure) return;
+    if (!rules.Strict) return;
     outcome.Stopped = true;
     std::string line = "„" + what + "“";
     line += whyShown ? ": " + why : std::string(" ist fehlgeschlagen");
     writeOut(line + "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n");
   }
 
+  const std::vector<Step>& steps;
   const RunRules& rules;
-  std::size_t next = 0;  // where the walk through the plan stands
+  RunOutcome& outcome;
+  const bool keepsToPlan;  // every write holds to what the plan saw, and failures are told
+  const bool looksFirst;   // ... or --strict: a write looks at its path first, outcomes count at their word
+  std::vector<const PlannedStep*> plannedAt;  // by the step's place
 };
 
 }  // namespace
 
-RunOutcome doSteps(const std::function<void(Steps&)>& generator, const RunRules& rules) {
-  Doer doer(rules);
-  generator(doer);
-  return doer.outcome;
+void doSteps(const std::vector<Step>& steps, const RunRules& rules, RunOutcome& run, std::size_t until) {
+  Doer(steps, rules, run).takeUpTo(until);
+}
+
+RunOutcome doSteps(const std::vector<Step>& steps, const RunRules& rules) {
+  RunOutcome run;
+  doSteps(steps, rules, run, steps.size());
+  return run;
 }

@@ -1,14 +1,14 @@
 #pragma once
-/// The doer: the steps (steps.h) taken. Commands run through execCommand,
-/// folders and files are made through the writers (writers.h), the manifest
-/// is edited through manifest.h, and each failure is handled with the grade
-/// its step fixes. A step whose Condition does not hold is left out.
+/// The doer: a list of steps (steps.h) taken, one after the other by their
+/// place in it. Commands run through execCommand, folders and files are
+/// made through the writers (writers.h), the manifest is edited through
+/// manifest.h, and each failure is handled with the grade its step fixes. A
+/// step whose When does not hold is left out, and a question is answered by
+/// its When.
 ///
-/// The doer walks the plan of the same steps (planner.h) as it goes: both
-/// implementations are called for the same steps in the same order, so each
-/// step it takes finds its planned step, and with it what the planner saw at
-/// its path. Where the run is to keep the plan's word (RunRules), every write
-/// holds to that:
+/// The plan of the same list (planner.h) names each planned step by its
+/// place, and with it what the planner saw at its path. Where the run keeps
+/// to its plan (RunPolicy::KeepsToPlan), every write holds to that:
 ///  - a file the plan called new is made only where nothing is yet, and one
 ///    it called replaced only while it is the very file the plan saw (see
 ///    path_seen.h for what "the same file" means);
@@ -21,23 +21,24 @@
 /// down are the tool's: the plan cannot know them, and they are written as
 /// their steps say, without the plan's word.
 ///
-/// With StopAtFirstFailure (--strict) the first failed command or file not
+/// With Strict (--strict) the first failed command or file not
 /// written ends the run: one German line names the step, and the run then
 /// runs, writes and says nothing more, its success message included.
 ///
-/// A run that tells its failures (TellsFailures, a run with answer options)
-/// takes the steps' outcomes at their word where a run without options goes
-/// on by each step's failure grade alone, and so does one with
-/// StopAtFirstFailure:
+/// A run that keeps to its plan (a run with answer options) also tells its
+/// failures: it takes the steps' outcomes at their word where the plain run
+/// (without options) goes on by each step's failure grade alone, and so does
+/// a strict one:
 ///  - a command that ends well without the file its tool `Makes` (a frontend
 ///    tool that made no app) has failed: one German line says so;
 ///  - a manifest edit of a package.json that is not there is a step not
 ///    taken, not the fatal failure that would end the run.
 /// Once a step has failed, such a run leaves out the success message. Every
 /// run gives back each failed step with what went wrong, in order, for the
-/// account at its end (main).
+/// account at its end (main), the outcome of each step it reached, and what
+/// the state's rendering (rendering.h) needs to tell what it wrote.
 
-#include <functional>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,13 +46,17 @@
 #include "planner.h"
 #include "steps.h"
 
+/// The two ways a run takes its steps: the plain run without answer
+/// options, or the run with them, which keeps to its plan and tells its
+/// failures.
+enum class RunPolicy { Plain, KeepsToPlan };
+
 /// How a run holds to its plan.
 struct RunRules {
-  std::span<const PlannedStep> Plan;  // the same steps, planned before
+  std::span<const PlannedStep> Plan;  // of the same list, planned before
   std::string Root;                   // the doer's lines show paths relative to it
-  bool KeepToPlan = false;            // every write holds to what the plan saw
-  bool StopAtFirstFailure = false;    // --strict
-  bool TellsFailures = false;         // a run with answer options: see above
+  RunPolicy Policy = RunPolicy::Plain;
+  bool Strict = false;  // --strict
 };
 
 /// A step that failed, as the account at the end of a run names it.
@@ -62,10 +67,17 @@ struct FailedStep {
 
 /// What a run learned on its way.
 struct RunOutcome {
-  bool SomethingFailed = false;      // a command failed or a file was reported as not written
-  bool Stopped = false;              // ... and with StopAtFirstFailure the run stopped there
-  std::vector<FailedStep> Failures;  // each of them, in order
+  bool SomethingFailed = false;       // a command failed or a file was reported as not written
+  bool Stopped = false;               // ... and with Strict the run stopped there
+  std::vector<FailedStep> Failures;   // each of them, in order
+  std::vector<StepOutcome> Outcomes;  // of each step reached, by its place
+  std::vector<std::size_t> Missing;   // the writes "where missing" whose path was free when reached
+  ConditionTexts Untaken;             // the conditions that did not hold
 };
 
-/// Takes `generator`'s steps with the doer, each as it comes, under `rules`.
-RunOutcome doSteps(const std::function<void(Steps&)>& generator, const RunRules& rules = {});
+/// Takes the steps of `steps` from where `run` stands (the steps it has the
+/// outcomes of) up to `until`, under `rules`.
+void doSteps(const std::vector<Step>& steps, const RunRules& rules, RunOutcome& run, std::size_t until);
+
+/// Takes all of `steps`.
+RunOutcome doSteps(const std::vector<Step>& steps, const RunRules& rules = {});

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "disk.h"
@@ -70,16 +71,17 @@ bool isExpress(const Config& config) { return config.ServerChoice == kExpress; }
 
 // A text of the templates' list (template_list.h), rendered with the
 // project's settings and written whole at its path.
-void renderFile(Steps& steps, const Template& entry, const Config& config, CallSite caller = CallSite::current(),
-                const Condition& when = {}) {
-  auto fields = templateFields(config);
-  steps.replaceFileFromTemplate(std::string(entry.Path), entry.Text, fields, when, caller);
+Step renderFile(const Template& entry, const Config& config, std::vector<std::size_t> after = {}, When when = {},
+                CallSite caller = CallSite::current()) {
+  return replaceFileFromTemplate(std::string(entry.Path), std::string(entry.Text), ownedFields(templateFields(config)),
+                                 std::move(after), std::move(when), caller);
 }
 
 // A text of the list written as it is, where nothing is at its path.
-void writeWhereMissing(Steps& steps, const Template& entry, std::string_view failureMessage,
-                       const Condition& when = {}) {
-  steps.writeFileWhereMissing(std::string(entry.Path), entry.Text, failureMessage, when);
+Step writeWhereMissing(const Template& entry, std::string_view failureMessage, std::vector<std::size_t> after = {},
+                       When when = {}) {
+  return writeFileWhereMissing(std::string(entry.Path), std::string(entry.Text), std::string(failureMessage),
+                               std::move(after), std::move(when));
 }
 
 // The backend's source of each kind and server; a run with answer options
@@ -103,28 +105,32 @@ const Template& mediumIndex(const Config& config) {
 }
 
 // The backend's package and its TypeScript set-up, as both web kinds make
-// them: npm sets the package up and installs the server's packages, the
-// Fastify plugins the kind needs and the development tools, then the
-// compiler's configuration is written. A failure names `caller`.
-void setUpBackend(Steps& steps, const Config& config, std::span<const std::string_view> fastifyPlugins = {},
-                  CallSite caller = CallSite::current()) {
+// them, after the step that makes `folder`: npm sets the package up and
+// installs the server's packages, the Fastify plugins the kind needs and the
+// development tools, then the compiler's configuration is written. A
+// failure names `caller`. Gives the place of the last npm step.
+std::size_t setUpBackend(std::vector<Step>& steps, const Config& config, std::size_t folder,
+                         std::span<const std::string_view> fastifyPlugins = {}, CallSite caller = CallSite::current()) {
   // npm init writes into its working directory whatever --prefix says.
-  steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
+  std::size_t npm =
+      add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"}, {folder}));
   // A run with answer options gives the package its scripts (manifest.h).
   if (config.OptionRun) {
-    for (ManifestEntry script : kBackendScripts) steps.editManifest("backend/package.json", {script});
+    for (ManifestEntry script : kBackendScripts) npm = add(steps, editManifest("backend/package.json", {script}, {npm}));
   }
   if (isExpress(config)) {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)});
+    npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)}, {npm}));
   } else {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kFastifyPackages)});
+    npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kFastifyPackages)}, {npm}));
     if (!fastifyPlugins.empty()) {
-      steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", fastifyPlugins)});
+      npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", fastifyPlugins)}, {npm}));
     }
   }
-  steps.runCommand(
-      {.Program = "npm", .Arguments = npmInstall(config, "backend", kBackendDevTools, /*asDevDependencies=*/true)});
-  renderFile(steps, templateNamed("BackendTsConfigTemplate"), config, caller);
+  npm = add(steps, runCommand({.Program = "npm",
+                               .Arguments = npmInstall(config, "backend", kBackendDevTools, /*asDevDependencies=*/true)},
+                              {npm}));
+  add(steps, renderFile(templateNamed("BackendTsConfigTemplate"), config, {folder}, {}, caller));
+  return npm;
 }
 
 // The frontend's set-up files are the run's to write only in an app that
@@ -148,7 +154,7 @@ constexpr std::array<std::string_view, 1> kViteFrontendPackages = {"vite-plugin-
 
 // The development tools of a Vite frontend's install: the PWA plugin, and
 // in a pinned run create-vite's own tools before it.
-std::vector<std::string_view> pinnedViteDevTools(const Config& config) {
+std::vector<std::string_view> viteDevTools(const Config& config) {
   std::vector<std::string_view> packages;
   if (config.Pinned) packages.assign(kViteAppDevTools.begin(), kViteAppDevTools.end());
   packages.insert(packages.end(), kViteFrontendPackages.begin(), kViteFrontendPackages.end());
@@ -174,129 +180,162 @@ constexpr std::string_view kJestConfigFailure = "Fehler beim Schreiben der Jest-
 constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der Frontend-Konfiguration: ";
 
 // The medium project's files after its frontend, whichever tool made that:
-// the Compose file, the backend's source, the Dockerfile that builds that
-// frontend, and the Jest configuration where none is there.
-void mediumProjectFiles(Steps& steps, const Config& config, const Template& dockerfile) {
-  renderFile(steps, templateNamed("MediumProjectDockerComposeTemplate"), config);
-  renderFile(steps, mediumIndex(config), config);
-  renderFile(steps, dockerfile, config);
-  writeWhereMissing(steps, templateNamed("BackendJestConfigTemplate"), kJestConfigFailure);
+// the Compose file, the backend's source (in the folder `backend` makes),
+// the Dockerfile that builds that frontend, and the Jest configuration where
+// none is there. Gives the place of the last.
+std::size_t mediumProjectFiles(std::vector<Step>& steps, const Config& config, const Template& dockerfile,
+                               std::size_t backend) {
+  add(steps, renderFile(templateNamed("MediumProjectDockerComposeTemplate"), config));
+  add(steps, renderFile(mediumIndex(config), config, {backend}));
+  add(steps, renderFile(dockerfile, config));
+  return add(steps, writeWhereMissing(templateNamed("BackendJestConfigTemplate"), kJestConfigFailure, {backend}));
+}
+
+// The workspace defaults after the steps in `after`, then the success message.
+void finish(std::vector<Step>& steps, std::vector<Step> workspace, const std::vector<std::size_t>& after,
+            std::string done) {
+  const std::size_t first = append(steps, std::move(workspace), after);
+  std::vector<std::size_t> all = after;
+  for (std::size_t i = first; i < steps.size(); ++i) all.push_back(i);
+  Step last = sayDone(std::move(done));
+  last.After = std::move(all);
+  add(steps, std::move(last));
 }
 
 }  // namespace
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
-void initializeSmallWebProject(Steps& steps, Config config) {
-  steps.announce("Initialisiere ein kleines Webprojekt...\n");
-  steps.makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
-  setUpBackend(steps, config, /*fastifyPlugins=*/kFastifyStaticPackages);
-  renderFile(steps, smallIndex(config), config);
-  renderFile(steps, templateNamed("SmallWebProjectDockerfileTemplate"), config);
-  renderFile(steps, templateNamed("DockerComposeTemplate"), config);
-  writeWhereMissing(steps, templateNamed("BackendJestConfigTemplate"), kJestConfigFailure);
-  copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  steps.announceDone("Kleines Webprojekt erfolgreich initialisiert.\n");
+std::vector<Step> initializeSmallWebProject(const Config& config) {
+  std::vector<Step> steps;
+  add(steps, say("Initialisiere ein kleines Webprojekt...\n"));
+  const std::size_t folder =
+      add(steps, makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: "));
+  const std::size_t npm = setUpBackend(steps, config, folder, /*fastifyPlugins=*/kFastifyStaticPackages);
+  add(steps, renderFile(smallIndex(config), config, {folder}));
+  add(steps, renderFile(templateNamed("SmallWebProjectDockerfileTemplate"), config));
+  add(steps, renderFile(templateNamed("DockerComposeTemplate"), config));
+  const std::size_t jest =
+      add(steps, writeWhereMissing(templateNamed("BackendJestConfigTemplate"), kJestConfigFailure, {folder}));
+  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort), {npm, jest},
+         "Kleines Webprojekt erfolgreich initialisiert.\n");
+  return steps;
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
-void initializeMediumProject(Steps& steps, Config config) {
-  if (config.usesVite()) {
-    initializeMediumViteProject(steps, config);
-    return;
-  }
+std::vector<Step> initializeMediumProject(const Config& config) {
+  if (config.usesVite()) return initializeMediumViteProject(config);
   const std::string manifest = "frontend/package.json";
   const bool repositoryBefore = anythingAt("frontend/.git");
-  steps.announce("Initialisiere ein mittleres Projekt...\n");
+  std::vector<Step> steps;
+  add(steps, say("Initialisiere ein mittleres Projekt...\n"));
   // The set-up files below are written only where create-react-app made the
   // app in this run: a folder that was there before (an earlier run, a link
   // to another project) makes it refuse, and what is in that folder is not
   // the run's to change. Its repository is removed unless one was there.
-  const Condition appMade{
-      .Text = kAppMade,
-      .Holds =
-          steps.runCommand({.Program = "npx",
-                            .Arguments = {tool(config, "create-react-app"), "frontend", "--template",
-                                         tool(config, "cra-template-pwa-typescript")},
-                            .ToolFolder = "frontend",
-                            .Makes = manifest}) &&
-          pathExists(manifest)};
-  steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}},
-                   {.Text = kNoRepositoryBefore, .Holds = !repositoryBefore});
-  steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kFrontendPackages)});
-  steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
-  setUpBackend(steps, config);
-  mediumProjectFiles(steps, config,
-                     config.OptionRun ? templateNamed("MediumProjectDockerfileOptionRun")
-                                      : templateNamed("MediumProjectDockerfileTemplate"));
+  const std::size_t app =
+      add(steps, runCommand({.Program = "npx",
+                             .Arguments = {tool(config, "create-react-app"), "frontend", "--template",
+                                           tool(config, "cra-template-pwa-typescript")},
+                             .ToolFolder = "frontend",
+                             .Makes = manifest}));
+  const std::size_t made = add(
+      steps, ask(std::string(kAppMade), {.Reads = app, .Holds = [manifest] { return pathExists(manifest); }}, true));
+  const std::size_t rm = add(steps, runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, {app},
+                                               {.Text = std::string(kNoRepositoryBefore),
+                                                .Holds = [repositoryBefore] { return !repositoryBefore; }}));
+  const std::size_t install =
+      add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kFrontendPackages)}, {rm}));
+  const std::size_t backend =
+      add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
+  const std::size_t npm = setUpBackend(steps, config, backend);
+  const std::size_t files = mediumProjectFiles(steps, config,
+                                               config.OptionRun ? templateNamed("MediumProjectDockerfileOptionRun")
+                                                                : templateNamed("MediumProjectDockerfileTemplate"),
+                                               backend);
   // What create-react-app leaves out after its own install failed, and the
   // port its development server reads.
-  writeWhereMissing(steps, templateNamed("FrontendTsConfigTemplate"), kFrontendConfigFailure, appMade);
-  writeWhereMissing(steps, templateNamed("FrontendReactAppEnvTemplate"), kFrontendConfigFailure, appMade);
+  const When appMade{.Text = std::string(kAppMade), .Reads = made};
+  add(steps, writeWhereMissing(templateNamed("FrontendTsConfigTemplate"), kFrontendConfigFailure, {install}, appMade));
+  add(steps,
+      writeWhereMissing(templateNamed("FrontendReactAppEnvTemplate"), kFrontendConfigFailure, {install}, appMade));
   const Template& environment = templateNamed("FrontendEnvDevelopmentTemplate");
-  steps.writeTemplateFileWhereMissing(std::string(environment.Path), environment.Text, templateFields(config),
-                                      kFrontendConfigFailure, appMade);
-  steps.editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort});
-  steps.editManifest(manifest, {ManifestEntry::StartScript});
-  steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
+  add(steps, writeTemplateFileWhereMissing(std::string(environment.Path), std::string(environment.Text),
+                                           ownedFields(templateFields(config)), std::string(kFrontendConfigFailure),
+                                           {install}, appMade));
+  std::size_t edit = add(steps, editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort}, {install}));
+  edit = add(steps, editManifest(manifest, {ManifestEntry::StartScript}, {edit}));
+  edit = add(steps, editManifest(manifest, {ManifestEntry::Port, config.FrontendPort}, {edit}));
   // create-vite's app has its "dev"; a run with answer options gives this
   // one the same, so that both frontends start alike.
-  if (config.OptionRun) steps.editManifest(manifest, {ManifestEntry::FrontendDevScript});
-  copy_default_files(steps, config.FrontendPort, config.BackendPort);
-  steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
+  if (config.OptionRun) edit = add(steps, editManifest(manifest, {ManifestEntry::FrontendDevScript}, {edit}));
+  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort), {edit, npm, files},
+         "Mittleres Projekt erfolgreich initialisiert.\n");
+  return steps;
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): each generator gets its own copy of the settings
-void initializeMediumViteProject(Steps& steps, Config config) {
-  steps.announce("Initialisiere ein mittleres Projekt...\n");
+std::vector<Step> initializeMediumViteProject(const Config& config) {
+  std::vector<Step> steps;
+  add(steps, say("Initialisiere ein mittleres Projekt...\n"));
   // As with create-react-app, the PWA plugin and the frontend's
   // configuration come only where create-vite made the app in this run. In
   // a folder that was there with files in it, it makes nothing and ends
   // with status 0: said here, and a failed step. Where it was free to make
   // its app, it must have made its manifest.
   const bool folderFree = takesNewApp("frontend");
-  const bool created = steps.runCommand(
-      {.Program = "npm",
-       .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend", "--", "--template",
-                     "react-ts", "--no-interactive"},
-       .ToolFolder = "frontend",
-       .Makes = folderFree ? "frontend/package.json" : ""});
-  if (created && !folderFree) {
-    steps.reportFailure("Fehler beim Anlegen des Frontends: ",
-                        "frontend war nicht leer, create-vite hat nichts angelegt");
+  const std::size_t app =
+      add(steps,
+          runCommand({.Program = "npm",
+                      .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend", "--",
+                                    "--template", "react-ts", "--no-interactive"},
+                      .ToolFolder = "frontend",
+                      .Makes = folderFree ? "frontend/package.json" : ""}));
+  if (!folderFree) {
+    add(steps, reportFailure("Fehler beim Anlegen des Frontends: ",
+                             "frontend war nicht leer, create-vite hat nichts angelegt", {.Reads = app}));
   }
-  const Condition appMade{.Text = kViteAppMade, .Holds = folderFree && created && pathExists("frontend/package.json")};
+  const std::size_t made = add(
+      steps,
+      ask(std::string(kViteAppMade),
+          {.Reads = app, .Holds = [folderFree] { return folderFree && pathExists("frontend/package.json"); }}, true));
+  const When appMade{.Text = std::string(kViteAppMade), .Reads = made};
   // A pinned run names create-vite's own packages at their exact versions
   // too, the app's dependencies first.
+  std::size_t install = made;
   if (config.Pinned) {
-    steps.runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kViteAppDependencies)}, appMade);
+    install = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kViteAppDependencies)},
+                                    {made}, appMade));
   }
-  steps.runCommand({.Program = "npm",
-                    .Arguments = npmInstall(config, "frontend", pinnedViteDevTools(config), /*asDevDependencies=*/true)},
-                   appMade);
-  steps.makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: ");
-  setUpBackend(steps, config);
-  mediumProjectFiles(steps, config,
-                     config.OptionRun ? templateNamed("MediumProjectViteDockerfileOptionRun")
-                                      : templateNamed("MediumProjectViteDockerfileTemplate"));
+  const std::size_t plugin = add(
+      steps, runCommand({.Program = "npm",
+                         .Arguments = npmInstall(config, "frontend", viteDevTools(config), /*asDevDependencies=*/true)},
+                        {install}, appMade));
+  const std::size_t backend =
+      add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
+  const std::size_t npm = setUpBackend(steps, config, backend);
+  const std::size_t files = mediumProjectFiles(steps, config,
+                                               config.OptionRun ? templateNamed("MediumProjectViteDockerfileOptionRun")
+                                                                : templateNamed("MediumProjectViteDockerfileTemplate"),
+                                               backend);
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
-  renderFile(steps, templateNamed("ViteConfigTemplate"), config, CallSite::current(), appMade);
+  const std::size_t viteConfig = add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
   // The page is named after the project rather than after its folder.
-  renderFile(steps, templateNamed("ViteIndexHtmlTemplate"), config, CallSite::current(), appMade);
-  copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
-  steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
+  add(steps, renderFile(templateNamed("ViteIndexHtmlTemplate"), config, {made}, appMade));
+  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite),
+         {viteConfig, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
+  return steps;
 }
 
-void initializeReactNativeProject(Steps& steps, bool repositoryOfOurOwn, bool pinned) {
-  steps.announce("Initialisiere ein neues React Native Projekt...\n");
+std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn, bool pinned) {
   const std::string cli = "@react-native-community/cli";
   std::vector<std::string> words = {pinned ? pinnedSpec(cli) : cli, "init", kReactNativeApp, "--version", "0.87.1"};
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
-  steps.runCommand({.Program = "npx",
-                    .Arguments = words,
-                    .ToolFolder = kReactNativeApp,
-                    .Makes = std::string(kReactNativeApp) + "/package.json"});
+  std::vector<Step> steps;
+  add(steps, say("Initialisiere ein neues React Native Projekt...\n"));
+  add(steps, runCommand({.Program = "npx",
+                         .Arguments = words,
+                         .ToolFolder = kReactNativeApp,
+                         .Makes = std::string(kReactNativeApp) + "/package.json"}));
+  return steps;
 }

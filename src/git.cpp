@@ -68,7 +68,7 @@ Before before(const std::string& path) {
 // that npm makes or changes.
 std::vector<std::string> pathsLaidDown(const std::vector<PlannedStep>& plan, std::string_view root) {
   std::vector<std::string> paths;
-  auto add = [&paths, root](std::string_view path) {
+  auto addPath = [&paths, root](std::string_view path) {
     std::string relative = belowRoot(path, root);
     if (!relative.empty()) paths.push_back(std::move(relative));
   };
@@ -78,11 +78,11 @@ std::vector<std::string> pathsLaidDown(const std::vector<PlannedStep>& plan, std
       case StepAction::NewFile:
       case StepAction::ReplaceFile:
       case StepAction::EditFile:
-        add(step.Path);
+        addPath(step.Path);
         break;
       case StepAction::RunCommand:
-        if (!step.ToolFolder.empty()) add(step.ToolFolder);
-        if (!step.Edits.empty()) add(step.Edits);
+        if (!step.ToolFolder.empty()) addPath(step.ToolFolder);
+        if (!step.Edits.empty()) addPath(step.Edits);
         break;
       case StepAction::KeepFolder:
       case StepAction::FolderNotMade:
@@ -193,81 +193,89 @@ std::string firstCommitMessage(std::string_view version) {
   return "Projekt angelegt mit projektstart " + std::string(version);
 }
 
-void makeRepository(Steps& steps, const Repository& repository, std::string_view version) {
+std::vector<Step> makeRepository(const Repository& repository, std::string_view version) {
   const std::string message = firstCommitMessage(version);
   const std::string where = folderName(repository);
-  // The questions the run asks on its way; "git --version" fails only where
-  // no git can be started. What commit would take as author and committer
-  // comes from the configuration, the variables GIT_AUTHOR_NAME and the
-  // like, or what git may make up from the system where that is allowed.
+  std::vector<Step> steps;
+  if (repository.Paths.empty()) {
+    add(steps, reportFailure("Kein Git-Repository angelegt: ", "was der Lauf anlegt, war schon vor ihm da."));
+    return steps;
+  }
+  // The questions the run asks on its way, each only where the one before
+  // let it go on; "git --version" fails only where no git can be started.
+  // What commit would take as author and committer comes from the
+  // configuration, the variables GIT_AUTHOR_NAME and the like, or what git
+  // may make up from the system where that is allowed.
   const auto gitRuns = [] { return !askCommand(kGit, {"--version"}, "", kRepositoryVariables); };
-  const auto folderThere = [&repository] { return !isMissing(repository.Folder); };
-  const auto inWorkTree = [&repository] { return gitSays(repository, {"rev-parse", "--is-inside-work-tree"}); };
-  const auto knowsWhoCommits = [&repository] {
+  const auto folderThere = [folder = repository.Folder] { return !isMissing(folder); };
+  const auto inWorkTree = [repository] { return gitSays(repository, {"rev-parse", "--is-inside-work-tree"}); };
+  const auto knowsWhoCommits = [repository] {
     return gitSays(repository, {"var", "GIT_AUTHOR_IDENT"}) && gitSays(repository, {"var", "GIT_COMMITTER_IDENT"});
   };
-
-  if (repository.Paths.empty()) {
-    steps.reportFailure("Kein Git-Repository angelegt: ", "was der Lauf anlegt, war schon vor ihm da.");
-    return;
-  }
-  if (!steps.ask("git im Suchpfad", gitRuns, true)) {
-    steps.reportFailure("Kein Git-Repository angelegt: ",
-                        "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.");
-    return;
-  }
-  if (!repository.Folder.empty() && !steps.ask(repository.Folder + " da", folderThere, true)) {
-    steps.reportFailure("Kein Git-Repository angelegt: ", repository.Folder + " ist nicht da.");
-    return;
-  }
-  if (steps.ask(where + " in einem Git-Arbeitsbaum", inWorkTree, false)) {
-    steps.announce("Kein neues Git-Repository: " + where +
-                   " liegt schon in einem Git-Arbeitsbaum, dort wird nichts hinzugefügt oder committet.\n");
-    return;
-  }
-
   // What the run made, as far as it is there: a failed step may have left
   // out a file, which a plan cannot know. Without a path to add, git would
   // take all of the folder but what is kept out.
-  Command add{.Program = kGit,
-              .Arguments = {"add", "--"},
-              .Directory = repository.Folder,
-              .WithoutVariables = kRepositoryVariables};
+  const auto anythingThere = [repository] {
+    return std::any_of(repository.Paths.begin(), repository.Paths.end(), [&repository](const std::string& path) {
+      return path == "." || !isMissing(repository.Folder.empty() ? path : repository.Folder + "/" + path);
+    });
+  };
+  Command addPaths{.Program = std::string(kGit),
+                   .Arguments = {"add", "--"},
+                   .Directory = repository.Folder,
+                   .WithoutVariables = kRepositoryVariables};
   for (const std::string& path : repository.Paths) {
-    const std::string there = repository.Folder.empty() ? path : repository.Folder + "/" + path;
-    const auto pathThere = [&there] { return !isMissing(there); };
-    if (path == "." || steps.ask(there + " da", pathThere, true)) add.Arguments.push_back(path);
-  }
-  if (add.Arguments.size() == 2) {
-    steps.reportFailure("Kein Git-Repository angelegt: ", "nichts von dem, was der Lauf anlegen sollte, ist da.");
-    return;
+    if (path != ".") addPaths.PathsIfThere.push_back(addPaths.Arguments.size());
+    addPaths.Arguments.push_back(path);
   }
   // Taken as they are named, whatever characters a name of the user's holds.
-  for (const std::string& kept : repository.Kept) add.Arguments.push_back(":(exclude,literal)" + kept);
-
-  const std::string noRepositoryYet = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt";
-  const Command init{.Program = kGit,
+  for (const std::string& kept : repository.Kept) addPaths.Arguments.push_back(":(exclude,literal)" + kept);
+  const Command init{.Program = std::string(kGit),
                      .Arguments = {"init", "-q"},
                      .Directory = repository.Folder,
                      .WithoutVariables = kRepositoryVariables};
-  if (!steps.runCommand(init, {.Text = noRepositoryYet})) return;
-  if (!steps.runCommand(add, {.Text = "git init gelungen ist"})) return;
-
-  if (!steps.ask("Git kennt Namen und E-Mail-Adresse", knowsWhoCommits, true)) {
-    steps.reportFailure("Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: ",
-                        "Git kennt deinen Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global "
-                        "user.name \"Dein Name\" und git config --global user.email \"du@example.com\", dann "
-                        "committen mit " +
-                            gitInFolder(repository, "commit -m \"" + message + "\""));
-    return;
-  }
-  const Command commit{.Program = kGit,
+  const Command commit{.Program = std::string(kGit),
                        .Arguments = {"commit", "-q", "-m", message},
                        .Directory = repository.Folder,
                        .WithoutVariables = kRepositoryVariables};
-  if (!steps.runCommand(commit, {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt"})) {
-    return;
+
+  std::size_t asked = add(steps, ask("git im Suchpfad", {.Holds = gitRuns}, true));
+  add(steps, reportFailure(
+                 "Kein Git-Repository angelegt: ", "git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es ist.",
+                 {.Reads = asked, .Needs = false}));
+  if (!repository.Folder.empty()) {
+    asked = add(steps, ask(repository.Folder + " da", {.Reads = asked, .Holds = folderThere}, true));
+    add(steps, reportFailure("Kein Git-Repository angelegt: ", repository.Folder + " ist nicht da.",
+                             {.Reads = asked, .Needs = false}));
   }
-  steps.announce("Git-Repository angelegt" + (repository.Folder.empty() ? std::string() : " in " + repository.Folder) +
-                 ", erster Commit: \"" + message + "\".\n");
+  const std::size_t workTree =
+      add(steps, ask(where + " in einem Git-Arbeitsbaum", {.Reads = asked, .Holds = inWorkTree}, false));
+  add(steps, say("Kein neues Git-Repository: " + where +
+                     " liegt schon in einem Git-Arbeitsbaum, dort wird nichts hinzugefügt oder committet.\n",
+                 {.Reads = workTree}));
+  const std::size_t there = add(steps, ask("etwas da von dem, was der Lauf anlegen sollte",
+                                           {.Reads = workTree, .Needs = false, .Holds = anythingThere}, true));
+  add(steps, reportFailure("Kein Git-Repository angelegt: ", "nichts von dem, was der Lauf anlegen sollte, ist da.",
+                           {.Reads = there, .Needs = false}));
+  const std::size_t made = add(
+      steps,
+      runCommand(init, {there},
+                 {.Text = "git im Suchpfad ist und " + where + " in keinem Git-Arbeitsbaum liegt", .Reads = there}));
+  const std::size_t added = add(steps, runCommand(addPaths, {made}, {.Text = "git init gelungen ist", .Reads = made}));
+  const std::size_t identity =
+      add(steps, ask("Git kennt Namen und E-Mail-Adresse", {.Reads = added, .Holds = knowsWhoCommits}, true));
+  add(steps, reportFailure("Git-Repository angelegt und die Dateien vorgemerkt, aber kein Commit: ",
+                           "Git kennt deinen Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global "
+                           "user.name \"Dein Name\" und git config --global user.email \"du@example.com\", dann "
+                           "committen mit " +
+                               gitInFolder(repository, "commit -m \"" + message + "\""),
+                           {.Reads = identity, .Needs = false}));
+  const std::size_t committed = add(
+      steps,
+      runCommand(commit, {identity},
+                 {.Text = "git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt", .Reads = identity}));
+  add(steps, say("Git-Repository angelegt" + (repository.Folder.empty() ? std::string() : " in " + repository.Folder) +
+                     ", erster Commit: \"" + message + "\".\n",
+                 {.Reads = committed}));
+  return steps;
 }

@@ -20,8 +20,9 @@
 /// folder inside a work tree does not, since the project is under version
 /// control there.
 ///
-/// Every step is taken through `steps` (steps.h), so the plan shows the
-/// three commands with their conditions. git is run through execCommand
+/// The repository's steps are a list (steps.h) of their own, so the plan
+/// shows the three commands with their conditions, and each question is a
+/// step whose answer the steps after it read. git is run through execCommand
 /// (exec.h): found through PATH, without a shell, with the user's
 /// environment and so the user's Git configuration and hooks, which are read
 /// as git always reads them and never written. Only the variables that would
@@ -70,4 +71,4 @@ std::string firstCommitMessage(std::string_view version);
 /// `repository.Paths` the commit takes those that are there by then; with
 /// none of them (none there, or no path at all) no repository is made, and
 /// one line says so, as a failed step.
-void makeRepository(Steps& steps, const Repository& repository, std::string_view version);
+std::vector<Step> makeRepository(const Repository& repository, std::string_view version);

@@ -1,6 +1,6 @@
 #pragma once
 /// The replace guard: before its first command a run knows, from the plan of
-/// its own steps (planner.h), what of the files and folders that are there
+/// its own steps (planner.h, alreadyThere), what of the files and folders that are there
 /// it would change: each file it would replace whole, each file it would
 /// edit (a manifest edit, npm's changes to a package.json), and each folder
 /// that a tool would lay down itself, which the tool then does not lay down
@@ -16,9 +16,31 @@
 /// A run that does not go on has run and written nothing.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "planner.h"
+
+/// A folder that a tool would lay down itself and that is there already: the
+/// tool does not lay it down anew, and the later steps in `LaterChanges`
+/// change what is there.
+struct ToolFolderThere {
+  std::string Folder;                     // relative, with a final "/"
+  std::string Tool;                       // the program and its first word
+  std::vector<std::string> LaterChanges;  // each step in short: a command up to the folder's word, or a path
+};
+
+/// What a run of the plan would change of what is there, each relative to
+/// the root, in the plan's order.
+struct AlreadyThere {
+  std::vector<std::string> Replaced;     // files replaced whole
+  std::vector<std::string> Edited;       // files edited: by a manifest edit, or by npm
+  std::vector<ToolFolderThere> Folders;  // folders that a tool lays down
+  [[nodiscard]] bool empty() const { return Replaced.empty() && Edited.empty() && Folders.empty(); }
+};
+
+AlreadyThere alreadyThere(const std::vector<PlannedStep>& plan, std::string_view root);
 
 struct GuardSetting {
   bool Terminal = false;      // standard input is a terminal

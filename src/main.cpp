@@ -1,9 +1,8 @@
 // projektstart: asks what kind of Node.js/TypeScript project to lay down in
 // the current directory, or takes the answers from the command line, then
-// takes the steps of that kind's generator: first with the planner, which
-// gives the plan, then, unless the plan is all that was asked for, with the
-// doer. A run with answer options leaves the state file behind, from which
-// "projektstart update" keeps the project current.
+// makes the list of that kind's steps: the planner gives its plan, and
+// unless the plan is all that was asked for, the doer takes the same list. A run with answer options leaves the state
+// file behind, from which "projektstart update" keeps the project current.
 
 #include <unistd.h>
 
@@ -44,20 +43,17 @@ namespace {
   exitAtOnce(ExitUsage);
 }
 
-void initializeProject(Steps& steps, const Choice& choice, bool git) {
-  withTemplateSet(steps, [&choice, git](Steps& withTexts) {
-    switch (choice.Kind) {
-      case ProjectKind::SmallWeb:
-        initializeSmallWebProject(withTexts, choice.Settings);
-        break;
-      case ProjectKind::Medium:
-        initializeMediumProject(withTexts, choice.Settings);
-        break;
-      case ProjectKind::ReactNative:
-        initializeReactNativeProject(withTexts, git, choice.Settings.Pinned);
-        break;
-    }
-  });
+// The project's steps, with the program's set of texts.
+std::vector<Step> projectSteps(const Choice& choice, bool git) {
+  switch (choice.Kind) {
+    case ProjectKind::SmallWeb:
+      return withTemplateSet(initializeSmallWebProject(choice.Settings));
+    case ProjectKind::Medium:
+      return withTemplateSet(initializeMediumProject(choice.Settings));
+    case ProjectKind::ReactNative:
+      return withTemplateSet(initializeReactNativeProject(git, choice.Settings.Pinned));
+  }
+  return {};
 }
 
 // The step that leaves the state file behind, as the plan shows it.
@@ -128,37 +124,40 @@ int main(int argc, char** argv) {
                                 .Strict = options.Strict,
                                 .Given = options.Given};
     // An update renders the project's own files; the repository is the user's.
-    const auto projectSteps = [](Steps& steps, const Choice& choice) { initializeProject(steps, choice, false); };
-    return runUpdate(reader, request, projectSteps, afterUpdateFile);
+    const auto project = [](const Choice& choice) { return projectSteps(choice, false); };
+    return runUpdate(reader, request, project, afterUpdateFile);
   }
 
   Failure misuse;
   auto choice = runDialogue(reader, options.Given, options.Yes, misuse);
   if (misuse) stopForUsage(*misuse);
   if (!choice) reportAndStop(kNoMoreInput);
-  // A run with options lays down the program's own texts where they differ.
-  choice->Settings.OptionRun = options.Yes || anyAnswerGiven(options.Given);
+  // A run with options lays down the program's own texts where they differ,
+  // keeps to its plan and tells its failures.
+  const bool optionRun = options.Yes || anyAnswerGiven(options.Given);
+  choice->Settings.OptionRun = optionRun;
   // ... and installs the versions this release was proven with.
-  choice->Settings.Pinned = choice->Settings.OptionRun && !options.Latest;
+  choice->Settings.Pinned = optionRun && !options.Latest;
 
-  // Every run plans first, with the same generator: the plan is what a dry
-  // run shows and where the guard learns what would be replaced. A run with
-  // answer options remembers what it wrote, in the state file after the
-  // project's steps (a React Native project holds no file of the program's
-  // own). With --git the repository's steps follow, for what the project's
-  // own plan lays down, the state file included.
+  // The plan is what a dry run shows and where the guard learns what would
+  // be replaced. A run with answer options remembers what it wrote, in the
+  // state file after the project's steps (a React Native project holds no
+  // file of the program's own). With --git the repository's steps follow,
+  // for what the project's own plan lays down, the state file included.
   std::string root;
   if (currentFolder(root)) root.clear();
-  const auto project = [&choice, &options](Steps& steps) { initializeProject(steps, *choice, options.Git); };
+  std::vector<Step> steps = projectSteps(*choice, options.Git);
+  const std::size_t projectEnd = steps.size();
   const bool recordsState = anyAnswerGiven(options.Given) && choice->Kind != ProjectKind::ReactNative;
-  std::vector<PlannedStep> plan = planSteps(project);
+  std::vector<PlannedStep> plan = planSteps(steps, root);
   // The state file's step is the one after the project's own.
-  const std::size_t projectSteps = plan.size();
+  const std::size_t statePlanned = plan.size();
   if (recordsState) plan.push_back(stateStep());
-  const Repository repository = options.Git ? repositoryFor(plan, root) : Repository{};
-  const auto repositorySteps = [&repository](Steps& steps) { makeRepository(steps, repository, programVersion()); };
   if (options.Git) {
-    const std::vector<PlannedStep> repositoryPlan = planSteps(repositorySteps);
+    std::vector<std::size_t> everything(projectEnd);
+    for (std::size_t i = 0; i < projectEnd; ++i) everything[i] = i;
+    append(steps, makeRepository(repositoryFor(plan, root), programVersion()), everything);
+    const std::vector<PlannedStep> repositoryPlan = planSteps(steps, root, projectEnd);
     plan.insert(plan.end(), repositoryPlan.begin(), repositoryPlan.end());
   }
   // The state file is the program's own: the guard does not ask for it.
@@ -187,37 +186,21 @@ int main(int argc, char** argv) {
   // command. The state file follows the project's steps and comes
   // before the repository's, so that the first commit holds it; a run that
   // --strict stopped writes neither.
-  const bool optionRun = guard.Yes || guard.AnswersGiven;
   const RunRules rules{.Plan = plan,
                        .Root = root,
-                       .KeepToPlan = optionRun,
-                       .StopAtFirstFailure = options.Strict,
-                       .TellsFailures = optionRun};
-  std::vector<RenderedFile> written;
-  ConditionTexts untaken;
-  RunOutcome run = doSteps(
-      [&](Steps& doer) {
-        if (recordsState) {
-          written = takeAndRecordSteps(project, doer, root, untaken);
-        } else {
-          project(doer);
-        }
-      },
-      rules);
+                       .Policy = optionRun ? RunPolicy::KeepsToPlan : RunPolicy::Plain,
+                       .Strict = options.Strict};
+  RunOutcome run;
+  doSteps(steps, rules, run, projectEnd);
   if (recordsState && !run.Stopped) {
-    if (Failure stateFailure = writeRunState(*choice, written, untaken)) {
+    if (Failure stateFailure = writeRunState(*choice, writtenFiles(steps, run, root), run.Untaken)) {
       reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
       run.SomethingFailed = true;
       run.Stopped = options.Strict;
-      run.Failures.push_back({stepLine(plan[projectSteps], root), escapeControls(*stateFailure)});
+      run.Failures.push_back({stepLine(plan[statePlanned], root), escapeControls(*stateFailure)});
     }
   }
-  if (options.Git && !run.Stopped) {
-    RunOutcome repositoryRun = doSteps(repositorySteps, rules);
-    run.SomethingFailed = run.SomethingFailed || repositoryRun.SomethingFailed;
-    run.Stopped = repositoryRun.Stopped;
-    run.Failures.insert(run.Failures.end(), repositoryRun.Failures.begin(), repositoryRun.Failures.end());
-  }
+  if (options.Git && !run.Stopped) doSteps(steps, rules, run, steps.size());
   // A run without answer options says what it always said. One with them
   // ends with the commands that start what is there, unless --strict
   // stopped it, and then with the account of what failed.

@@ -1,13 +1,18 @@
 #pragma once
-/// The planner: the steps (steps.h) recorded, not taken, and the plan's text.
+/// The planner: a list of steps (steps.h) as a plan, and the plan's text.
 ///
-/// Each step becomes one PlannedStep, with what the planner saw at its path
-/// (path_seen.h): what a status query found there, or why the query failed;
-/// nothing is run, made or written, and no message is shown. The replace
-/// guard reads from the plan what a run would replace or edit of what is
-/// there, and the doer holds the run to what the plan saw.
+/// planSteps is a function of the list and of what is there: each step a
+/// run would take under the answers it assumes (every command succeeds,
+/// every question its Assumed answer) becomes one PlannedStep, with what the
+/// planner saw at its path (path_seen.h): what a status query found there,
+/// or why the query failed; nothing is run, made or written, and no message
+/// is shown. The steps after a folder "or stop" that cannot be made are not
+/// in the plan: the run stops there. The replace guard (guard.h) reads from
+/// the plan what a run would replace or edit of what is there, and the doer
+/// holds the run to what the plan saw.
 
-#include <functional>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +34,7 @@ enum class StepAction {
 
 /// One step of the plan.
 struct PlannedStep {
+  std::optional<std::size_t> Index;  // the step's place in the list; none for one the list does not hold
   StepAction Action = StepAction::RunCommand;
   std::string Path;                // the file or folder; for a command the folder it runs in
   std::vector<std::string> Words;  // a command: the program and its arguments
@@ -42,8 +48,9 @@ struct PlannedStep {
   bool InToolFolder = false;       // Path lies in the folder that an earlier command lays down
 };
 
-/// Takes `generator`'s steps with the planner and gives them back in order.
-std::vector<PlannedStep> planSteps(const std::function<void(Steps&)>& generator);
+/// The plan of `steps` from `from` on, in order, paths below `root` (the
+/// working directory) told apart from the rest.
+std::vector<PlannedStep> planSteps(const std::vector<Step>& steps, std::string_view root, std::size_t from = 0);
 
 /// The plan, one line per step (stepLine), each indented by two spaces.
 std::string planText(const std::vector<PlannedStep>& plan, std::string_view root);
@@ -66,22 +73,12 @@ std::string stepLine(const PlannedStep& step, std::string_view root);
 /// `path` relative to `root` where it lies below it, else as it is.
 std::string shownPath(std::string_view path, std::string_view root);
 
-/// A folder that a tool would lay down itself and that is there already: the
-/// tool does not lay it down anew, and the later steps in `LaterChanges`
-/// change what is there.
-struct ToolFolderThere {
-  std::string Folder;                     // relative, with a final "/"
-  std::string Tool;                       // the program and its first word
-  std::vector<std::string> LaterChanges;  // each step in short: a command up to the folder's word, or a path
-};
+/// A word of a command as a shell would read it back: quoted only where it
+/// has to be.
+std::string shellWord(std::string_view word);
 
-/// What a run of the plan would change of what is there, each relative to
-/// the root, in the plan's order.
-struct AlreadyThere {
-  std::vector<std::string> Replaced;     // files replaced whole
-  std::vector<std::string> Edited;       // files edited: by a manifest edit, or by npm
-  std::vector<ToolFolderThere> Folders;  // folders that a tool lays down
-  [[nodiscard]] bool empty() const { return Replaced.empty() && Edited.empty() && Folders.empty(); }
-};
+/// Whether `path` is `folder` or lies below it (both cleaned, relative).
+bool inFolder(std::string_view path, std::string_view folder);
 
-AlreadyThere alreadyThere(const std::vector<PlannedStep>& plan, std::string_view root);
+/// The package.json that an npm command changes, or nothing.
+std::string npmManifest(const Command& command);

@@ -90,7 +90,7 @@ int compareVersions(std::string_view a, std::string_view b);
 Failure writeStateFile(const ProjectState& state);
 
 /// Writes the state of a run in the working directory: the answers and the
-/// files `written` and the conditions `untaken` (takeAndRecordSteps). Where an earlier state of the same
+/// files `written` and the conditions `untaken` (writtenFiles, rendering.h). Where an earlier state of the same
 /// answers is there, its records of the files the run left alone (those
 /// written only where missing) are kept.
 Failure writeRunState(const Choice& choice, const std::vector<RenderedFile>& written, const ConditionTexts& untaken);

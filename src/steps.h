@@ -1,40 +1,47 @@
 #pragma once
-/// The steps a generator takes, as one interface with two implementations:
-/// the planner (planner.h) records what each step would do and touches
-/// nothing, the doer (doer.h) does it. Every run plans first and then, unless
-/// the plan is all that was asked for, does the same steps, so the plan is
-/// the very sequence a run goes through, taken by the same code. The
-/// generators and the workspace writer take every step through a Steps and
-/// never learn which one they have.
+/// A step of a run as a value. A generator gives back its steps as a list
+/// (std::vector<Step>), in the order a run takes them, and every reader
+/// walks that one list: the planner (planner.h) makes the plan's lines of
+/// it and touches nothing, the doer (doer.h) takes the steps by their place
+/// in it, and the rendering (rendering.h) reads from it what the program's
+/// own files hold. So the plan is the very list a run goes through.
 ///
-/// A step that follows only when something the run learns on the way holds
-/// (create-react-app made the app) carries that Condition: the doer takes it
-/// only then, the plan shows its text.
+/// A step owns what it needs (its words, its text, the fields the text is
+/// rendered with), so the list outlives the settings it was made from.
 ///
-/// Each failure has its grade fixed by the step: a command's or a file
+/// Whether a step is taken is its When: always, or where an earlier step it
+/// reads (a command, a question) came out as it needs, and where its own
+/// predicate holds when the doer gets there. A question (an Ask step) is a
+/// step that does nothing but answer, by its When: yes where it holds, no
+/// where not; the plan takes its Assumed answer, as it takes every command
+/// to succeed. A step that reads one that was not taken is not taken
+/// either, so that a question answered "no" leaves its whole chain untaken.
+///
+/// Each step also names the steps it comes after (After): the ones whose
+/// work it needs done first. A run takes the list in order all the same.
+///
+/// Each failure has its grade fixed by the step: a command's or a write
 /// "where missing" is reported and the run goes on, a folder "or stop" ends
-/// the program with status 1, a replaced file or a manifest edit with a
-/// fatal failure (status 2).
+/// the program with status 1, a file replaced whole or a manifest edit ends
+/// it with a fatal failure (status 2).
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "config.h"
 #include "stopping.h"
-
-/// When a step is taken: always (no text), or only when `Holds`.
-struct Condition {
-  std::string_view Text = {};
-  bool Holds = true;
-};
+#include "template_list.h"
 
 /// A program to run, found through PATH, each argument one word.
 struct Command {
-  std::string_view Program;
+  std::string Program;
   std::vector<std::string> Arguments = {};
   std::string Directory = {};   // where it runs, below the project root; empty for the root itself
   std::string ToolFolder = {};  // a folder that the tool lays down itself
@@ -43,6 +50,10 @@ struct Command {
   // a run that tells its failures (doer.h) counts a command that ends well
   // without it as failed.
   std::string Makes = {};
+  // Arguments (by their place) that name a path below Directory: a run
+  // leaves out each that is not there when the command starts; the plan
+  // shows them all.
+  std::vector<std::size_t> PathsIfThere = {};
 };
 
 /// The entry of a frontend's package.json that an edit sets (manifest.h).
@@ -64,55 +75,100 @@ struct ManifestEdit {
   std::int64_t Port = 0;  // unused for the start script
 };
 
-class Steps {
- public:
-  virtual ~Steps() = default;
-
-  /// A message of the generator to the user; a plan shows none.
-  virtual void announce(std::string_view message) = 0;
-
-  /// The generator's last message, that the project is made: a run that
-  /// tells its failures (doer.h) leaves it out once a step has failed.
-  virtual void announceDone(std::string_view message) = 0;
-
-  /// Runs `command` (exec.h) when `when` holds, and tells whether it ran and
-  /// succeeded (and, where the run checks it, made what it `Makes`); a
-  /// failure is reported by the runner and the run goes on. A plan cannot
-  /// know and answers true.
-  virtual bool runCommand(const Command& command, const Condition& when = {}) = 0;
-
-  /// Makes the folder `path` with its missing parents; when that fails,
-  /// writes `failureMessage` and the failure's text and ends the program
-  /// with status 1.
-  virtual void makeFoldersOrStop(const std::string& path, std::string_view failureMessage) = 0;
-
-  /// The four writes (writers.h). The three "where missing" report a failure
-  /// as `failureMessage` and the failure's text, and the run goes on.
-  virtual void makeFolderWhereMissing(const std::string& path, std::string_view failureMessage) = 0;
-  /// A conditional replace is of a file that the run's own tool has just
-  /// made in its folder (create-vite's vite.config.ts).
-  virtual void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                                       std::span<const TemplateField> data, const Condition& when = {},
-                                       CallSite caller = CallSite::current()) = 0;
-  virtual void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
-                                     const Condition& when = {}) = 0;
-  virtual void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
-                                             std::span<const TemplateField> data, std::string_view failureMessage,
-                                             const Condition& when = {}) = 0;
-
-  /// Sets one entry of the package.json at `path` (manifest.h); any failure
-  /// is fatal.
-  virtual void editManifest(const std::string& path, const ManifestEdit& edit,
-                            CallSite caller = CallSite::current()) = 0;
-
-  /// A question that only the run can answer on its way (is git there, is
-  /// the folder inside a Git work tree), `question` saying what it asks: the
-  /// doer calls `answer`, which must change nothing; a plan takes `assumed`,
-  /// the answer under which the steps that follow are taken.
-  virtual bool ask(std::string_view question, const std::function<bool()>& answer, bool assumed) = 0;
-
-  /// A failure learned on the way that leaves the following steps untaken
-  /// (the working directory is gone): the doer reports it as `message` and
-  /// the failure's text and goes on; a plan leaves it to the run to say.
-  virtual void reportFailure(std::string_view message, const std::string& failure) = 0;
+/// One field a step's text is rendered with, owned (TemplateField's view).
+struct OwnedField {
+  std::string Name;
+  std::variant<std::int64_t, std::string> Value;
 };
+
+/// How a step that fails is handled (see above).
+enum class FailureGrade { GoesOn, Stops, Fatal };
+
+/// When a step is taken.
+struct When {
+  std::string Text = {};                  // the plan's words, " (nur wenn <Text>)"; empty for none
+  std::optional<std::size_t> Reads = {};  // the earlier step whose outcome it needs
+  bool Needs = true;                      // ... as success or yes (true), or failure or no (false)
+  std::function<bool()> Holds = {};       // asked when the doer gets there; none holds
+};
+
+enum class StepKind {
+  Say,            // a message of the generator; a plan shows none
+  SayDone,        // its last one, that the project is made: left out after a failure where a run tells them
+  RunCommand,     // Run
+  MakeFolder,     // Path, with its missing parents
+  WriteFile,      // Path, from Text (rendered with Fields where Rendered), Mode as WriteMode says
+  EditManifest,   // Edit of the package.json at Path
+  Ask,            // a question (Text) the run answers on its way, by its When; the plan takes Assumed
+  ReportFailure,  // Message and Text said as a failure, which leaves the steps reading it untaken
+};
+
+struct Step {
+  StepKind Kind = StepKind::Say;
+  std::string Path = {};
+  Command Run = {};
+  std::string Text = {};  // a message, a file's text or template, a question, a failure's text
+  bool Rendered = false;  // Text is a template, rendered with Fields
+  std::vector<OwnedField> Fields = {};
+  WriteMode Mode = WriteMode::kReplaced;
+  ManifestEdit Edit = {};
+  FailureGrade Grade = FailureGrade::GoesOn;
+  std::string Message = {};  // said before a failure's text
+  bool Assumed = true;       // an Ask: the answer the plan takes
+  When If = {};
+  std::vector<std::size_t> After = {};    // the steps whose work this one needs done first
+  CallSite Caller = CallSite::current();  // where a fatal failure is reported from
+
+  /// Fields as the template engine takes them, pointing into this step.
+  [[nodiscard]] std::vector<TemplateField> fields() const;
+};
+
+/// The fields of a record, owned.
+std::vector<OwnedField> ownedFields(std::span<const TemplateField> fields);
+
+/// Appends `step` and gives its place in `steps`; the step it reads is one
+/// it comes after.
+std::size_t add(std::vector<Step>& steps, Step step);
+
+/// Appends the list `more` to `steps`, its places moved along with it; its
+/// steps that come after none of their own come after `after`. Gives the
+/// place of its first step.
+std::size_t append(std::vector<Step>& steps, std::vector<Step> more, const std::vector<std::size_t>& after);
+
+/// The steps of a list, each as a short constructor; `after` the steps each
+/// comes after.
+Step say(std::string message, When when = {});
+Step sayDone(std::string message);
+Step runCommand(Command command, std::vector<std::size_t> after = {}, When when = {});
+Step makeFoldersOrStop(std::string path, std::string failureMessage, std::vector<std::size_t> after = {});
+Step makeFolderWhereMissing(std::string path, std::string failureMessage, std::vector<std::size_t> after = {});
+Step replaceFileFromTemplate(std::string path, std::string templateText, std::vector<OwnedField> fields,
+                             std::vector<std::size_t> after = {}, When when = {},
+                             CallSite caller = CallSite::current());
+Step writeFileWhereMissing(std::string path, std::string content, std::string failureMessage,
+                           std::vector<std::size_t> after = {}, When when = {});
+Step writeTemplateFileWhereMissing(std::string path, std::string templateText, std::vector<OwnedField> fields,
+                                   std::string failureMessage, std::vector<std::size_t> after = {}, When when = {});
+Step editManifest(std::string path, ManifestEdit edit, std::vector<std::size_t> after = {},
+                  CallSite caller = CallSite::current());
+Step ask(std::string question, When when, bool assumed);
+Step reportFailure(std::string message, std::string failure, When when = {});
+
+/// What became of a step a run reached.
+enum class StepOutcome : std::uint8_t {
+  NotTaken,  // its When did not hold, or the run had stopped
+  No,        // a command or write that failed, a question answered no
+  Yes,       // done, or answered yes
+};
+
+/// Whether the step that `when` reads (if any) came out as it needs, after
+/// `outcomes` of the steps before; its predicate is the doer's to ask.
+bool readsHold(const When& when, std::span<const StepOutcome> outcomes);
+
+/// The texts of conditions, as the plan words them.
+using ConditionTexts = std::set<std::string, std::less<>>;
+
+/// The outcome of each step as a run that went well would have it: every
+/// command succeeds, every question takes its Assumed answer, and every
+/// predicate holds, but a step whose condition's text is in `untaken`.
+std::vector<StepOutcome> assumedOutcomes(std::span<const Step> steps, const ConditionTexts& untaken = {});

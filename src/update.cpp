@@ -219,7 +219,7 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
         choice.Settings.FrontendPort = 3;
         choice.Settings.Frontend = frontend;
         Failure ignored;
-        for (const RenderedFile& file : renderSteps([&](Steps& steps) { project(steps, choice); }, root, ignored)) {
+        for (const RenderedFile& file : renderSteps(project(choice), root, ignored)) {
           own.insert(file.Path);
         }
       }
@@ -341,8 +341,7 @@ int update(LineReader& reader, const UpdateRequest& request, const ProjectSteps&
     say("Fehler beim Erzeugen der Dateien: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
     return ExitStopped;
   }
-  const std::vector<RenderedFile> now =
-      renderSteps([&](Steps& steps) { project(steps, choice); }, root, failure, state.Untaken);
+  const std::vector<RenderedFile> now = renderSteps(project(choice), root, failure, state.Untaken);
   if (failure) {
     say("Fehler beim Erzeugen der Dateien: " + escapeControls(*failure) + "\nNichts wurde geändert.\n");
     return ExitStopped;

@@ -59,7 +59,7 @@ struct UpdateRequest {
 };
 
 /// The steps of the project `choice` describes, as a run takes them.
-using ProjectSteps = std::function<void(Steps&, const Choice&)>;
+using ProjectSteps = std::function<std::vector<Step>(const Choice&)>;
 
 /// Runs the update in the working directory and gives the exit status.
 /// `afterEachFile` is called after each file the update has written or

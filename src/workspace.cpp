@@ -8,12 +8,9 @@
 #include "steps.h"
 #include "template_list.h"
 
-void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool) {
+std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool) {
   std::string currentDir;
-  if (auto failure = currentFolder(currentDir)) {
-    steps.reportFailure("Error getting current directory: ", *failure);
-    return;
-  }
+  if (auto failure = currentFolder(currentDir)) return {reportFailure("Error getting current directory: ", *failure)};
   const std::string vscodeDst = joinPath(currentDir, ".vscode");
   const std::string& utilsDst = currentDir;
 
@@ -31,15 +28,17 @@ void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t ba
   const Template& gitignore = templateNamed("Git_ignore");
   const Template& dockerignore = vite ? templateNamed("DockerignoreVite") : templateNamed("Dockkerignore");
 
-  steps.makeFolderWhereMissing(vscodeDst, "Error creating .vscode directory: ");
-  steps.writeFileWhereMissing(joinPath(utilsDst, gitignore.Path), gitignore.Text, "Error writing .gitignore: ");
-  steps.writeFileWhereMissing(joinPath(utilsDst, dockerignore.Path), dockerignore.Text,
-                              "Error writing .dockerignore: ");
-
   const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};
-  const auto fields = templateFields(ports);
-  steps.writeTemplateFileWhereMissing(joinPath(currentDir, tasks->Path), tasks->Text, fields,
-                                      "Error writing tasks.json: ");
-  steps.writeTemplateFileWhereMissing(joinPath(currentDir, launch->Path), launch->Text, fields,
-                                      "Error writing launch.json: ");
+  const auto fields = ownedFields(templateFields(ports));
+  std::vector<Step> steps;
+  const std::size_t folder = add(steps, makeFolderWhereMissing(vscodeDst, "Error creating .vscode directory: "));
+  add(steps, writeFileWhereMissing(joinPath(utilsDst, gitignore.Path), std::string(gitignore.Text),
+                                   "Error writing .gitignore: "));
+  add(steps, writeFileWhereMissing(joinPath(utilsDst, dockerignore.Path), std::string(dockerignore.Text),
+                                   "Error writing .dockerignore: "));
+  add(steps, writeTemplateFileWhereMissing(joinPath(currentDir, tasks->Path), std::string(tasks->Text), fields,
+                                           "Error writing tasks.json: ", {folder}));
+  add(steps, writeTemplateFileWhereMissing(joinPath(currentDir, launch->Path), std::string(launch->Text), fields,
+                                           "Error writing launch.json: ", {folder}));
+  return steps;
 }

@@ -6,6 +6,7 @@
 /// next file is tried.
 
 #include <cstdint>
+#include <vector>
 
 #include "steps.h"
 
@@ -13,8 +14,10 @@
 /// .dockerignore follow it.
 enum class FrontendTool { CreateReactApp, Vite };
 
-/// Lays the five down in the current directory, by absolute paths. A
-/// `frontendPort` of 0 picks the editor files of a project without frontend,
-/// whatever `tool` says. Each is a step taken through `steps`.
-void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort,
-                        FrontendTool tool = FrontendTool::CreateReactApp);
+/// The steps that lay the five down in the current directory, by absolute
+/// paths; the editor files come after their folder. A `frontendPort` of 0
+/// picks the editor files of a project without frontend, whatever `tool`
+/// says. Where the current directory cannot be learned, the one step is the
+/// failure, which the run reports.
+std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t backendPort,
+                                     FrontendTool tool = FrontendTool::CreateReactApp);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "guard.h"
 #include "planner.h"
 #include "support.h"
 
@@ -26,7 +27,6 @@ using support::readFile;
 using support::WorkingFolder;
 using support::writeFile;
 
-const std::array<TemplateField, 0> kNoFields{};
 const std::string kOurs = "ours";
 
 struct Taken {
@@ -34,17 +34,25 @@ struct Taken {
   RunOutcome outcome;
 };
 
-// Plans `steps`, lets `meanwhile` change the folder, then does `steps`.
-Taken planThenDo(const std::function<void(Steps&)>& steps, const std::function<void()>& meanwhile, bool keepToPlan,
-                 bool strict = false, bool tellsFailures = false) {
-  const std::vector<PlannedStep> plan = planSteps(steps);
+// The list that `make` adds its steps to.
+std::vector<Step> listOf(const std::function<void(std::vector<Step>&)>& make) {
+  std::vector<Step> steps;
+  make(steps);
+  return steps;
+}
+
+// Plans the steps of `make`, lets `meanwhile` change the folder, then does
+// the same list: the plain run, or the one that keeps to its plan.
+Taken planThenDo(const std::function<void(std::vector<Step>&)>& make, const std::function<void()>& meanwhile,
+                 bool keepToPlan, bool strict = false) {
+  const std::vector<Step> steps = listOf(make);
+  const std::string root = fs::current_path().string();
+  const std::vector<PlannedStep> plan = planSteps(steps, root);
   meanwhile();
   ::testing::internal::CaptureStdout();
-  const RunOutcome outcome = doSteps(steps, {.Plan = plan,
-                                             .Root = fs::current_path().string(),
-                                             .KeepToPlan = keepToPlan,
-                                             .StopAtFirstFailure = strict,
-                                             .TellsFailures = tellsFailures});
+  const RunOutcome outcome = doSteps(
+      steps,
+      {.Plan = plan, .Root = root, .Policy = keepToPlan ? RunPolicy::KeepsToPlan : RunPolicy::Plain, .Strict = strict});
   return {::testing::internal::GetCapturedStdout(), outcome};
 }
 
@@ -55,24 +63,24 @@ void renameOver(const std::string& path, const std::string& content) {
   fs::rename(path + ".new", path);
 }
 
-enum class Step { Replace, WhereMissing, TemplateWhereMissing, FolderWhereMissing };
+enum class Write { Replace, WhereMissing, TemplateWhereMissing, FolderWhereMissing };
 
-std::function<void(Steps&)> stepAt(Step step, const std::string& path) {
-  return [step, path](Steps& steps) {
+std::function<void(std::vector<Step>&)> stepAt(Write step, const std::string& path) {
+  return [step, path](std::vector<Step>& steps) {
     // The tool's folder "tool" comes first, so that a path in it is the tool's.
-    steps.runCommand({.Program = "sh", .Arguments = {"-c", "true"}, .ToolFolder = "tool"});
+    add(steps, runCommand({.Program = "sh", .Arguments = {"-c", "true"}, .ToolFolder = "tool"}));
     switch (step) {
-      case Step::Replace:
-        steps.replaceFileFromTemplate(path, kOurs, kNoFields);
+      case Write::Replace:
+        add(steps, replaceFileFromTemplate(path, kOurs, {}));
         break;
-      case Step::WhereMissing:
-        steps.writeFileWhereMissing(path, kOurs, "Fehler: ");
+      case Write::WhereMissing:
+        add(steps, writeFileWhereMissing(path, kOurs, "Fehler: "));
         break;
-      case Step::TemplateWhereMissing:
-        steps.writeTemplateFileWhereMissing(path, kOurs, kNoFields, "Fehler: ");
+      case Write::TemplateWhereMissing:
+        add(steps, writeTemplateFileWhereMissing(path, kOurs, {}, "Fehler: "));
         break;
-      case Step::FolderWhereMissing:
-        steps.makeFolderWhereMissing(path, "Fehler: ");
+      case Write::FolderWhereMissing:
+        add(steps, makeFolderWhereMissing(path, "Fehler: "));
         break;
     }
   };
@@ -80,7 +88,7 @@ std::function<void(Steps&)> stepAt(Step step, const std::string& path) {
 
 struct Case {
   std::string what;
-  Step step;
+  Write step;
   std::string path;
   std::function<void()> before;     // the folder as the plan sees it
   std::function<void()> meanwhile;  // what changes between the plan and the step
@@ -92,46 +100,46 @@ struct Case {
 TEST(Doer, HoldsEveryWriteToWhatThePlanSaw) {
   auto nothing = [] {};
   const std::vector<Case> cases = {
-      {"a new file that appeared", Step::Replace, "x", nothing, [] { writeFile("x", "theirs"); },
+      {"a new file that appeared", Write::Replace, "x", nothing, [] { writeFile("x", "theirs"); },
        "Nicht geschrieben: x ist seit dem Plan entstanden und bleibt, wie es ist.\n", "theirs", kOurs},
-      {"a replaced file written to", Step::Replace, "x", [] { writeFile("x", "mine"); },
+      {"a replaced file written to", Write::Replace, "x", [] { writeFile("x", "mine"); },
        [] { writeFile("x", "theirs"); }, "Nicht ersetzt: x hat sich seit dem Plan geändert und bleibt, wie es ist.\n",
        "theirs", kOurs},
-      {"a replaced file renamed over with the same size", Step::Replace, "x", [] { writeFile("x", "mine"); },
+      {"a replaced file renamed over with the same size", Write::Replace, "x", [] { writeFile("x", "mine"); },
        [] { renameOver("x", "them"); }, "Nicht ersetzt: x hat sich seit dem Plan geändert und bleibt, wie es ist.\n",
        "them", kOurs},
-      {"a replaced file gone", Step::Replace, "x", [] { writeFile("x", "mine"); }, [] { fs::remove("x"); },
+      {"a replaced file gone", Write::Replace, "x", [] { writeFile("x", "mine"); }, [] { fs::remove("x"); },
        "Nicht ersetzt: x ist seit dem Plan verschwunden.\n", "", kOurs},
-      {"a replaced file as the plan saw it", Step::Replace, "x", [] { writeFile("x", "mine"); }, nothing, "", kOurs,
+      {"a replaced file as the plan saw it", Write::Replace, "x", [] { writeFile("x", "mine"); }, nothing, "", kOurs,
        kOurs},
-      {"a new file as the plan saw it", Step::Replace, "x", nothing, nothing, "", kOurs, kOurs},
-      {"a file where missing that appeared", Step::WhereMissing, "x", nothing, [] { writeFile("x", "theirs"); },
+      {"a new file as the plan saw it", Write::Replace, "x", nothing, nothing, "", kOurs, kOurs},
+      {"a file where missing that appeared", Write::WhereMissing, "x", nothing, [] { writeFile("x", "theirs"); },
        "Nicht geschrieben: x ist seit dem Plan entstanden und bleibt, wie es ist.\n", "theirs", "theirs"},
-      {"a template file where missing that appeared", Step::TemplateWhereMissing, "x", nothing,
+      {"a template file where missing that appeared", Write::TemplateWhereMissing, "x", nothing,
        [] { writeFile("x", "theirs"); }, "Nicht geschrieben: x ist seit dem Plan entstanden und bleibt, wie es ist.\n",
        "theirs", "theirs"},
-      {"a file where missing that the plan saw there and is gone", Step::WhereMissing, "x",
+      {"a file where missing that the plan saw there and is gone", Write::WhereMissing, "x",
        [] { writeFile("x", "mine"); }, [] { fs::remove("x"); }, "", kOurs, kOurs},
-      {"a file where missing in the tool's folder, which the tool made", Step::WhereMissing, "tool/x", nothing,
+      {"a file where missing in the tool's folder, which the tool made", Write::WhereMissing, "tool/x", nothing,
        [] {
          fs::create_directory("tool");
          writeFile("tool/x", "the tool's");
        },
        "", "the tool's", "the tool's"},
-      {"a replaced file in the tool's folder, which the tool made", Step::Replace, "tool/x", nothing,
+      {"a replaced file in the tool's folder, which the tool made", Write::Replace, "tool/x", nothing,
        [] {
          fs::create_directory("tool");
          writeFile("tool/x", "the tool's");
        },
        "", kOurs, kOurs},
-      {"a file where missing where a folder is", Step::WhereMissing, "x", [] { fs::create_directory("x"); }, nothing,
+      {"a file where missing where a folder is", Write::WhereMissing, "x", [] { fs::create_directory("x"); }, nothing,
        "Nicht geschrieben: x ist ein Ordner.\n", "(folder)", "(folder)"},
-      {"a folder where missing where a file is", Step::FolderWhereMissing, "x", [] { writeFile("x", "mine"); }, nothing,
-       "Nicht angelegt: x ist eine Datei.\n", "mine", "mine"},
-      {"a file where missing below a file", Step::WhereMissing, "file/x", [] { writeFile("file", "mine"); }, nothing,
+      {"a folder where missing where a file is", Write::FolderWhereMissing, "x", [] { writeFile("x", "mine"); },
+       nothing, "Nicht angelegt: x ist eine Datei.\n", "mine", "mine"},
+      {"a file where missing below a file", Write::WhereMissing, "file/x", [] { writeFile("file", "mine"); }, nothing,
        "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", ""},
       // The plan said it cannot be written; the run keeps to that.
-      {"a file where missing below a file that became a folder since", Step::WhereMissing, "file/x",
+      {"a file where missing below a file that became a folder since", Write::WhereMissing, "file/x",
        [] { writeFile("file", "mine"); },
        [] {
          fs::remove("file");
@@ -139,9 +147,9 @@ TEST(Doer, HoldsEveryWriteToWhatThePlanSaw) {
        },
        "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", kOurs},
       // A plain run would end in a fatal failure here.
-      {"a replaced file below a file", Step::Replace, "file/x", [] { writeFile("file", "mine"); }, nothing,
+      {"a replaced file below a file", Write::Replace, "file/x", [] { writeFile("file", "mine"); }, nothing,
        "Nicht geschrieben: file/x lässt sich nicht abfragen: Not a directory.\n", "", "(fatal)"},
-      {"a replaced file where a folder is", Step::Replace, "x", [] { fs::create_directory("x"); }, nothing,
+      {"a replaced file where a folder is", Write::Replace, "x", [] { fs::create_directory("x"); }, nothing,
        "Nicht geschrieben: x ist ein Ordner.\n", "(folder)", "(fatal)"},
   };
   auto holds = [](const std::string& path) -> std::string {
@@ -163,26 +171,24 @@ TEST(Doer, HoldsEveryWriteToWhatThePlanSaw) {
   }
 }
 
+// A plan that shows only some of the list's steps (one made of part of it,
+// or one that ended where the run went on): a write the plan lacks does not
+// happen, and the steps the plan names by their place are written.
 TEST(Doer, DoesNotWriteWhatThePlanDoesNotShow) {
   WorkingFolder folder;
   writeFile("a", "mine");
-  const auto planned = [](Steps& steps) {
-    steps.replaceFileFromTemplate("a", kOurs, kNoFields);
-    steps.replaceFileFromTemplate("c", kOurs, kNoFields);
-  };
-  const std::vector<PlannedStep> plan = planSteps(planned);
+  const std::vector<Step> steps = listOf([](std::vector<Step>& steps) {
+    add(steps, replaceFileFromTemplate("a", kOurs, {}));
+    add(steps, replaceFileFromTemplate("b", kOurs, {}));
+    add(steps, writeFileWhereMissing("d", kOurs, "Fehler: "));
+    add(steps, makeFolderWhereMissing("e", "Fehler: "));
+    add(steps, replaceFileFromTemplate("c", kOurs, {}));
+  });
+  std::vector<PlannedStep> plan = planSteps(steps, folder.path);
+  ASSERT_EQ(plan.size(), 5U);
+  plan.erase(plan.begin() + 1, plan.begin() + 4);
   ::testing::internal::CaptureStdout();
-  // The run has a step between the two that the plan lacks; the walk finds
-  // the plan's steps on either side of it.
-  const RunOutcome outcome = doSteps(
-      [](Steps& steps) {
-        steps.replaceFileFromTemplate("a", kOurs, kNoFields);
-        steps.replaceFileFromTemplate("b", kOurs, kNoFields);
-        steps.writeFileWhereMissing("d", kOurs, "Fehler: ");
-        steps.makeFolderWhereMissing("e", "Fehler: ");
-        steps.replaceFileFromTemplate("c", kOurs, kNoFields);
-      },
-      {.Plan = plan, .Root = folder.path, .KeepToPlan = true});
+  const RunOutcome outcome = doSteps(steps, {.Plan = plan, .Root = folder.path, .Policy = RunPolicy::KeepsToPlan});
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Nicht geschrieben: b steht so nicht im Plan.\n"
             "Nicht geschrieben: d steht so nicht im Plan.\n"
@@ -200,7 +206,7 @@ TEST(Doer, DoesNotWriteWhatThePlanDoesNotShow) {
 struct StrictCase {
   std::string what;
   std::function<void()> before;
-  std::function<void(Steps&)> failing;
+  std::function<void(std::vector<Step>&)> failing;
   std::function<void()> meanwhile;
   bool keepToPlan;
   std::string out;  // everything the run says
@@ -211,26 +217,27 @@ TEST(Doer, WithStrictStopsAtTheFirstFailure) {
   const std::string tail = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
   const std::vector<StrictCase> cases = {
       {"a failed command", nothing,
-       [](Steps& s) {
-         s.runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}, .Directory = "sub"});
+       [](std::vector<Step>& s) {
+         add(s, runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}, .Directory = "sub"}));
        },
        nothing, false,
        "Fehler beim Ausführen des Befehls sh: exit status 3\n"
        "„Befehl in sub: sh -c 'exit 3'“ ist fehlgeschlagen" +
            tail},
       {"a file not written", [] { fs::create_symlink("gone/file", "link"); },
-       [](Steps& s) { s.writeFileWhereMissing("link", "x", "Fehler beim Schreiben: "); }, nothing, false,
+       [](std::vector<Step>& s) { add(s, writeFileWhereMissing("link", "x", "Fehler beim Schreiben: ")); }, nothing,
+       false,
        "Fehler beim Schreiben: open link: No such file or directory\n"
        "„Datei neu: link“ ist fehlgeschlagen" +
            tail},
       {"a path that cannot be queried", [] { writeFile("file", ""); },
-       [](Steps& s) { s.writeFileWhereMissing("file/x", "x", "Fehler: "); }, nothing, false,
+       [](std::vector<Step>& s) { add(s, writeFileWhereMissing("file/x", "x", "Fehler: ")); }, nothing, false,
        "„Datei nicht geschrieben: file/x (Abfrage scheitert: Not a directory)“: "
        "file/x lässt sich nicht abfragen: Not a directory" +
            tail},
-      {"a file planted since the plan", nothing, [](Steps& s) { s.replaceFileFromTemplate("x", "x", kNoFields); },
-       [] { writeFile("x", "theirs"); }, true,
-       "„Datei neu: x“: x ist seit dem Plan entstanden und bleibt, wie es ist" + tail},
+      {"a file planted since the plan", nothing,
+       [](std::vector<Step>& s) { add(s, replaceFileFromTemplate("x", "x", {})); }, [] { writeFile("x", "theirs"); },
+       true, "„Datei neu: x“: x ist seit dem Plan entstanden und bleibt, wie es ist" + tail},
   };
   for (const StrictCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,16 +245,16 @@ TEST(Doer, WithStrictStopsAtTheFirstFailure) {
     fs::create_directory("sub");
     c.before();
     const Taken run = planThenDo(
-        [&](Steps& steps) {
-          steps.announce("Los.\n");
+        [&](std::vector<Step>& steps) {
+          add(steps, say("Los.\n"));
           c.failing(steps);
-          steps.runCommand({.Program = "sh", .Arguments = {"-c", "echo > ran"}});
-          steps.writeFileWhereMissing("later", "x", "Fehler: ");
-          steps.replaceFileFromTemplate("replaced", "x", kNoFields);
-          steps.makeFolderWhereMissing("folder", "Fehler: ");
-          steps.editManifest("package.json", {ManifestEntry::Proxy, 8800});
-          steps.reportFailure("Error: ", "nothing to say");
-          steps.announce("Fertig.\n");
+          add(steps, runCommand({.Program = "sh", .Arguments = {"-c", "echo > ran"}}));
+          add(steps, writeFileWhereMissing("later", "x", "Fehler: "));
+          add(steps, replaceFileFromTemplate("replaced", "x", {}));
+          add(steps, makeFolderWhereMissing("folder", "Fehler: "));
+          add(steps, editManifest("package.json", {ManifestEntry::Proxy, 8800}));
+          add(steps, reportFailure("Error: ", "nothing to say"));
+          add(steps, say("Fertig.\n"));
         },
         c.meanwhile, c.keepToPlan, /*strict=*/true);
     EXPECT_EQ(run.out, "Los.\n" + c.out);
@@ -266,24 +273,23 @@ TEST(Doer, ARunThatTellsItsFailuresTakesEachOutcomeAtItsWord) {
   for (bool tells : {true, false}) {
     SCOPED_TRACE(tells ? "telling its failures" : "as a run without answer options");
     WorkingFolder folder;
-    std::vector<bool> succeeded;
     const Taken run = planThenDo(
-        [&](Steps& steps) {
-          succeeded.push_back(steps.runCommand({.Program = "sh", .Arguments = {"-c", "true"}, .Makes = "made"}));
-          succeeded.push_back(
-              steps.runCommand({.Program = "sh", .Arguments = {"-c", "echo > there"}, .Makes = "there"}));
-          succeeded.push_back(steps.runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}}));
+        [&](std::vector<Step>& steps) {
+          add(steps, runCommand({.Program = "sh", .Arguments = {"-c", "true"}, .Makes = "made"}));
+          add(steps, runCommand({.Program = "sh", .Arguments = {"-c", "echo > there"}, .Makes = "there"}));
+          add(steps, runCommand({.Program = "sh", .Arguments = {"-c", "exit 3"}}));
           // Without telling, this one ends the run with a fatal failure.
-          if (tells) steps.editManifest("package.json", {ManifestEntry::Proxy, 8800});
-          steps.reportFailure("Kein Frontend: ", "der Ordner war nicht leer\x1b");
-          steps.announceDone("Fertig.\n");
+          if (tells) add(steps, editManifest("package.json", {ManifestEntry::Proxy, 8800}));
+          add(steps, reportFailure("Kein Frontend: ", "der Ordner war nicht leer\x1b"));
+          add(steps, sayDone("Fertig.\n"));
         },
-        [] {}, /*keepToPlan=*/tells, /*strict=*/false, tells);
+        [] {}, /*keepToPlan=*/tells, /*strict=*/false);
     std::vector<std::pair<std::string, std::string>> failures;
     for (const FailedStep& failed : run.outcome.Failures) failures.emplace_back(failed.Step, failed.Reason);
-    // The plan took the same steps first, and answered true.
-    ASSERT_EQ(succeeded.size(), 6U);
-    succeeded.erase(succeeded.begin(), succeeded.begin() + 3);
+    // The outcome of each command, as the steps after it would read it.
+    const std::vector<bool> succeeded = {run.outcome.Outcomes.at(0) == StepOutcome::Yes,
+                                         run.outcome.Outcomes.at(1) == StepOutcome::Yes,
+                                         run.outcome.Outcomes.at(2) == StepOutcome::Yes};
     if (tells) {
       EXPECT_EQ(run.out,
                 "Fehler beim Ausführen des Befehls sh: made wurde nicht angelegt\n"
@@ -314,10 +320,10 @@ TEST(Doer, ARunThatTellsItsFailuresTakesEachOutcomeAtItsWord) {
 TEST(Doer, WithStrictAndNoFailureTakesEveryStep) {
   WorkingFolder folder;
   const Taken run = planThenDo(
-      [](Steps& steps) {
-        steps.runCommand({.Program = "sh", .Arguments = {"-c", "echo > ran"}});
-        steps.writeFileWhereMissing("written", "x", "Fehler: ");
-        steps.announce("Fertig.\n");
+      [](std::vector<Step>& steps) {
+        add(steps, runCommand({.Program = "sh", .Arguments = {"-c", "echo > ran"}}));
+        add(steps, writeFileWhereMissing("written", "x", "Fehler: "));
+        add(steps, say("Fertig.\n"));
       },
       [] {}, /*keepToPlan=*/true, /*strict=*/true);
   EXPECT_EQ(run.out, "Fertig.\n");

@@ -1,6 +1,6 @@
-// The generators as the steps they take, recorded by the fake of the step
-// interface: every step in order, with its path, text, failure message and
-// condition, and nothing done behind the interface's back.
+// The generators as the lists of steps they give back, walked by the
+// recording run: every step in order, with its path, text, failure message
+// and condition, and nothing done while the list is made.
 
 #include "generators.h"
 
@@ -116,12 +116,12 @@ std::string viteAppMade(std::string_view holds) {
 TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
   struct Case {
     std::string_view kind;
-    std::function<void(Steps&)> generator;
+    std::function<std::vector<Step>()> generator;
     Lines steps;
   };
   const std::vector<Case> cases = {
       {"small, fastify",
-       [](Steps& steps) { initializeSmallWebProject(steps, smallConfig("fastify")); },
+       [] { return initializeSmallWebProject(smallConfig("fastify")); },
        {"announce: Initialisiere ein kleines Webprojekt...\n",
         "makeFoldersOrStop: backend/src/static else Fehler beim Erstellen des statischen Verzeichnisses: ",
         "runCommand: in backend: npm init -y", kBackendInstall,
@@ -137,9 +137,10 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonSmall else Error writing launch.json: ",
         "announceDone: Kleines Webprojekt erfolgreich initialisiert.\n"}},
       {"medium, express",
-       [](Steps& steps) { initializeMediumProject(steps, support::sampleConfig("express")); },
+       [] { return initializeMediumProject(support::sampleConfig("express")); },
        {"announce: Initialisiere ein mittleres Projekt...\n",
         kCreateReactApp,
+        "ask: create-react-app die App gemacht hat: nein",
         kAppSteps[0] + noRepositoryBefore("ja"),
         "runCommand: in .: npm install --prefix frontend …",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
@@ -164,37 +165,44 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
         "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"medium with a Vite frontend, fastify",
-       [](Steps& steps) {
+       [] {
          Config config = support::sampleConfig("fastify");
          config.Frontend = "vite";
-         initializeMediumProject(steps, config);
+         return initializeMediumProject(config);
        },
-       {"announce: Initialisiere ein mittleres Projekt...\n", kCreateVite,
+       {"announce: Initialisiere ein mittleres Projekt...\n",
+        kCreateVite,
+        "ask: create-vite die App gemacht hat: nein",
         "runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade("nein"),
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
-        "runCommand: in backend: npm init -y", kBackendInstall, kDevTools,
+        "runCommand: in backend: npm init -y",
+        kBackendInstall,
+        kDevTools,
         "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
         "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
         "replaceFileFromTemplate: backend/src/index.ts from MediumProjectFastifyIndexTemplate",
-        "replaceFileFromTemplate: Dockerfile from MediumProjectViteDockerfileTemplate", kJestConfig,
+        "replaceFileFromTemplate: Dockerfile from MediumProjectViteDockerfileTemplate",
+        kJestConfig,
         "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade("nein"),
         "replaceFileFromTemplate: frontend/index.html from ViteIndexHtmlTemplate" + viteAppMade("nein"),
         "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
         "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
         "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
-        kViteLaunch, "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
+        kViteLaunch,
+        "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       // A run with answer options gives the backend its scripts after npm
       // init, and create-react-app's app a "dev" beside its "start".
       {"medium, express, a run with answer options",
-       [](Steps& steps) {
+       [] {
          Config config = support::sampleConfig("express");
          config.Frontend = "cra";
          config.OptionRun = true;
-         initializeMediumProject(steps, config);
+         return initializeMediumProject(config);
        },
        {"announce: Initialisiere ein mittleres Projekt...\n", kCreateReactApp,
-        kAppSteps[0] + noRepositoryBefore("ja"), "runCommand: in .: npm install --prefix frontend …",
+        "ask: create-react-app die App gemacht hat: nein", kAppSteps[0] + noRepositoryBefore("ja"),
+        "runCommand: in .: npm install --prefix frontend …",
         "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
         "runCommand: in backend: npm init -y", "editManifest: backend/package.json scripts.dev",
         "editManifest: backend/package.json scripts.build", "editManifest: backend/package.json scripts.start",
@@ -213,12 +221,12 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
         "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
-       [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/false); },
+       [] { return initializeReactNativeProject(/*repositoryOfOurOwn=*/false); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 "
         "[lays down MyReactNativeApp] [makes MyReactNativeApp/package.json]"}},
       {"react native, its repository made by the program",
-       [](Steps& steps) { initializeReactNativeProject(steps, /*repositoryOfOurOwn=*/true); },
+       [] { return initializeReactNativeProject(/*repositoryOfOurOwn=*/true); },
        {"announce: Initialisiere ein neues React Native Projekt...\n",
         "runCommand: in .: npx @react-native-community/cli init MyReactNativeApp --version 0.87.1 --skip-git-init "
         "[lays down MyReactNativeApp] [makes MyReactNativeApp/package.json]"}},
@@ -227,8 +235,9 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
     SCOPED_TRACE(c.kind);
     WorkingFolder folder;
     RecordingSteps steps(folder.path);
+    steps.asksPredicates = true;
     ::testing::internal::CaptureStdout();
-    c.generator(steps);
+    steps.take(c.generator());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     expectLines(steps.taken, c.steps);
     EXPECT_TRUE(support::entriesIn(folder.path).empty());
@@ -268,13 +277,17 @@ TEST(GeneratorSteps, TheFrontendSetUpWaitsForTheAppThatCreateReactAppMade) {
     if (c.repository == Before::DanglingLink) std::filesystem::create_symlink("gone", "frontend/.git");
     RecordingSteps steps(
         folder.path, c.commandFails ? std::set<std::string, std::less<>>{"npx"} : std::set<std::string, std::less<>>{});
-    initializeMediumProject(steps, support::sampleConfig());
+    steps.asksPredicates = true;
+    steps.take(initializeMediumProject(support::sampleConfig()));
     Lines conditional;
     for (const std::string& line : steps.taken) {
       if (line.find(" (wenn ") != std::string::npos) conditional.push_back(line);
     }
     Lines expected = {kAppSteps[0] + noRepositoryBefore(c.removed)};
-    for (std::size_t i = 1; i < kAppSteps.size(); ++i) expected.push_back(kAppSteps[i] + appMade(c.holds));
+    // Where the tool failed, whether it made the app is not even asked.
+    if (!c.commandFails) {
+      for (std::size_t i = 1; i < kAppSteps.size(); ++i) expected.push_back(kAppSteps[i] + appMade(c.holds));
+    }
     EXPECT_EQ(conditional, expected);
   }
 }
@@ -319,7 +332,8 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
     };
     Config config = support::sampleConfig();
     config.Frontend = "vite";
-    initializeMediumProject(steps, config);
+    steps.asksPredicates = true;
+    steps.take(initializeMediumProject(config));
     Lines conditional, reported;
     bool expectsManifest = false;  // create-vite's command counts as failed without its manifest
     for (const std::string& line : steps.taken) {
@@ -332,10 +346,14 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
     // Only where it is free to make its app: in a folder it refuses, it
     // makes nothing by design, and that is reported as below.
     EXPECT_EQ(expectsManifest, !c.refused);
-    expectLines(conditional,
-                {"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
-                 "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds),
-                 "replaceFileFromTemplate: frontend/index.html from ViteIndexHtmlTemplate" + viteAppMade(c.holds)});
+    // Where the tool failed, whether it made the app is not even asked.
+    expectLines(
+        conditional,
+        c.commandFails
+            ? Lines{}
+            : Lines{"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
+                    "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds),
+                    "replaceFileFromTemplate: frontend/index.html from ViteIndexHtmlTemplate" + viteAppMade(c.holds)});
     EXPECT_EQ(reported, c.refused ? Lines{"reportFailure: Fehler beim Anlegen des Frontends: frontend war nicht leer, "
                                           "create-vite hat nichts angelegt"}
                                   : Lines{});

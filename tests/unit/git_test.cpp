@@ -1,7 +1,7 @@
 // The repository of a finished project: which folder and paths the plan of
 // each generator gives it, its three commands as the plan shows them, and
-// the steps that follow from each answer git gives (recorded by the fake of
-// the step interface).
+// the steps that follow from each answer git gives (walked by the recording
+// run).
 
 #include "git.h"
 
@@ -28,13 +28,11 @@ TEST(RepositoryFor, AWebProjectIsTheRootWithWhatItsGeneratorLaysDown) {
   WorkingFolder folder;
   const Config config = support::sampleConfig("express");
   const std::string root = std::filesystem::current_path().string();
-  const Repository small =
-      repositoryFor(planSteps([&](Steps& steps) { initializeSmallWebProject(steps, config); }), root);
+  const Repository small = repositoryFor(planSteps(initializeSmallWebProject(config), root), root);
   EXPECT_EQ(small.Folder, "");
   EXPECT_EQ(small.Paths,
             (Lines{"backend", "Dockerfile", "docker-compose.yml", ".vscode", ".gitignore", ".dockerignore"}));
-  const Repository medium =
-      repositoryFor(planSteps([&](Steps& steps) { initializeMediumProject(steps, config); }), root);
+  const Repository medium = repositoryFor(planSteps(initializeMediumProject(config), root), root);
   EXPECT_EQ(medium.Folder, "");
   EXPECT_EQ(medium.Paths, (Lines{"frontend", "backend", "docker-compose.yml", "Dockerfile", ".vscode", ".gitignore",
                                  ".dockerignore"}));
@@ -42,17 +40,16 @@ TEST(RepositoryFor, AWebProjectIsTheRootWithWhatItsGeneratorLaysDown) {
 
 TEST(RepositoryFor, TheReactNativeAppIsItsOwnRepositoryAndTheFolderAroundItGetsNone) {
   WorkingFolder folder;
+  const std::string root = std::filesystem::current_path().string();
   for (bool ours : {false, true}) {
-    const Repository app = repositoryFor(planSteps([&](Steps& steps) { initializeReactNativeProject(steps, ours); }),
-                                         std::filesystem::current_path().string());
+    const Repository app = repositoryFor(planSteps(initializeReactNativeProject(ours), root), root);
     EXPECT_EQ(app.Folder, "MyReactNativeApp");
     EXPECT_EQ(app.Paths, Lines{"."});
     EXPECT_TRUE(app.Kept.empty());
   }
   // An app's folder that was there before the run is none of the run's.
   std::filesystem::create_directory("MyReactNativeApp");
-  const Repository there = repositoryFor(planSteps([&](Steps& steps) { initializeReactNativeProject(steps, true); }),
-                                         std::filesystem::current_path().string());
+  const Repository there = repositoryFor(planSteps(initializeReactNativeProject(true), root), root);
   EXPECT_EQ(there.Folder, "MyReactNativeApp");
   EXPECT_TRUE(there.Paths.empty());
 }
@@ -142,13 +139,11 @@ TEST(RepositoryFor, KeepsOutWhatWasThereBeforeTheRun) {
     ASSERT_EQ(::chdir("project"), 0);
     c.there();
     const std::string root = fs::current_path().string();
-    const Repository smallProject =
-        repositoryFor(planSteps([&](Steps& steps) { initializeSmallWebProject(steps, config); }), root);
+    const Repository smallProject = repositoryFor(planSteps(initializeSmallWebProject(config), root), root);
     EXPECT_EQ(smallProject.Folder, "");
     EXPECT_EQ(smallProject.Paths, c.smallPaths);
     EXPECT_EQ(smallProject.Kept, c.smallKept);
-    const Repository mediumProject =
-        repositoryFor(planSteps([&](Steps& steps) { initializeMediumProject(steps, config); }), root);
+    const Repository mediumProject = repositoryFor(planSteps(initializeMediumProject(config), root), root);
     EXPECT_EQ(mediumProject.Paths, c.mediumPaths);
     EXPECT_EQ(mediumProject.Kept, c.mediumKept);
   }
@@ -181,12 +176,10 @@ TEST(RepositoryFor, TakesEachTopLevelEntryOnceAndNothingOutsideTheRoot) {
 
 TEST(MakeRepository, ThePlanShowsTheThreeCommandsWithTheirConditions) {
   WorkingFolder folder;
-  const auto plan = planSteps([](Steps& steps) {
-    makeRepository(steps,
-                   {.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env", "backend/my notes"}},
-                   "9.8.7");
-    makeRepository(steps, {.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "9.8.7");
-  });
+  std::vector<Step> steps = makeRepository(
+      {.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env", "backend/my notes"}}, "9.8.7");
+  append(steps, makeRepository({.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "9.8.7"), {});
+  const auto plan = planSteps(steps, folder.path);
   EXPECT_EQ(planText(plan, folder.path),
             "  Befehl in . (nur wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt): "
             "git init -q\n"
@@ -205,6 +198,7 @@ TEST(MakeRepository, ThePlanShowsTheThreeCommandsWithTheirConditions) {
 struct AnswerCase {
   const char* name;
   std::map<std::string, bool, std::less<>> answers;
+  Lines there;  // of the paths to add, those there when the run gets to git
   bool gitFails;
   Lines steps;
 };
@@ -212,6 +206,7 @@ struct AnswerCase {
 TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
   const std::string git = "ask: git im Suchpfad: ja";
   const std::string free = "ask: der Projektordner in einem Git-Arbeitsbaum: nein";
+  const std::string something = "ask: etwas da von dem, was der Lauf anlegen sollte: ja";
   const std::string init =
       "runCommand: in .: git init -q (wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum "
       "liegt: ja)";
@@ -222,7 +217,10 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
   const std::string commit =
       "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
       "Git den Namen und die E-Mail-Adresse kennt: ja)";
-  const Lines there = {"ask: backend da: ja", "ask: Dockerfile da: ja"};
+  // A conditional step that the chain reached shows its condition untaken.
+  const std::string noCommit =
+      "runCommand: in .: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add gelungen ist und "
+      "Git den Namen und die E-Mail-Adresse kennt: nein)";
   const std::string made =
       "announce: Git-Repository angelegt, erster Commit: \"Projekt angelegt mit projektstart 1.2.3\".\n";
   const std::string noIdentity =
@@ -230,48 +228,68 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
       "Namen und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git "
       "config --global user.email \"du@example.com\", dann committen mit git commit -m \"Projekt angelegt mit "
       "projektstart 1.2.3\"";
+  const std::string noInit =
+      "runCommand: in .: git init -q (wenn git im Suchpfad ist und der Projektordner in keinem Git-Arbeitsbaum liegt: "
+      "nein)";
+  const std::string noAdd =
+      "runCommand: in .: git add -- backend Dockerfile :(exclude,literal)backend/.env (wenn git init gelungen ist: "
+      "nein)";
+  const Lines both = {"backend", "Dockerfile"};
   const std::vector<AnswerCase> cases = {
-      {"a folder of its own", {}, false, {git, free, there[0], there[1], init, add, who, commit, made}},
+      {"a folder of its own", {}, both, false, {git, free, something, init, add, who, commit, made}},
       {"no git",
        {{"git im Suchpfad", false}},
+       both,
        false,
        {"ask: git im Suchpfad: nein",
         "reportFailure: Kein Git-Repository angelegt: git ist nicht im Suchpfad (PATH), das Projekt bleibt, wie es "
         "ist."}},
       {"inside a work tree",
        {{"der Projektordner in einem Git-Arbeitsbaum", true}},
+       both,
        false,
        {git, "ask: der Projektordner in einem Git-Arbeitsbaum: ja",
         "announce: Kein neues Git-Repository: der Projektordner liegt schon in einem Git-Arbeitsbaum, dort wird "
         "nichts hinzugefügt oder committet.\n"}},
       {"no identity",
        {{"Git kennt Namen und E-Mail-Adresse", false}},
+       both,
        false,
-       {git, free, there[0], there[1], init, add, "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}},
+       {git, free, something, init, add, "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity, noCommit}},
       {"a path that a failed step left out",
-       {{"Dockerfile da", false}},
+       {},
+       {"backend"},
        false,
-       {git, free, there[0], "ask: Dockerfile da: nein", init,
+       {git, free, something, init,
         "runCommand: in .: git add -- backend :(exclude,literal)backend/.env (wenn git init gelungen ist: ja)", who,
         commit, made}},
       // Without a path to name, git would add all of the folder.
       {"every path left out",
-       {{"backend da", false}, {"Dockerfile da", false}},
+       {},
+       {},
        false,
-       {git, free, "ask: backend da: nein", "ask: Dockerfile da: nein",
-        "reportFailure: Kein Git-Repository angelegt: nichts von dem, was der Lauf anlegen sollte, ist da."}},
-      {"git init fails", {}, true, {git, free, there[0], there[1], init}},
+       {git, free, "ask: etwas da von dem, was der Lauf anlegen sollte: nein",
+        "reportFailure: Kein Git-Repository angelegt: nichts von dem, was der Lauf anlegen sollte, ist da.", noInit}},
+      {"git init fails", {}, both, true, {git, free, something, init, noAdd}},
   };
   for (const AnswerCase& each : cases) {
+    WorkingFolder folder;
+    for (const std::string& path : each.there) support::writeFile(path, "");
     RecordingSteps steps(
         {}, each.gitFails ? std::set<std::string, std::less<>>{"git"} : std::set<std::string, std::less<>>{});
-    steps.answers = each.answers;
-    makeRepository(steps, {.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env"}}, "1.2.3");
+    // git's own answers as the case says, else as the plan assumes them;
+    // what is there, as the disk says.
+    steps.answers = {{"git im Suchpfad", true},
+                     {"der Projektordner in einem Git-Arbeitsbaum", false},
+                     {"Git kennt Namen und E-Mail-Adresse", true}};
+    for (const auto& [question, answer] : each.answers) steps.answers[question] = answer;
+    steps.asksPredicates = true;
+    steps.take(makeRepository({.Folder = "", .Paths = {"backend", "Dockerfile"}, .Kept = {"backend/.env"}}, "1.2.3"));
     EXPECT_EQ(steps.taken, each.steps) << each.name;
   }
   // A run that lays down nothing that was not there asks git nothing.
   RecordingSteps nothing;
-  makeRepository(nothing, {.Folder = "", .Paths = {}, .Kept = {}}, "1.2.3");
+  nothing.take(makeRepository({.Folder = "", .Paths = {}, .Kept = {}}, "1.2.3"));
   EXPECT_EQ(nothing.taken,
             Lines{"reportFailure: Kein Git-Repository angelegt: was der Lauf anlegt, war schon vor ihm da."});
 }
@@ -279,7 +297,7 @@ TEST(MakeRepository, TakesTheStepsThatFollowFromGitsAnswers) {
 TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
   RecordingSteps made;
   made.answers = {{"Git kennt Namen und E-Mail-Adresse", false}};
-  makeRepository(made, {.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "1.2.3");
+  made.take(makeRepository({.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "1.2.3"));
   const std::string init =
       "runCommand: in MyReactNativeApp: git init -q (wenn git im Suchpfad ist und MyReactNativeApp in keinem "
       "Git-Arbeitsbaum liegt: ja)";
@@ -288,14 +306,18 @@ TEST(MakeRepository, TheAppsRepositoryIsInItsFolderAndSaysHowToCommitThere) {
       "und deine E-Mail-Adresse nicht. Einstellen mit git config --global user.name \"Dein Name\" und git config "
       "--global user.email \"du@example.com\", dann committen mit git -C MyReactNativeApp commit -m \"Projekt "
       "angelegt mit projektstart 1.2.3\"";
+  const std::string noCommit =
+      "runCommand: in MyReactNativeApp: git commit -q -m Projekt angelegt mit projektstart 1.2.3 (wenn git add "
+      "gelungen ist und Git den Namen und die E-Mail-Adresse kennt: nein)";
   EXPECT_EQ(made.taken, (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: ja",
-                               "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein", init,
+                               "ask: MyReactNativeApp in einem Git-Arbeitsbaum: nein",
+                               "ask: etwas da von dem, was der Lauf anlegen sollte: ja", init,
                                "runCommand: in MyReactNativeApp: git add -- . (wenn git init gelungen ist: ja)",
-                               "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity}));
+                               "ask: Git kennt Namen und E-Mail-Adresse: nein", noIdentity, noCommit}));
 
   RecordingSteps missing;
   missing.answers = {{"MyReactNativeApp da", false}};
-  makeRepository(missing, {.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "1.2.3");
+  missing.take(makeRepository({.Folder = "MyReactNativeApp", .Paths = {"."}, .Kept = {}}, "1.2.3"));
   EXPECT_EQ(missing.taken, (Lines{"ask: git im Suchpfad: ja", "ask: MyReactNativeApp da: nein",
                                   "reportFailure: Kein Git-Repository angelegt: MyReactNativeApp ist nicht da."}));
 }

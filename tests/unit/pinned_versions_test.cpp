@@ -12,7 +12,7 @@
 #include "answers.h"
 #include "config.h"
 #include "generators.h"
-#include "planner.h"
+#include "steps.h"
 #include "sample.h"
 
 namespace {
@@ -69,32 +69,29 @@ TEST(PinnedVersions, AnInstallSaysSaveExactOnlyWhenPinned) {
 // Every package word of every pinned kind's commands has its exact version:
 // none of the table's is missing.
 TEST(PinnedVersions, EveryPackageAPinnedRunNamesIsInTheTable) {
-  std::vector<std::function<void(Steps&)>> generators;
+  std::vector<std::vector<Step>> lists;
   for (std::string_view server : kServers) {
     for (std::string_view frontend : kFrontendTools) {
-      generators.emplace_back([server, frontend](Steps& steps) {
-        Config config = support::sampleConfig(std::string(server));
-        config.OptionRun = true;
-        config.Pinned = true;
-        config.Frontend = frontend;
-        initializeMediumProject(steps, config);
-      });
-    }
-    generators.emplace_back([server](Steps& steps) {
       Config config = support::sampleConfig(std::string(server));
-      config.FrontendPort = 0;
-      config.NginxPort = 0;
       config.OptionRun = true;
       config.Pinned = true;
-      initializeSmallWebProject(steps, config);
-    });
+      config.Frontend = frontend;
+      lists.push_back(initializeMediumProject(config));
+    }
+    Config config = support::sampleConfig(std::string(server));
+    config.FrontendPort = 0;
+    config.NginxPort = 0;
+    config.OptionRun = true;
+    config.Pinned = true;
+    lists.push_back(initializeSmallWebProject(config));
   }
-  generators.emplace_back([](Steps& steps) { initializeReactNativeProject(steps, false, true); });
+  lists.push_back(initializeReactNativeProject(false, true));
   std::size_t packagesSeen = 0;
-  for (const auto& generator : generators) {
-    for (const PlannedStep& step : planSteps(generator)) {
-      if (step.Action != StepAction::RunCommand || step.Words.size() < 2) continue;
-      const std::vector<std::string>& words = step.Words;
+  for (const auto& list : lists) {
+    for (const Step& step : list) {
+      if (step.Kind != StepKind::RunCommand || step.Run.Arguments.empty()) continue;
+      std::vector<std::string> words = {step.Run.Program};
+      words.insert(words.end(), step.Run.Arguments.begin(), step.Run.Arguments.end());
       if (words[0] == "npx") {
         EXPECT_TRUE(isPinned(words[1])) << words[1];
         EXPECT_EQ(words[1], pinnedSpec(words[1]));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config.h"
+#include "guard.h"
 #include "sample.h"
 #include "support.h"
 #include "workspace.h"
@@ -25,7 +26,12 @@ namespace fs = std::filesystem;
 using support::WorkingFolder;
 using support::writeFile;
 
-const std::array<TemplateField, 0> kNoFields{};
+// The plan of the list that `make` adds its steps to, in the working folder.
+std::vector<PlannedStep> planOf(const std::function<void(std::vector<Step>&)>& make) {
+  std::vector<Step> steps;
+  make(steps);
+  return planSteps(steps, fs::current_path().string());
+}
 
 // What is at the path "x" before the step is planned.
 enum class At { Nothing, File, Folder, Fifo, BelowAFile, TooLong };
@@ -80,11 +86,11 @@ TEST(Planner, SaysWhatEachWriteDoesAtWhatIsThere) {
     SCOPED_TRACE(c.replaced);
     WorkingFolder folder;
     const std::string path = preparePath(c.at);
-    const auto plan = planSteps([&](Steps& steps) {
-      steps.replaceFileFromTemplate(path, "text", kNoFields);
-      steps.writeFileWhereMissing(path, "text", "Fehler: ");
-      steps.writeTemplateFileWhereMissing(path, "text", kNoFields, "Fehler: ");
-      steps.makeFolderWhereMissing(path, "Fehler: ");
+    const auto plan = planOf([&](std::vector<Step>& steps) {
+      add(steps, replaceFileFromTemplate(path, "text", {}));
+      add(steps, writeFileWhereMissing(path, "text", "Fehler: "));
+      add(steps, writeTemplateFileWhereMissing(path, "text", {}, "Fehler: "));
+      add(steps, makeFolderWhereMissing(path, "Fehler: "));
     });
     ASSERT_EQ(plan.size(), 4u);
     EXPECT_EQ(stepLine(plan[0], folder.path), c.replaced);
@@ -104,7 +110,7 @@ TEST(Planner, AVscodeThatIsAFileLaysDownNeitherTheFolderNorItsFiles) {
   WorkingFolder folder;
   writeFile(".vscode", "mine");
   writeFile(".gitignore", "mine");
-  const auto plan = planSteps([](Steps& steps) { copy_default_files(steps, 3000, 8800); });
+  const auto plan = planSteps(copy_default_files(3000, 8800), folder.path);
   EXPECT_EQ(planText(plan, folder.path),
             "  Ordner nicht angelegt: .vscode (dort ist eine Datei)\n"
             "  Datei bleibt, weil vorhanden: .gitignore\n"
@@ -117,10 +123,10 @@ TEST(Planner, AVscodeThatIsAFileLaysDownNeitherTheFolderNorItsFiles) {
 TEST(Planner, AFolderThatCannotBeMadeEndsThePlan) {
   WorkingFolder folder;
   writeFile("backend", "mine");
-  const auto plan = planSteps([](Steps& steps) {
-    steps.makeFoldersOrStop("backend/src", "Fehler: ");
-    steps.runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"});
-    steps.replaceFileFromTemplate("backend/tsconfig.json", "{}", kNoFields);
+  const auto plan = planOf([](std::vector<Step>& steps) {
+    add(steps, makeFoldersOrStop("backend/src", "Fehler: "));
+    add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"}));
+    add(steps, replaceFileFromTemplate("backend/tsconfig.json", "{}", {}));
   });
   EXPECT_EQ(planText(plan, folder.path),
             "  Ordner nicht angelegt: backend/src (Abfrage scheitert: Not a directory; der Lauf hält hier an)\n");
@@ -154,7 +160,7 @@ TEST(Planner, NamesThePackageJsonThatNpmEditsWhereItIsThere) {
     fs::create_directory("backend");
     writeFile("backend/package.json", "{}");
     writeFile("package.json", "{}");
-    const auto plan = planSteps([&](Steps& steps) { steps.runCommand(c.command); });
+    const auto plan = planOf([&](std::vector<Step>& steps) { add(steps, runCommand(c.command)); });
     ASSERT_EQ(plan.size(), 1u);
     EXPECT_EQ(stepLine(plan[0], folder.path), c.line);
     const AlreadyThere there = alreadyThere(plan, folder.path);
@@ -175,17 +181,19 @@ TEST(Planner, AToolFolderThatIsThereIsNotReplacedAndTheLaterChangesAreNamed) {
   WorkingFolder folder;
   fs::create_directory("frontend");
   writeFile("frontend/package.json", R"({"scripts":{}})");
-  const Condition made{.Text = "es gemacht ist", .Holds = true};
-  const auto plan = planSteps([&](Steps& steps) {
-    steps.runCommand(
-        {.Program = "npx", .Arguments = {"create-react-app", "frontend", "--template", "t"}, .ToolFolder = "frontend"});
-    steps.runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, made);
-    steps.runCommand({.Program = "npm", .Arguments = {"install", "--prefix", "frontend", "react@18", "typescript"}});
-    steps.makeFoldersOrStop("backend/src", "Fehler: ");
-    steps.writeFileWhereMissing("frontend/tsconfig.json", "{}", "Fehler: ", made);
-    steps.editManifest("frontend/package.json", {ManifestEntry::Proxy, 8800});
-    steps.editManifest("frontend/package.json", {ManifestEntry::Port, 3000});
-    steps.replaceFileFromTemplate("Dockerfile", "FROM x", kNoFields);
+  const When made{.Text = "es gemacht ist"};
+  const auto plan = planOf([&](std::vector<Step>& steps) {
+    add(steps, runCommand({.Program = "npx",
+                           .Arguments = {"create-react-app", "frontend", "--template", "t"},
+                           .ToolFolder = "frontend"}));
+    add(steps, runCommand({.Program = "rm", .Arguments = {"-rf", "./frontend/.git"}}, {}, made));
+    add(steps,
+        runCommand({.Program = "npm", .Arguments = {"install", "--prefix", "frontend", "react@18", "typescript"}}));
+    add(steps, makeFoldersOrStop("backend/src", "Fehler: "));
+    add(steps, writeFileWhereMissing("frontend/tsconfig.json", "{}", "Fehler: ", {}, made));
+    add(steps, editManifest("frontend/package.json", {ManifestEntry::Proxy, 8800}));
+    add(steps, editManifest("frontend/package.json", {ManifestEntry::Port, 3000}));
+    add(steps, replaceFileFromTemplate("Dockerfile", "FROM x", {}));
   });
   EXPECT_EQ(stepLine(plan[0], folder.path),
             "Befehl in . (frontend/ ist schon da, das Werkzeug legt es nicht neu an): "
@@ -209,9 +217,9 @@ TEST(Planner, AToolFolderThatIsThereIsNotReplacedAndTheLaterChangesAreNamed) {
 
 TEST(Planner, AToolFolderThatIsNotThereIsNotListed) {
   WorkingFolder folder;
-  const auto plan = planSteps([](Steps& steps) {
-    steps.runCommand({.Program = "npx", .Arguments = {"tool", "App"}, .ToolFolder = "App"});
-    steps.editManifest("App/package.json", {ManifestEntry::Proxy, 8800});
+  const auto plan = planOf([](std::vector<Step>& steps) {
+    add(steps, runCommand({.Program = "npx", .Arguments = {"tool", "App"}, .ToolFolder = "App"}));
+    add(steps, editManifest("App/package.json", {ManifestEntry::Proxy, 8800}));
   });
   EXPECT_EQ(stepLine(plan[0], folder.path), "Befehl in .: npx tool App");
   EXPECT_TRUE(alreadyThere(plan, folder.path).empty());
@@ -223,9 +231,9 @@ TEST(Planner, KeepsWhatItSawOfEachFile) {
   writeFile("there", "mine");
   struct stat status {};
   ASSERT_EQ(::stat("there", &status), 0);
-  const auto plan = planSteps([](Steps& steps) {
-    steps.replaceFileFromTemplate("there", "x", kNoFields);
-    steps.replaceFileFromTemplate("missing", "x", kNoFields);
+  const auto plan = planOf([](std::vector<Step>& steps) {
+    add(steps, replaceFileFromTemplate("there", "x", {}));
+    add(steps, replaceFileFromTemplate("missing", "x", {}));
   });
   EXPECT_EQ(plan[0].Seen.What, PathSeen::Kind::File);
   EXPECT_EQ(plan[0].Seen.Inode, static_cast<std::uint64_t>(status.st_ino));

@@ -1,5 +1,5 @@
 // The files rendered in memory are the files the writers write, and the
-// recorder notes just what the doer wrote.
+// files a run wrote are just what the doer wrote.
 
 #include "rendering.h"
 
@@ -21,46 +21,23 @@ using support::readFile;
 using support::WorkingFolder;
 using support::writeFile;
 
-// Takes the file steps as the doer does, through the same writers, and
-// runs no command.
-class FileSteps final : public Steps {
- public:
-  void announce(std::string_view /*message*/) override {}
-  void announceDone(std::string_view /*message*/) override {}
-  bool runCommand(const Command& /*command*/, const Condition& when) override { return when.Holds; }
-  void makeFoldersOrStop(const std::string& path, std::string_view /*failureMessage*/) override {
-    ASSERT_EQ(makeDirectories(path), std::nullopt);
+// The list with each command made one that runs and lays down nothing, so
+// that the doer takes the file steps through the same writers alone.
+std::vector<Step> filesOnly(std::vector<Step> steps) {
+  for (Step& step : steps) {
+    if (step.Kind == StepKind::RunCommand) step.Run = {.Program = "true"};
   }
-  void makeFolderWhereMissing(const std::string& path, std::string_view /*failureMessage*/) override {
-    ASSERT_EQ(::makeFolderWhereMissing(path), std::nullopt);
-  }
-  void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
-    if (when.Holds) ::replaceFileFromTemplate(path, templateText, data, caller);
-  }
-  void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view /*failureMessage*/,
-                             const Condition& when) override {
-    if (when.Holds) {
-      EXPECT_EQ(::writeFileWhereMissing(path, content), std::nullopt);
-    }
-  }
-  void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
-                                     std::span<const TemplateField> data, std::string_view /*failureMessage*/,
-                                     const Condition& when) override {
-    if (when.Holds) {
-      EXPECT_EQ(::writeTemplateFileWhereMissing(path, templateText, data), std::nullopt);
-    }
-  }
-  void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
-    if (edit.Entry == ManifestEntry::Proxy) modifyPackageJSONProxy(path, edit.Port, caller);
-    if (edit.Entry == ManifestEntry::StartScript) modifyPackageJSONStartScript(path, caller);
-    if (edit.Entry == ManifestEntry::Port) modifyPackageJSONPort(path, edit.Port, caller);
-  }
-  bool ask(std::string_view /*question*/, const std::function<bool()>& /*answer*/, bool assumed) override {
-    return assumed;
-  }
-  void reportFailure(std::string_view /*message*/, const std::string& failure) override { ADD_FAILURE() << failure; }
-};
+  return steps;
+}
+
+// Takes `steps` as a plain run does, and says nothing of a failure.
+RunOutcome doFiles(const std::vector<Step>& steps) {
+  ::testing::internal::CaptureStdout();
+  RunOutcome run = doSteps(steps);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().find("Fehler"), std::string::npos);
+  EXPECT_FALSE(run.SomethingFailed);
+  return run;
+}
 
 std::vector<std::string> pathsOf(const std::vector<RenderedFile>& files) {
   std::vector<std::string> paths;
@@ -73,7 +50,7 @@ const std::string kManifest = R"({"name":"frontend","scripts":{"start":"react-sc
 
 struct KindCase {
   std::string_view name;
-  std::function<void(Steps&)> generator;
+  std::function<std::vector<Step>()> generator;
   std::vector<std::string> paths;
 };
 
@@ -83,11 +60,11 @@ std::vector<KindCase> kindCases() {
   const Config medium = support::sampleConfig("express");
   return {
       {"small",
-       [small](Steps& steps) { initializeSmallWebProject(steps, small); },
+       [small] { return initializeSmallWebProject(small); },
        {"backend/tsconfig.json", "backend/src/index.ts", "Dockerfile", "docker-compose.yml", "backend/jest.config.js",
         ".gitignore", ".dockerignore", ".vscode/tasks.json", ".vscode/launch.json"}},
       {"medium",
-       [medium](Steps& steps) { initializeMediumProject(steps, medium); },
+       [medium] { return initializeMediumProject(medium); },
        {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile", "backend/jest.config.js",
         "frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development",
         "frontend/package.json", ".gitignore", ".dockerignore", ".vscode/tasks.json", ".vscode/launch.json"}},
@@ -100,14 +77,13 @@ TEST(Rendering, HoldsEachFileAsTheWritersWriteIt) {
     ASSERT_EQ(makeDirectories("frontend/src"), std::nullopt);
     writeFile("frontend/package.json", kManifest);
     Failure failure;
-    const std::vector<RenderedFile> rendered = renderSteps(kind.generator, folder.path, failure);
+    const std::vector<RenderedFile> rendered = renderSteps(kind.generator(), folder.path, failure);
     EXPECT_EQ(failure, std::nullopt) << kind.name;
     EXPECT_EQ(pathsOf(rendered), kind.paths) << kind.name;
     // Nothing was written by rendering.
     EXPECT_FALSE(support::exists("Dockerfile")) << kind.name;
 
-    FileSteps doer;
-    kind.generator(doer);
+    doFiles(filesOnly(kind.generator()));
     for (const RenderedFile& file : rendered) {
       if (file.Entries) continue;
       EXPECT_EQ(file.Text, readFile(file.Path)) << kind.name << ": " << file.Path;
@@ -123,8 +99,7 @@ TEST(Rendering, AManifestIsTheEntriesItsEditsSet) {
   medium.BackendPort = 8123;
   medium.FrontendPort = 3456;
   Failure failure;
-  const auto rendered =
-      renderSteps([&](Steps& steps) { initializeMediumProject(steps, medium); }, folder.path, failure);
+  const auto rendered = renderSteps(initializeMediumProject(medium), folder.path, failure);
   const RenderedFile* manifest = nullptr;
   for (const RenderedFile& file : rendered) {
     if (file.Path == "frontend/package.json") manifest = &file;
@@ -136,7 +111,7 @@ TEST(Rendering, AManifestIsTheEntriesItsEditsSet) {
                                                 {"/scripts/start", "BROWSER=None react-scripts start"}}));
 }
 
-TEST(Rendering, TheRecorderNotesWhatTheDoerWroteAndNothingItLeft) {
+TEST(Rendering, TheWrittenFilesAreWhatTheDoerWroteAndNothingItLeft) {
   WorkingFolder folder;
   ASSERT_EQ(makeDirectories("frontend/src"), std::nullopt);
   writeFile("frontend/package.json", kManifest);
@@ -144,11 +119,10 @@ TEST(Rendering, TheRecorderNotesWhatTheDoerWroteAndNothingItLeft) {
   writeFile(".gitignore", "mine\n");
   writeFile("frontend/tsconfig.json", "{}\n");
   const Config medium = support::sampleConfig("express");
-  const auto generator = [&](Steps& steps) { initializeMediumProject(steps, medium); };
-  FileSteps doer;
-  ConditionTexts untaken;
-  const std::vector<RenderedFile> written = takeAndRecordSteps(generator, doer, folder.path, untaken);
-  EXPECT_TRUE(untaken.empty());
+  const std::vector<Step> steps = filesOnly(initializeMediumProject(medium));
+  const RunOutcome run = doFiles(steps);
+  const std::vector<RenderedFile> written = writtenFiles(steps, run, folder.path);
+  EXPECT_TRUE(run.Untaken.empty());
   EXPECT_EQ(pathsOf(written),
             (std::vector<std::string>{"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts",
                                       "Dockerfile", "backend/jest.config.js", "frontend/src/react-app-env.d.ts",

@@ -67,13 +67,12 @@ TEST(TemplateList, EachTextIsWrittenBySomeKindAtItsPathInItsWay) {
     config.OptionRun = optionRun;
     return config;
   };
-  std::vector<std::function<void(Steps&)>> kinds;
+  std::vector<std::function<std::vector<Step>()>> kinds;
   for (const bool optionRun : {false, true}) {
     for (const std::string server : {"express", "fastify"}) {
-      kinds.emplace_back([=](Steps& steps) { initializeSmallWebProject(steps, small(server, optionRun)); });
+      kinds.emplace_back([=] { return initializeSmallWebProject(small(server, optionRun)); });
       for (const std::string frontend : {"cra", "vite"}) {
-        kinds.emplace_back(
-            [=](Steps& steps) { initializeMediumProject(steps, withFrontend(server, frontend, optionRun)); });
+        kinds.emplace_back([=] { return initializeMediumProject(withFrontend(server, frontend, optionRun)); });
       }
     }
   }
@@ -83,7 +82,7 @@ TEST(TemplateList, EachTextIsWrittenBySomeKindAtItsPathInItsWay) {
     support::WorkingFolder folder;
     support::RecordingSteps steps(folder.path);
     ::testing::internal::CaptureStdout();
-    kinds[kind](steps);
+    steps.take(kinds[kind]());
     ::testing::internal::GetCapturedStdout();
     const std::vector<Written> files = writtenFiles(steps.taken);
     EXPECT_GE(files.size(), 9u) << ::testing::PrintToString(steps.taken);

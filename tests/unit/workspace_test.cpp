@@ -46,7 +46,7 @@ std::string rendered(std::string_view text, const WorkspacePorts& ports) {
 // current directory.
 std::string linesOf(std::int64_t frontendPort, std::int64_t backendPort) {
   ::testing::internal::CaptureStdout();
-  doSteps([&](Steps& steps) { copy_default_files(steps, frontendPort, backendPort); });
+  doSteps(copy_default_files(frontendPort, backendPort));
   return ::testing::internal::GetCapturedStdout();
 }
 
@@ -147,7 +147,7 @@ TEST(WorkspaceDefaults, AFolderItMayNotWriteGivesFiveLinesInStepOrder) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
     }
     if (::chdir(locked.c_str()) != 0) ::_exit(5);
-    doSteps([](Steps& steps) { copy_default_files(steps, 3000, 8800); });
+    doSteps(copy_default_files(3000, 8800));
     ::_exit(0);
   }
   int status = 0;
@@ -188,7 +188,7 @@ TEST(WorkspaceDefaults, ADryRunPlansTheFiveAndSaysNothing) {
   WorkingFolder folder;
   writeFile(folder / ".gitignore", "");
   ::testing::internal::CaptureStdout();
-  const std::vector<PlannedStep> plan = planSteps([](Steps& steps) { copy_default_files(steps, 0, 8800); });
+  const std::vector<PlannedStep> plan = planSteps(copy_default_files(0, 8800), folder.path);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(planText(plan, folder.path),
             "  Ordner neu: .vscode\n"
@@ -204,7 +204,7 @@ TEST(WorkspaceDefaults, ADryRunPlansTheFiveAndSaysNothing) {
   ASSERT_EQ(::chdir(gone.c_str()), 0);
   ASSERT_EQ(::rmdir(gone.c_str()), 0);
   ::testing::internal::CaptureStdout();
-  const std::vector<PlannedStep> vanished = planSteps([](Steps& steps) { copy_default_files(steps, 0, 8800); });
+  const std::vector<PlannedStep> vanished = planSteps(copy_default_files(0, 8800), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   ASSERT_EQ(::chdir(folder.path.c_str()), 0);
   EXPECT_TRUE(vanished.empty());

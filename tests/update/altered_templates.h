@@ -1,6 +1,7 @@
 #pragma once
-/// The template set of the update's test program (template_set.h): the
-/// shipped texts with known lines changed, one file the shipped program
+/// The template set of the update's test program (template_set.h), as a
+/// change of the generators' lists of steps: the shipped texts with known
+/// lines changed, one file the shipped program
 /// writes left out (small projects), one it does not write added, and one
 /// manifest entry no longer set, as a later version of the program might
 /// have them. A project made by the shipped program and updated by this one
@@ -21,13 +22,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "forwarding_steps.h"
 #include "steps.h"
 
 namespace altered {
@@ -65,53 +65,54 @@ inline std::string changed(std::string_view text) {
   return out;
 }
 
-class AlteredSteps final : public ForwardingSteps {
- public:
-  explicit AlteredSteps(Steps& inner) : ForwardingSteps(inner) {}
-
-  void replaceFileFromTemplate(const std::string& path, std::string_view templateText,
-                               std::span<const TemplateField> data, const Condition& when, CallSite caller) override {
-    if (templateText.starts_with(kSmallDockerfileStart)) small = true;
-    keep(changed(templateText));
-    inner.replaceFileFromTemplate(path, texts.back(), data, when, caller);
+// `steps` without the step at `index`: the steps after it move up one place,
+// and one that read it or came after it takes what it read or came after.
+inline void drop(std::vector<Step>& steps, std::size_t index) {
+  const Step gone = steps[index];
+  steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(index));
+  const auto moved = [index](std::size_t place) { return place > index ? place - 1 : place; };
+  for (Step& step : steps) {
+    std::vector<std::size_t> after;
+    for (std::size_t place : step.After) {
+      if (place == index) {
+        after.insert(after.end(), gone.After.begin(), gone.After.end());
+      } else {
+        after.push_back(moved(place));
+      }
+    }
+    step.After = std::move(after);
+    if (step.If.Reads && *step.If.Reads == index) step.If.Reads = gone.If.Reads;
+    if (step.If.Reads) step.If.Reads = moved(*step.If.Reads);
   }
-  void writeFileWhereMissing(const std::string& path, std::string_view content, std::string_view failureMessage,
-                             const Condition& when) override {
-    if (dropped(path)) return;
-    keep(changed(content));
-    inner.writeFileWhereMissing(path, texts.back(), failureMessage, when);
-  }
-  void writeTemplateFileWhereMissing(const std::string& path, std::string_view templateText,
-                                     std::span<const TemplateField> data, std::string_view failureMessage,
-                                     const Condition& when) override {
-    if (dropped(path)) return;
-    keep(changed(templateText));
-    inner.writeTemplateFileWhereMissing(path, texts.back(), data, failureMessage, when);
-  }
-  void editManifest(const std::string& path, const ManifestEdit& edit, CallSite caller) override {
-    // The frontend's port comes from its .env.development alone.
-    if (edit.Entry == ManifestEntry::Port) return;
-    inner.editManifest(path, edit, caller);
-  }
-  void addNewFile() { inner.writeFileWhereMissing(std::string(kNewPath), kNewText, "Fehler beim Schreiben: "); }
-
- private:
-  [[nodiscard]] bool dropped(std::string_view path) const { return small && path.ends_with(kDroppedSmall); }
-  // The texts live as long as the steps, which may keep views of them.
-  void keep(std::string text) { texts.push_back(std::move(text)); }
-
-  bool small = false;
-  std::deque<std::string> texts;
-};
+}
 
 }  // namespace altered
 
-inline void withTemplateSet(Steps& steps, const std::function<void(Steps&)>& generator) {
-  altered::AlteredSteps alteredSteps(steps);
-  generator(alteredSteps);
-  alteredSteps.addNewFile();
+inline std::vector<Step> withTemplateSet(std::vector<Step> steps) {
+  bool small = false;
+  for (std::size_t i = 0; i < steps.size();) {
+    Step& step = steps[i];
+    const bool file = step.Kind == StepKind::WriteFile;
+    if (file && step.Mode == WriteMode::kReplaced && step.Text.starts_with(altered::kSmallDockerfileStart)) {
+      small = true;
+    }
+    // The frontend's port comes from its .env.development alone.
+    const bool droppedEdit = step.Kind == StepKind::EditManifest && step.Edit.Entry == ManifestEntry::Port;
+    const bool droppedFile = file && step.Mode == WriteMode::kWhereMissing && small &&
+                             std::string_view(step.Path).ends_with(altered::kDroppedSmall);
+    if (droppedEdit || droppedFile) {
+      altered::drop(steps, i);
+      continue;
+    }
+    if (file) step.Text = altered::changed(step.Text);
+    ++i;
+  }
+  std::vector<std::size_t> everything(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) everything[i] = i;
+  add(steps, writeFileWhereMissing(std::string(altered::kNewPath), std::string(altered::kNewText),
+                                   "Fehler beim Schreiben: ", everything));
+  return steps;
 }
-
 inline void afterUpdateFile() {
   static long written = 0;
   ++written;
