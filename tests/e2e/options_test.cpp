@@ -605,7 +605,7 @@ TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
-  EXPECT_EQ(help.rfind("Aufruf: projektstart [OPTION]...\n", 0), 0u) << help;
+  EXPECT_EQ(help.rfind("Aufruf: projektstart [ORDNER] [OPTION]...\n", 0), 0u) << help;
   EXPECT_EQ(help.find("Hauptmenü"), std::string::npos);
   for (const char* part :
        {"--kind a|b|c", "--name NAME", "--server express|fastify", "--backend-port N", "Standard 8800",
