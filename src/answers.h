@@ -108,9 +108,9 @@ struct AnswerRow {
   // or asked, where it differs from defaultWord; a state file without the
   // answer still reads as defaultWord.
   std::string_view optionRunDefault = {};
-  std::int64_t defaultPort = 0;       // Rule::Port: the answer when it is empty, or none under --yes
-  Kinds withoutDefault = kNoKind;     // the kinds that have no default for it: --yes needs its option
-  std::string_view noDefault = {};    // what --yes says when that option is missing
+  std::int64_t defaultPort = 0;     // Rule::Port: the answer when it is empty, or none under --yes
+  Kinds withoutDefault = kNoKind;   // the kinds that have no default for it: --yes needs its option
+  std::string_view noDefault = {};  // what --yes says when that option is missing
   // Rule::ProjectName: the kinds that take a name of hyphens only, which
   // tidies to no name at all; only a kind that never uses the name can.
   Kinds hyphensOnly = kNoKind;

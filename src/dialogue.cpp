@@ -63,8 +63,8 @@ bool answerQuestion(LineReader& reader, const AnswerRow& question, ProjectKind k
   }
   std::optional<std::string> text = given;
   if (!text && takeDefault) {
-    text = std::string(optionRun && !question.optionRunDefault.empty() ? question.optionRunDefault
-                                                                        : question.defaultWord);
+    text =
+        std::string(optionRun && !question.optionRunDefault.empty() ? question.optionRunDefault : question.defaultWord);
   }
   if (!text) text = ask(reader, question, kind);
   if (!text) return false;
@@ -198,8 +198,7 @@ std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool
   for (const AnswerRow& question : kQuestionRows) {
     if (!takes(question, choice.Kind)) continue;
     if (!answerQuestion(reader, question, choice.Kind, givenAnswer(given, question),
-                        takesDefault(question, choice.Kind, takeDefaults), asksQuestions, optionRun,
-                        choice.Settings)) {
+                        takesDefault(question, choice.Kind, takeDefaults), asksQuestions, optionRun, choice.Settings)) {
       return std::nullopt;
     }
   }

@@ -116,19 +116,24 @@ std::size_t setUpBackend(std::vector<Step>& steps, const Config& config, std::si
       add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"}, {folder}));
   // A run with answer options gives the package its scripts (manifest.h).
   if (config.OptionRun) {
-    for (ManifestEntry script : kBackendScripts) npm = add(steps, editManifest("backend/package.json", {script}, {npm}));
+    for (ManifestEntry script : kBackendScripts)
+      npm = add(steps, editManifest("backend/package.json", {script}, {npm}));
   }
   if (isExpress(config)) {
-    npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)}, {npm}));
+    npm =
+        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)}, {npm}));
   } else {
-    npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kFastifyPackages)}, {npm}));
+    npm =
+        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kFastifyPackages)}, {npm}));
     if (!fastifyPlugins.empty()) {
-      npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", fastifyPlugins)}, {npm}));
+      npm =
+          add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", fastifyPlugins)}, {npm}));
     }
   }
-  npm = add(steps, runCommand({.Program = "npm",
-                               .Arguments = npmInstall(config, "backend", kBackendDevTools, /*asDevDependencies=*/true)},
-                              {npm}));
+  npm =
+      add(steps, runCommand({.Program = "npm",
+                             .Arguments = npmInstall(config, "backend", kBackendDevTools, /*asDevDependencies=*/true)},
+                            {npm}));
   add(steps, renderFile(templateNamed("BackendTsConfigTemplate"), config, {folder}, {}, caller));
   return npm;
 }
@@ -281,12 +286,11 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   // its app, it must have made its manifest.
   const bool folderFree = takesNewApp("frontend");
   const std::size_t app =
-      add(steps,
-          runCommand({.Program = "npm",
-                      .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend", "--",
-                                    "--template", "react-ts", "--no-interactive"},
-                      .ToolFolder = "frontend",
-                      .Makes = folderFree ? "frontend/package.json" : ""}));
+      add(steps, runCommand({.Program = "npm",
+                             .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend",
+                                           "--", "--template", "react-ts", "--no-interactive"},
+                             .ToolFolder = "frontend",
+                             .Makes = folderFree ? "frontend/package.json" : ""}));
   if (!folderFree) {
     add(steps, reportFailure("Fehler beim Anlegen des Frontends: ",
                              "frontend war nicht leer, create-vite hat nichts angelegt", {.Reads = app}));
@@ -300,8 +304,9 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   // too, the app's dependencies first.
   std::size_t install = made;
   if (config.Pinned) {
-    install = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kViteAppDependencies)},
-                                    {made}, appMade));
+    install =
+        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kViteAppDependencies)},
+                              {made}, appMade));
   }
   const std::size_t plugin = add(
       steps, runCommand({.Program = "npm",

@@ -131,7 +131,8 @@ void setPackageJSONScript(const std::string& path, ManifestEntry entry, CallSite
   std::string text;
   if (auto failure = readWholeFile(path, text)) fatalFailure(*failure, operation, caller);
   const json value = manifestEntryValue({entry});
-  const std::vector<std::string> names = {"scripts", manifestEntryPointer(entry).substr(std::string("/scripts/").size())};
+  const std::vector<std::string> names = {"scripts",
+                                          manifestEntryPointer(entry).substr(std::string("/scripts/").size())};
   if (auto failure = setMemberInText(text, names, &value)) fatalFailure(path + ": " + *failure, operation, caller);
   if (auto failure = replaceFileWhole(path, text)) fatalFailure(*failure, operation, caller);
 }

@@ -37,7 +37,8 @@ const PinnedPackage* entryOf(std::string_view spec) {
     if (package.Name != parts.name) continue;
     ++ofName;
     const std::string_view version = package.Version;
-    if (major.empty() || (version.starts_with(major) && version.size() > major.size() && version[major.size()] == '.')) {
+    if (major.empty() ||
+        (version.starts_with(major) && version.size() > major.size() && version[major.size()] == '.')) {
       found = &package;
       if (!major.empty()) return found;
     }

@@ -112,5 +112,5 @@ std::vector<std::string> npmInstallWords(std::string_view folder, std::span<cons
 /// development tools in the next.
 inline constexpr std::array<std::string_view, 2> kViteAppDependencies = {"react@19", "react-dom@19"};
 inline constexpr std::array<std::string_view, 7> kViteAppDevTools = {
-    "@types/node@26",        "@types/react@19", "@types/react-dom@19", "@vitejs/plugin-react@6",
-    "oxlint@1", "typescript@7", "vite@8"};
+    "@types/node@26", "@types/react@19", "@types/react-dom@19", "@vitejs/plugin-react@6", "oxlint@1",
+    "typescript@7",   "vite@8"};

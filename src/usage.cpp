@@ -156,8 +156,8 @@ std::string exitStatusList() {
 }  // namespace
 
 std::string_view helpText() {
-  static const std::string text = std::string(kIntroduction) + answerLines() + switchesPart() +
-                                  exitStatusList() + "\n" + std::string(kManuals);
+  static const std::string text =
+      std::string(kIntroduction) + answerLines() + switchesPart() + exitStatusList() + "\n" + std::string(kManuals);
   return text;
 }
 

@@ -183,8 +183,7 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
       // The next steps name what is there: the frontend's server only with
       // its manifest.
       const std::string steps = result.out.substr(0, result.out.rfind(kFailedHeading));
-      EXPECT_NE(steps.find(kNextStepsHeading + "  (cd backend && npm run dev)"), std::string::npos)
-          << result.out;
+      EXPECT_NE(steps.find(kNextStepsHeading + "  (cd backend && npm run dev)"), std::string::npos) << result.out;
       EXPECT_EQ(steps.find("  (cd frontend && ") != std::string::npos, exists(dir.path + "/frontend/package.json"))
           << result.out;
     }

@@ -190,8 +190,8 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
                 "  code MyReactNativeApp               # im Editor öffnen\n");
   const std::vector<std::string> there = {"in", "MyReactNativeApp"};
   const std::vector<std::string> root = {"in", "project"};
-  EXPECT_EQ(loggedCommands(dir.path), (Commands{{"npx", "@react-native-community/cli@21.1.2", "init", "MyReactNativeApp",
-                                                 "--version", "0.87.1", "--skip-git-init"},
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{{"npx", "@react-native-community/cli@21.1.2", "init",
+                                                 "MyReactNativeApp", "--version", "0.87.1", "--skip-git-init"},
                                                 {"git", "--version"},
                                                 root,
                                                 {"git", "rev-parse", "--is-inside-work-tree"},
@@ -210,8 +210,9 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   // Without --git the tool makes its repository as it always did.
   TempDir without;
   run(without.path, "", {.env = env, .args = {"--kind", "c", "--name", "app"}});
-  EXPECT_EQ(loggedCommands(without.path),
-            (Commands{{"npx", "@react-native-community/cli@21.1.2", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
+  EXPECT_EQ(
+      loggedCommands(without.path),
+      (Commands{{"npx", "@react-native-community/cli@21.1.2", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
 
   // An app that the tool did not make gets no repository, and neither of
   // the next steps, which need it; the account names both failures.
@@ -224,10 +225,11 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   EXPECT_EQ(beforeNextSteps(noApp.out), kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
                                             "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
   EXPECT_EQ(noApp.out.find(kNextStepsHeading), std::string::npos) << noApp.out;
-  EXPECT_EQ(failedSteps(noApp.out),
-            (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli@21.1.2 init MyReactNativeApp --version "
-                                      "0.87.1 --skip-git-init“: exit status 1",
-                                      "„Kein Git-Repository angelegt“: MyReactNativeApp ist nicht da."}));
+  EXPECT_EQ(
+      failedSteps(noApp.out),
+      (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli@21.1.2 init MyReactNativeApp --version "
+                                "0.87.1 --skip-git-init“: exit status 1",
+                                "„Kein Git-Repository angelegt“: MyReactNativeApp ist nicht da."}));
   EXPECT_EQ(gitCommands(failed.path), (Commands{{"git", "--version"}}));
 }
 

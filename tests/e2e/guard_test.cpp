@@ -142,8 +142,9 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
     std::vector<std::string> files;
     std::string err;
   };
-  const Args medium = {"--kind",       "b",  "--name",          "shop", "--server", "express", "--backend-port", "8800",
-                       "--nginx-port", "80", "--frontend-port", "3000", "--frontend", "cra", "--yes"};
+  const Args medium = {"--kind",         "b",    "--name",       "shop", "--server",        "express",
+                       "--backend-port", "8800", "--nginx-port", "80",   "--frontend-port", "3000",
+                       "--frontend",     "cra",  "--yes"};
   const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "8800", "--yes"};
   const std::vector<Case> cases = {
       {"the backend's manifest", small, {"backend/package.json"}, edited + "  backend/package.json\n" + kRefused},

@@ -194,9 +194,21 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
       // stray arguments
       // One argument that is no option names the project's folder, by the
       // name rule, and not of hyphens only; a second is one too many.
-      {{"Shop"}, "", "", "projektstart: Projektordner \"Shop\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche.\n"},
-      {{"--kind", "a", "-"}, "", "", "projektstart: Projektordner \"-\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche.\n"},
-      {{"--", "---"}, "", "", "projektstart: Projektordner \"---\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche.\n"},
+      {{"Shop"},
+       "",
+       "",
+       "projektstart: Projektordner \"Shop\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
+      {{"--kind", "a", "-"},
+       "",
+       "",
+       "projektstart: Projektordner \"-\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
+      {{"--", "---"},
+       "",
+       "",
+       "projektstart: Projektordner \"---\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
       {{"shop", "--yes", "shop-2"},
        "",
        "",
@@ -206,7 +218,11 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
        "",
        "",
        "projektstart: --server passt nicht zur Projektart c: ein React Native Projekt hat keinen Server.\n"},
-      {{""}, "", "", "projektstart: Projektordner \"\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche.\n"},
+      {{""},
+       "",
+       "",
+       "projektstart: Projektordner \"\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
       // answers that the kind does not ask for
       {{"--kind", "c", "--server", "express"},
        "",
@@ -581,10 +597,9 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
 
   // The frontend port of a medium project, kept under --yes.
   TempDir dir;
-  RunResult result =
-      run(dir.path, "",
-          {.args = {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra",
-                    "--frontend-port", port}});
+  RunResult result = run(dir.path, "",
+                         {.args = {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra",
+                                   "--frontend-port", port}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "projektstart: Warnung: Port " + port +
                             " (--frontend-port) ist bereits belegt; er wird trotzdem verwendet.\n");

@@ -310,7 +310,8 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
 
 TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   TempDir dir;
-  RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra"}});
+  RunResult dry =
+      run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
   EXPECT_NE(dry.out.find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
@@ -321,9 +322,10 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   }
   // The set-up files of the real run follow only where the app is there.
   TempDir gone;
-  RunResult real = run(gone.path, "",
-                       {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
-                        .args = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"}});
+  RunResult real =
+      run(gone.path, "",
+          {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
+           .args = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"}});
   EXPECT_EQ(real.exitStatus, 3) << "the manifest edits are not taken, and the run says so";
   EXPECT_NE(real.out.find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos) << real.out;
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));

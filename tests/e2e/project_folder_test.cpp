@@ -138,8 +138,9 @@ TEST(TodaysProject, TheBackendHasItsScriptsAndThePageTheProjectsName) {
 
   // Where create-vite made no app, its page is not the run's to write.
   TempDir noApp;
-  run(noApp.path, "", {.env = {{"STANDIN_NO_APP", "1"}},
-                       .args = {"--kind", "b", "--name", "shop-app", "--server", "fastify", "--yes"}});
+  run(noApp.path, "",
+      {.env = {{"STANDIN_NO_APP", "1"}},
+       .args = {"--kind", "b", "--name", "shop-app", "--server", "fastify", "--yes"}});
   EXPECT_FALSE(exists(noApp.path + "/frontend/index.html"));
 }
 

@@ -466,8 +466,8 @@ TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
   // every file as the program writes it.
   const std::vector<Args> runs = {
       {"--kind", "a", "--name", "web", "--server", "fastify", "--backend-port", "9100"},
-      {"--kind", "b", "--name", "shop-2", "--server", "express", "--frontend", "cra", "--backend-port", "8801", "--nginx-port", "8080",
-       "--frontend-port", "3001"},
+      {"--kind", "b", "--name", "shop-2", "--server", "express", "--frontend", "cra", "--backend-port", "8801",
+       "--nginx-port", "8080", "--frontend-port", "3001"},
       {"--kind", "b", "--name", "pwa", "--server", "fastify", "--frontend", "vite", "--backend-port", "8800",
        "--nginx-port", "80", "--frontend-port", "5174"},
   };

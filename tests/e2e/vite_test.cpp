@@ -260,7 +260,8 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
 // counts the step as failed, and no next step goes into the missing
 // frontend.
 TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
-  const std::string createVite = "„Befehl in .: npm create vite@9.4.1 frontend -- --template react-ts --no-interactive“: ";
+  const std::string createVite =
+      "„Befehl in .: npm create vite@9.4.1 frontend -- --template react-ts --no-interactive“: ";
   struct Case {
     const char* what;
     std::map<std::string, std::string> env;

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "paths.h"
 #include "manifest.h"
+#include "paths.h"
 #include "steps.h"
 #include "template_list.h"
 

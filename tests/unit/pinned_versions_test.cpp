@@ -12,8 +12,8 @@
 #include "answers.h"
 #include "config.h"
 #include "generators.h"
-#include "steps.h"
 #include "sample.h"
+#include "steps.h"
 
 namespace {
 
@@ -23,16 +23,16 @@ TEST(PinnedVersions, EachSpecIsNamedWithTheVersionOfItsMajor) {
     std::string pinned;
   };
   const std::vector<Case> cases = {
-      {"express", "express@5.3.0"},                                    // no range, one version
-      {"typescript@5", "typescript@5.9.3"},                            // the major of three
-      {"typescript@^4.4.2", "typescript@4.9.5"},                       // a caret range's major
-      {"typescript@~7.0.2", "typescript@7.0.2"},                       // a tilde range's major
-      {"@types/jest@30", "@types/jest@30.0.0"},                        // a scope's "@" is the name's
-      {"@types/jest@^27.4.0", "@types/jest@27.5.2"},                   // the same name, another major
+      {"express", "express@5.3.0"},                   // no range, one version
+      {"typescript@5", "typescript@5.9.3"},           // the major of three
+      {"typescript@^4.4.2", "typescript@4.9.5"},      // a caret range's major
+      {"typescript@~7.0.2", "typescript@7.0.2"},      // a tilde range's major
+      {"@types/jest@30", "@types/jest@30.0.0"},       // a scope's "@" is the name's
+      {"@types/jest@^27.4.0", "@types/jest@27.5.2"},  // the same name, another major
       {"@react-native-community/cli", "@react-native-community/cli@21.1.2"},
-      {"react@1", "react@1"},                                          // a major the table has not
-      {"react", "react"},                                              // two majors and no range
-      {"left-pad", "left-pad"},                                        // a name the table has not
+      {"react@1", "react@1"},    // a major the table has not
+      {"react", "react"},        // two majors and no range
+      {"left-pad", "left-pad"},  // a name the table has not
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pinnedSpec(c.spec), c.pinned) << c.spec;
