@@ -60,8 +60,9 @@ TEST(ProjectFolder, IsMadeByNameAndHoldsTheProjectNamedAfterIt) {
     EXPECT_TRUE(isRegularFile(project + "/backend/src/index.ts"));
     EXPECT_NE(readFile(project + "/docker-compose.yml").find(c.name + "_container"), std::string::npos);
     EXPECT_NE(readFile(project + "/.projektstart.json").find("\"name\": \"" + c.name + "\""), std::string::npos);
-    const std::string into = "cd " + std::string(c.folder.starts_with('-') ? "./" : "") + c.folder;
-    EXPECT_NE(result.out.find(kNextStepsHeading + "  " + into + " "), std::string::npos) << result.out;
+    std::string first = kNextStepsHeading;
+    first.append("  cd ").append(c.folder.starts_with('-') ? "./" : "").append(c.folder).append(" ");
+    EXPECT_NE(result.out.find(first), std::string::npos) << result.out;
     // Each command ran in the new folder.
     EXPECT_EQ(loggedCommands(dir.path), goldenPlanWords("a-express"));
   }
