@@ -172,7 +172,8 @@ std::vector<ChildEnd> ChildGroup::wait(std::chrono::milliseconds atMost) {
       });
     }
     Failure failure = reaped == it->pid ? endFailure(status) : Failure("wait: child lost");
-    ends.push_back({.id = it->id, .failure = std::move(failure), .stopped = it->stopped, .output = std::move(it->output)});
+    const bool stopped = it->stopped || stopSignalPassedOn() != 0 || passedOn != 0;
+    ends.push_back({.id = it->id, .failure = std::move(failure), .stopped = stopped, .output = std::move(it->output)});
     it = children_.erase(it);
   }
   if (passedOn != 0 && children_.empty()) endBySignal(passedOn);

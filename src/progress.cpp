@@ -11,9 +11,8 @@
 
 namespace {
 
-// Erases from the cursor to the end of its line, and to the end of the
-// screen; hides and shows the cursor.
-constexpr std::string_view kEraseLine = "\x1b[K";
+// Erases from the cursor to the end of the screen; hides and shows the
+// cursor.
 constexpr std::string_view kEraseBelow = "\x1b[J";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -238,17 +237,7 @@ void Progress::permanent(std::string_view lines) {
     sink_.write(lines, "");
     return;
   }
-  // Each line ends with the rest of its screen line erased: it may stand
-  // where a longer live line was.
-  std::size_t begin = 0;
-  while (begin < lines.size()) {
-    std::size_t end = lines.find('\n', begin);
-    if (end == std::string_view::npos) end = lines.size();
-    pending_.append(lines.substr(begin, end - begin));
-    pending_ += kEraseLine;
-    pending_ += '\n';
-    begin = end + 1;
-  }
+  pending_.append(lines);
 }
 
 void Progress::tick(Clock::time_point now) {
@@ -279,9 +268,13 @@ void Progress::resized(std::size_t width, Clock::time_point now) {
 }
 
 void Progress::draw(Clock::time_point now) {
+  // From the top of the live lines on, the screen is cleared first: what
+  // comes after it, a long line that wraps included, lands where nothing
+  // is left of them.
   std::string out;
   if (drawn_ > 0) out += cursorUp(drawn_);
   out += '\r';
+  out += kEraseBelow;
   out += pending_;
   pending_.clear();
   // A line as wide as the terminal would leave the cursor waiting at its
@@ -294,7 +287,6 @@ void Progress::draw(Clock::time_point now) {
   for (Running& step : running_) {
     const std::string line = stepLine(step.number, step.total, step.text);
     out += cutToColumns(line, columns);
-    out += kEraseLine;
     out += '\n';
     step.shownSeconds = std::chrono::duration_cast<std::chrono::seconds>(now - step.start).count();
     // The live line stands under the step's text, past its number.
@@ -305,10 +297,8 @@ void Progress::draw(Clock::time_point now) {
       live += step.last;
     }
     out += cutToColumns(live, columns);
-    out += kEraseLine;
     out += '\n';
   }
-  out += kEraseBelow;
   if (running_.empty() && cursorHidden_) {
     out += kShowCursor;
     cursorHidden_ = false;
@@ -333,9 +323,9 @@ void Progress::close() {
   std::string out;
   if (drawn_ > 0) out += cursorUp(drawn_);
   out += '\r';
+  out += kEraseBelow;
   out += pending_;
   pending_.clear();
-  out += kEraseBelow;
   if (cursorHidden_) out += kShowCursor;
   cursorHidden_ = false;
   drawn_ = 0;
