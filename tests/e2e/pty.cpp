@@ -60,14 +60,7 @@ PtyRun runOnPty(const std::string& program, const std::vector<std::string>& args
 
   std::thread watcher;
   if (setup.whileRunning) {
-    watcher = std::thread([&] {
-      setup.whileRunning(child, [&](unsigned short columns) {
-        winsize changed{};
-        changed.ws_col = columns;
-        changed.ws_row = setup.rows;
-        ::ioctl(terminal, TIOCSWINSZ, &changed);
-      });
-    });
+    watcher = std::thread([&] { setup.whileRunning(child, terminal); });
   }
   // Read until every holder of the far end has closed it (EIO on Linux, an
   // end of file elsewhere) or the time is up.

@@ -28,9 +28,10 @@ struct PtySetup {
   unsigned short rows = 24;
   std::chrono::milliseconds limit = std::chrono::seconds(20);
   /// Runs on a thread of its own while the program runs, given its process
-  /// id and a way to give the terminal a new width (the program then gets
-  /// SIGWINCH); it is reaped only after this has returned.
-  std::function<void(pid_t, const std::function<void(unsigned short columns)>& resize)> whileRunning{};
+  /// id and the terminal's near end, to type into (a Control-C there is the
+  /// terminal's SIGINT) or give a new size (TIOCSWINSZ; the program then
+  /// gets SIGWINCH); the program is reaped only after this has returned.
+  std::function<void(pid_t, int terminal)> whileRunning{};
 };
 
 /// Runs `program` with `args` in `cwd` on a fresh pseudo-terminal.

@@ -6,9 +6,10 @@
 # line <i> of <n>", with a pause of $SLOW_PAUSE seconds (0.01 if unset)
 # after every tenth. With $SLOW_MEET set to a folder, it first leaves a file
 # there and waits (ten seconds at most) until $SLOW_MEET_COUNT of them (2 if
-# unset) are there: so two of them only go on while both run. It ends with
-# status 1 when its first argument is $SLOW_FAIL, else 0; a stop signal
-# ends it with 128 and the signal's number.
+# unset) are there: so two of them only go on while both run. When its
+# first argument is $SLOW_FAIL, it fails: after $SLOW_FAIL_LINES lines (all
+# if unset) it prints an error line and ends with status 1; otherwise it
+# ends with 0. A stop signal ends it with 128 and the signal's number.
 #
 # It calls no other program by name, so that PATH may hold the stand-ins
 # alone; the pause is /bin/sleep.
@@ -36,13 +37,18 @@ if [ -n "${SLOW_MEET:-}" ]; then
   done
   set -- $words
 fi
+fails=
+if [ -n "${SLOW_FAIL:-}" ] && [ "${1:-}" = "$SLOW_FAIL" ]; then
+  fails=yes
+  lines=${SLOW_FAIL_LINES:-$lines}
+fi
 i=1
 while [ "$i" -le "$lines" ]; do
   printf '%s line %s of %s\n' "${1:-tool}" "$i" "$lines"
   if [ $((i % 10)) -eq 0 ]; then /bin/sleep "$pause"; fi
   i=$((i + 1))
 done
-if [ -n "${SLOW_FAIL:-}" ] && [ "${1:-}" = "$SLOW_FAIL" ]; then
+if [ -n "$fails" ]; then
   printf '%s failed: ERR! something went wrong\n' "$1" >&2
   note end "$words	1"
   exit 1
