@@ -35,12 +35,12 @@
 
 /// How a child ended.
 struct ChildEnd {
-  int id = 0;               // as given to start
-  Failure failure;          // as execCommand gives it: nothing on status 0
+  int id = 0;       // as given to start
+  Failure failure;  // as execCommand gives it: nothing on status 0
   /// It was stopped: by the group's caller (stop, stopAll), or by a stop
   /// signal that reached it (then the program ends once no child runs).
   bool stopped = false;
-  OutputTail output;        // what it printed, its last lines
+  OutputTail output;  // what it printed, its last lines
 };
 
 class ChildGroup {

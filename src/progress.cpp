@@ -163,10 +163,15 @@ std::vector<Progress::Running>::iterator Progress::find(int id) {
 }
 
 void Progress::started(int id, int number, int total, std::string_view text, Clock::time_point now) {
-  Running step{.id = id, .number = number, .total = total, .text = std::string(text), .start = now, .last = {},
+  Running step{.id = id,
+               .number = number,
+               .total = total,
+               .text = std::string(text),
+               .start = now,
+               .last = {},
                .shownSeconds = -1};
-  const auto place = std::find_if(running_.begin(), running_.end(),
-                                  [number](const Running& other) { return other.number > number; });
+  const auto place =
+      std::find_if(running_.begin(), running_.end(), [number](const Running& other) { return other.number > number; });
   running_.insert(place, std::move(step));
   if (form_ == ProgressForm::kPlain) {
     permanent(stepLine(number, total, text) + "\n");

@@ -95,7 +95,7 @@ class Progress {
     int total = 0;
     std::string text;
     Clock::time_point start;
-    std::string last;           // the tool's last line, as the live line shows it
+    std::string last;             // the tool's last line, as the live line shows it
     long long shownSeconds = -1;  // the time the live line showed when it was drawn
   };
   [[nodiscard]] std::vector<Running>::iterator find(int id);
@@ -110,7 +110,7 @@ class Progress {
   std::string pending_;           // lines to be written above the live lines at the next drawing
   std::size_t drawn_ = 0;         // live lines on the screen, above the cursor
   bool cursorHidden_ = false;
-  bool changed_ = false;          // a tool line came since the last drawing
+  bool changed_ = false;  // a tool line came since the last drawing
   Clock::time_point lastDrawn_{};
 };
 

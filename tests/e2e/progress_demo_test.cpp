@@ -19,10 +19,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <map>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -66,7 +66,8 @@ struct SlowTools {
 };
 
 RunResult runDemo(const SlowTools& tools, std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
-  return run(tools.dir.path, "", {.env = tools.env(std::move(env)), .program = PROGRESS_DEMO_BIN, .args = std::move(args)});
+  return run(tools.dir.path, "",
+             {.env = tools.env(std::move(env)), .program = PROGRESS_DEMO_BIN, .args = std::move(args)});
 }
 
 // Both chains' first commands wait for each other before they print: only
@@ -86,8 +87,7 @@ TEST(ChainsSideBySide, RunOneAfterTheOtherWithOneJob) {
   SlowTools tools;
   RunResult result = runDemo(tools, {"--jobs", "1", "npm a;npm a2", "npm b"});
   EXPECT_EQ(result.exitStatus, 0) << result.out;
-  EXPECT_EQ(tools.events(),
-            (std::vector<std::string>{"start a", "end a", "start a2", "end a2", "start b", "end b"}));
+  EXPECT_EQ(tools.events(), (std::vector<std::string>{"start a", "end a", "start a2", "end a2", "start b", "end b"}));
 }
 
 // Piped: the numbered step lines as they start and end, no carriage
@@ -128,8 +128,9 @@ TEST(ChainsSideBySide, ShowAFailedStepsOutputUnderIt) {
   const auto failed = result.out.find("[3/3] Kette 2: npm b: fehlgeschlagen nach ");
   ASSERT_NE(failed, std::string::npos) << result.out;
   const std::string after = result.out.substr(result.out.find('\n', failed) + 1);
-  EXPECT_TRUE(after.starts_with("    b line 1 of 3\n    b line 2 of 3\n    b line 3 of 3\n"
-                                "    b failed: ERR! something went wrong\n"))
+  EXPECT_TRUE(
+      after.starts_with("    b line 1 of 3\n    b line 2 of 3\n    b line 3 of 3\n"
+                        "    b failed: ERR! something went wrong\n"))
       << after;
   EXPECT_NE(result.out.find("[2/3] Kette 1: npm a2 ("), std::string::npos) << "the other chain stopped";
 }
@@ -139,8 +140,11 @@ TEST(ChainsSideBySide, ShowAFailedStepsOutputUnderIt) {
 TEST(ChainsSideBySide, StopTheOtherChainOnAStrictFailure) {
   SlowTools tools;
   RunResult result = runDemo(tools, {"--strict", "--quiet", "npm a;npm a2", "npm b"},
-                             {{"SLOW_LINES", "2000"}, {"SLOW_PAUSE", "0.02"}, {"SLOW_FAIL", "b"},
-                              {"SLOW_FAIL_LINES", "1"}, {"SLOW_MEET", tools.meet}});
+                             {{"SLOW_LINES", "2000"},
+                              {"SLOW_PAUSE", "0.02"},
+                              {"SLOW_FAIL", "b"},
+                              {"SLOW_FAIL_LINES", "1"},
+                              {"SLOW_MEET", tools.meet}});
   EXPECT_EQ(result.exitStatus, 3) << result.out;
   const auto events = tools.events();
   EXPECT_NE(std::find(events.begin(), events.end(), "stopped a"), events.end()) << result.out;
@@ -189,9 +193,9 @@ std::vector<std::string> liveLines(const std::string& out) {
 TEST(LiveDisplay, DrawsLiveLinesWithinTheTerminalsWidth) {
   SlowTools tools;
   const std::string chain = "npm ä" + std::string(60, 'x');
-  PtyRun result = runOnPty(PROGRESS_DEMO_BIN, {chain, "npm b"}, tools.dir.path,
-                           {.env = terminalEnv(tools, {{"TERM", "xterm"}, {"SLOW_LINES", "40"}, {"SLOW_PAUSE", "0.3"}}),
-                            .columns = 40});
+  PtyRun result = runOnPty(
+      PROGRESS_DEMO_BIN, {chain, "npm b"}, tools.dir.path,
+      {.env = terminalEnv(tools, {{"TERM", "xterm"}, {"SLOW_LINES", "40"}, {"SLOW_PAUSE", "0.3"}}), .columns = 40});
   EXPECT_EQ(result.exitStatus, 0) << result.out;
   EXPECT_NE(result.out.find("\r\x1b[J\x1b[?25l"), std::string::npos);
   const std::string full = "[1/2] Kette 1: " + chain;
@@ -200,8 +204,9 @@ TEST(LiveDisplay, DrawsLiveLinesWithinTheTerminalsWidth) {
   const auto live = liveLines(result.out);
   ASSERT_FALSE(live.empty());
   for (const std::string& line : live) EXPECT_LE(columnsOf(line), 39u) << line;
-  EXPECT_NE(std::find_if(live.begin(), live.end(), [](const std::string& l) { return l.find("line 10 of 40") != l.npos; }),
-            live.end());
+  EXPECT_NE(
+      std::find_if(live.begin(), live.end(), [](const std::string& l) { return l.find("line 10 of 40") != l.npos; }),
+      live.end());
   EXPECT_TRUE(result.out.ends_with("\x1b[?25hFertig.\n")) << result.out.substr(result.out.size() - 40);
 }
 
@@ -209,17 +214,18 @@ TEST(LiveDisplay, DrawsLiveLinesWithinTheTerminalsWidth) {
 // the change fit the new width.
 TEST(LiveDisplay, FollowsANewWidth) {
   SlowTools tools;
-  PtyRun result = runOnPty(
-      PROGRESS_DEMO_BIN, {"npm " + std::string(60, 'a')}, tools.dir.path,
-      {.env = terminalEnv(tools, {{"TERM", "xterm"}, {"SLOW_LINES", "200"}, {"SLOW_PAUSE", "0.05"}}),
-       .columns = 60,
-       .whileRunning = [&](pid_t, int terminal) {
-         while (support::readStandInLog(tools.log).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-         winsize narrower{};
-         narrower.ws_col = 25;
-         narrower.ws_row = 24;
-         ::ioctl(terminal, TIOCSWINSZ, &narrower);
-       }});
+  PtyRun result =
+      runOnPty(PROGRESS_DEMO_BIN, {"npm " + std::string(60, 'a')}, tools.dir.path,
+               {.env = terminalEnv(tools, {{"TERM", "xterm"}, {"SLOW_LINES", "200"}, {"SLOW_PAUSE", "0.05"}}),
+                .columns = 60,
+                .whileRunning = [&](pid_t, int terminal) {
+                  while (support::readStandInLog(tools.log).empty())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  winsize narrower{};
+                  narrower.ws_col = 25;
+                  narrower.ws_row = 24;
+                  ::ioctl(terminal, TIOCSWINSZ, &narrower);
+                }});
   EXPECT_EQ(result.exitStatus, 0);
   // The running step's line, drawn with the live lines.
   std::vector<std::string> running;
@@ -301,10 +307,11 @@ TEST(StopWhileBothRun, StopsBothCommandsAndLeavesTheTerminalClean) {
       } else {
         RunResult result = run(tools.dir.path, "",
                                {.env = tools.env(env),
-                                .whileRunning = [&](pid_t program, const std::atomic<bool>&) {
-                                  bothStarted();
-                                  ::kill(program, c.signal);
-                                },
+                                .whileRunning =
+                                    [&](pid_t program, const std::atomic<bool>&) {
+                                      bothStarted();
+                                      ::kill(program, c.signal);
+                                    },
                                 .program = PROGRESS_DEMO_BIN,
                                 .args = {"npm a;npm a2", "npm b"}});
         endSignal = result.endSignal;

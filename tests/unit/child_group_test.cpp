@@ -92,8 +92,9 @@ TEST(ChildGroup, StopsOneChildAndLetsTheOtherEnd) {
   ScratchDir dir;
   bool ready = false;
   ChildGroup group([&](int id, std::string_view line) { ready = ready || (id == 1 && line == "ready"); });
-  ASSERT_EQ(group.start(1, "sh", {"-c", "trap 'echo stopped; exit 143' TERM; echo ready; while :; do sleep 0.01; done"}),
-            std::nullopt);
+  ASSERT_EQ(
+      group.start(1, "sh", {"-c", "trap 'echo stopped; exit 143' TERM; echo ready; while :; do sleep 0.01; done"}),
+      std::nullopt);
   ASSERT_EQ(group.start(2, "sh", {"-c", "sleep 0.2; echo whole > " + dir.path + "/other"}), std::nullopt);
   // Stopped once it has set its trap.
   std::map<int, ChildEnd> ends;
@@ -140,8 +141,8 @@ TEST(ChildGroup, AStopSignalStopsEveryChildAndThenTheProgram) {
       ChildGroup group;
       for (const char* name : {"a", "b"}) {
         const std::string notes = dir.path + "/" + name;
-        const std::string script = "trap 'sleep 0.1; echo stopped > " + notes +
-                                   "; exit 1' TERM INT HUP QUIT; : > " + notes + ".ready; while :; do sleep 0.01; done";
+        const std::string script = "trap 'sleep 0.1; echo stopped > " + notes + "; exit 1' TERM INT HUP QUIT; : > " +
+                                   notes + ".ready; while :; do sleep 0.01; done";
         if (group.start(name[0], "sh", {"-c", script})) std::_Exit(10);
       }
       while (!support::exists(dir / "a.ready") || !support::exists(dir / "b.ready")) {

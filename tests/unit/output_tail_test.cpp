@@ -83,8 +83,8 @@ TEST(CutAtCharacter, NeverEndsInsideACharacter) {
     std::string cut;
   };
   const std::vector<Case> cases = {
-      {"abc", 5, "abc"},       {"abc", 2, "ab"},        {"aä", 2, "a"},   {"aä", 3, "aä"},
-      {"a€b", 3, "a"},         {"a€b", 4, "a€"},        {"😀x", 3, ""},   {"\x80\x80\x80\x80\x80\x80", 5, "\x80\x80\x80\x80\x80"},
+      {"abc", 5, "abc"}, {"abc", 2, "ab"}, {"aä", 2, "a"}, {"aä", 3, "aä"},
+      {"a€b", 3, "a"},   {"a€b", 4, "a€"}, {"😀x", 3, ""},  {"\x80\x80\x80\x80\x80\x80", 5, "\x80\x80\x80\x80\x80"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cutAtCharacter(c.text, c.bytes), c.cut) << c.text << " at " << c.bytes;

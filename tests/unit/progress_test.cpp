@@ -97,8 +97,9 @@ TEST(LiveProgress, RedrawsAtMostTenTimesASecondAndAtLeastOnce) {
   EXPECT_EQ(sink.writes.size(), 1u) << "drawn again within the gap";
   progress.tick(t0 + 100ms);
   ASSERT_EQ(sink.writes.size(), 2u);
-  EXPECT_EQ(sink.writes[1].bytes,
-            "\x1b[2A\r\x1b[J[3/8] Backend: Pakete installieren (express, dotenv)\n      0 s  added 64 packages in 2s\n");
+  EXPECT_EQ(
+      sink.writes[1].bytes,
+      "\x1b[2A\r\x1b[J[3/8] Backend: Pakete installieren (express, dotenv)\n      0 s  added 64 packages in 2s\n");
 
   // Without output, the time moves once a second.
   EXPECT_EQ(progress.untilTick(t0 + 100ms), 900ms);
@@ -111,7 +112,8 @@ TEST(LiveProgress, RedrawsAtMostTenTimesASecondAndAtLeastOnce) {
 
   progress.finished(1, std::nullopt, tailOf({"added 64 packages in 2s"}), t0 + 1500ms);
   ASSERT_EQ(sink.writes.size(), 4u);
-  EXPECT_EQ(sink.writes[3].bytes, "\x1b[2A\r\x1b[J[3/8] Backend: Pakete installieren (express, dotenv) (1,5 s)\n\x1b[?25h");
+  EXPECT_EQ(sink.writes[3].bytes,
+            "\x1b[2A\r\x1b[J[3/8] Backend: Pakete installieren (express, dotenv) (1,5 s)\n\x1b[?25h");
   EXPECT_EQ(sink.writes[3].cleanup, "");
   EXPECT_EQ(progress.untilTick(t0 + 2s), -1ms);
   progress.close();
@@ -204,9 +206,12 @@ TEST(ProgressForm, IsLiveOnlyOnATerminalThatAllowsIt) {
     ProgressForm form;
   };
   const std::vector<Case> cases = {
-      {true, "xterm-256color", nullptr, ProgressForm::kLive}, {false, "xterm", nullptr, ProgressForm::kPlain},
-      {true, "dumb", nullptr, ProgressForm::kPlain},          {true, nullptr, nullptr, ProgressForm::kPlain},
-      {true, "", nullptr, ProgressForm::kPlain},              {true, "xterm", "1", ProgressForm::kPlain},
+      {true, "xterm-256color", nullptr, ProgressForm::kLive},
+      {false, "xterm", nullptr, ProgressForm::kPlain},
+      {true, "dumb", nullptr, ProgressForm::kPlain},
+      {true, nullptr, nullptr, ProgressForm::kPlain},
+      {true, "", nullptr, ProgressForm::kPlain},
+      {true, "xterm", "1", ProgressForm::kPlain},
       {true, "xterm", "", ProgressForm::kLive},
   };
   for (const Case& c : cases) {
@@ -230,8 +235,8 @@ TEST(TerminalColumns, CountWideCharactersTwiceAndMarksNone) {
     std::string cut;
   };
   const std::vector<Cut> cuts = {
-      {"abc", 2, "ab"}, {"日本語", 3, "日"}, {"日本語", 4, "日本"}, {"ää", 1, "ä"}, {"e\u0301x", 1, "e\u0301"},
-      {"abc", 9, "abc"},
+      {"abc", 2, "ab"}, {"日本語", 3, "日"},        {"日本語", 4, "日本"},
+      {"ää", 1, "ä"},   {"e\u0301x", 1, "e\u0301"}, {"abc", 9, "abc"},
   };
   for (const Cut& c : cuts) EXPECT_EQ(cutToColumns(c.text, c.columns), c.cut) << c.text << " in " << c.columns;
 }
@@ -242,9 +247,14 @@ TEST(ShownToolLine, IsWhatTheTerminalWouldLeave) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {"\x1b[31mred\x1b[0m text", "red text"}, {"10%\r20%", "20%"},           {"abcdef\r12", "12cdef"},
-      {"a\tb", "a b"},                         {"\x1b]0;title\x07x", "x"},    {"a\x01\x7f b", "a b"},
-      {"a\xc2\x85z", "az"},                    {"Grüße", "Grüße"},
+      {"\x1b[31mred\x1b[0m text", "red text"},
+      {"10%\r20%", "20%"},
+      {"abcdef\r12", "12cdef"},
+      {"a\tb", "a b"},
+      {"\x1b]0;title\x07x", "x"},
+      {"a\x01\x7f b", "a b"},
+      {"a\xc2\x85z", "az"},
+      {"Grüße", "Grüße"},
   };
   for (const Case& c : cases) EXPECT_EQ(shownToolLine(c.line), c.shown) << c.line;
 }
@@ -256,8 +266,8 @@ TEST(StepTime, ReadsInGerman) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {440ms, false, "0,4 s"},   {12s, false, "12,0 s"}, {125s, false, "2 min 05 s"},
-      {12900ms, true, "12 s"},   {59999ms, true, "59 s"}, {3600s, true, "60 min 00 s"},
+      {440ms, false, "0,4 s"}, {12s, false, "12,0 s"},  {125s, false, "2 min 05 s"},
+      {12900ms, true, "12 s"}, {59999ms, true, "59 s"}, {3600s, true, "60 min 00 s"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatStepTime(c.took, c.whole), c.text);
 }
