@@ -40,7 +40,7 @@ struct sigaction previousChildAction {};
 
 }  // namespace
 
-ChildGroup::ChildGroup(LineSeen seen) : seen_(std::move(seen)) {
+ChildGroup::ChildGroup(LineSeen seen) : lineSeen(std::move(seen)) {
   if (makePipe(wakePipe)) {
     ::fcntl(wakePipe[1], F_SETFL, ::fcntl(wakePipe[1], F_GETFL) | O_NONBLOCK);
     wakeFd = wakePipe[1];
@@ -54,7 +54,7 @@ ChildGroup::ChildGroup(LineSeen seen) : seen_(std::move(seen)) {
 
 ChildGroup::~ChildGroup() {
   stopAll();
-  while (!children_.empty()) wait(std::chrono::milliseconds(-1));
+  while (!children.empty()) wait(std::chrono::milliseconds(-1));
   ::sigaction(SIGCHLD, &previousChildAction, nullptr);
   wakeFd = -1;
   for (int& fd : wakePipe) {
@@ -65,7 +65,7 @@ ChildGroup::~ChildGroup() {
 
 Failure ChildGroup::start(int id, std::string_view name, const std::vector<std::string>& arg,
                           const std::string& directory, std::span<const std::string_view> withoutVariables) {
-  if (children_.size() >= kMaxRunningChildren) {
+  if (children.size() >= kMaxRunningChildren) {
     return "start: already " + std::to_string(kMaxRunningChildren) + " commands running";
   }
   std::array<int, 2> output{};
@@ -88,12 +88,12 @@ Failure ChildGroup::start(int id, std::string_view name, const std::vector<std::
     ::close(output[0]);
     return failure;
   }
-  children_.push_back(std::move(child));
+  children.push_back(std::move(child));
   return std::nullopt;
 }
 
 void ChildGroup::stop(int id) {
-  for (Child& child : children_) {
+  for (Child& child : children) {
     // Not reaped yet, so the number is still the child's.
     if (child.id == id) {
       child.stopped = true;
@@ -103,7 +103,7 @@ void ChildGroup::stop(int id) {
 }
 
 void ChildGroup::stopAll() {
-  for (const Child& child : children_) stop(child.id);
+  for (const Child& child : children) stop(child.id);
 }
 
 void ChildGroup::readFrom(Child& child) {
@@ -116,23 +116,23 @@ void ChildGroup::readFrom(Child& child) {
       ::close(child.pipe);
       child.pipe = -1;
       child.output.end([&](std::string_view line) {
-        if (seen_) seen_(child.id, line);
+        if (lineSeen) lineSeen(child.id, line);
       });
       return;
     }
     child.output.add(std::string_view(buffer.data(), static_cast<std::size_t>(n)), [&](std::string_view line) {
-      if (seen_) seen_(child.id, line);
+      if (lineSeen) lineSeen(child.id, line);
     });
   }
 }
 
 std::vector<ChildEnd> ChildGroup::wait(std::chrono::milliseconds atMost) {
   std::vector<ChildEnd> ends;
-  if (children_.empty()) return ends;
+  if (children.empty()) return ends;
   std::vector<pollfd> watched;
-  watched.reserve(children_.size() + 1);
+  watched.reserve(children.size() + 1);
   watched.push_back({.fd = wakePipe[0], .events = POLLIN, .revents = 0});
-  for (const Child& child : children_) {
+  for (const Child& child : children) {
     if (child.pipe >= 0) watched.push_back({.fd = child.pipe, .events = POLLIN, .revents = 0});
   }
   const int timeout = atMost.count() < 0 ? -1 : static_cast<int>(std::min<long long>(atMost.count(), 1 << 30));
@@ -142,10 +142,10 @@ std::vector<ChildEnd> ChildGroup::wait(std::chrono::milliseconds atMost) {
   std::array<char, 64> drained{};
   while (wakePipe[0] >= 0 && ::read(wakePipe[0], drained.data(), drained.size()) > 0) {
   }
-  for (Child& child : children_) readFrom(child);
+  for (Child& child : children) readFrom(child);
 
   int passedOn = 0;
-  for (auto it = children_.begin(); it != children_.end();) {
+  for (auto it = children.begin(); it != children.end();) {
     int status = 0;
     pid_t reaped = 0;
     int waitError = 0;
@@ -168,14 +168,14 @@ std::vector<ChildEnd> ChildGroup::wait(std::chrono::milliseconds atMost) {
       ::close(it->pipe);
       it->pipe = -1;
       it->output.end([&](std::string_view line) {
-        if (seen_) seen_(it->id, line);
+        if (lineSeen) lineSeen(it->id, line);
       });
     }
     Failure failure = reaped == it->pid ? endFailure(status) : Failure("wait: child lost");
     const bool stopped = it->stopped || stopSignalPassedOn() != 0 || passedOn != 0;
     ends.push_back({.id = it->id, .failure = std::move(failure), .stopped = stopped, .output = std::move(it->output)});
-    it = children_.erase(it);
+    it = children.erase(it);
   }
-  if (passedOn != 0 && children_.empty()) endBySignal(passedOn);
+  if (passedOn != 0 && children.empty()) endBySignal(passedOn);
   return ends;
 }

@@ -69,7 +69,7 @@ class ChildGroup {
   void stopAll();
 
   /// How many children run (started and not yet reported as ended).
-  [[nodiscard]] std::size_t running() const { return children_.size(); }
+  [[nodiscard]] std::size_t running() const { return children.size(); }
 
   /// Waits until a child has ended or `atMost` has passed (a negative time:
   /// no bound), meanwhile handing on each line that completes; the ends,
@@ -88,6 +88,6 @@ class ChildGroup {
   };
   void readFrom(Child& child);
 
-  LineSeen seen_;
-  std::vector<Child> children_;
+  LineSeen lineSeen;
+  std::vector<Child> children;
 };

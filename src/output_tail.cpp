@@ -18,12 +18,12 @@ void OutputTail::add(std::string_view bytes, const LineSeen& seen) {
   while (!bytes.empty()) {
     const std::size_t feed = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, feed);
-    if (!cut_) {
+    if (!cutShort) {
       // One byte more than the bound is kept for a moment: a carriage return
       // before the line feed is dropped, anything else shows the line too long.
-      const std::size_t room = kMaxToolLineBytes + 1 - partial_.size();
-      partial_.append(piece.substr(0, room));
-      if (piece.size() > room) cut_ = true;
+      const std::size_t room = kMaxToolLineBytes + 1 - partial.size();
+      partial.append(piece.substr(0, room));
+      if (piece.size() > room) cutShort = true;
     }
     if (feed == std::string_view::npos) break;
     complete(seen);
@@ -32,18 +32,18 @@ void OutputTail::add(std::string_view bytes, const LineSeen& seen) {
 }
 
 void OutputTail::end(const LineSeen& seen) {
-  if (!partial_.empty() || cut_) complete(seen);
+  if (!partial.empty() || cutShort) complete(seen);
 }
 
 void OutputTail::complete(const LineSeen& seen) {
-  if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
-  std::string line(cutAtCharacter(partial_, kMaxToolLineBytes));
-  partial_.clear();
-  cut_ = false;
+  if (!partial.empty() && partial.back() == '\r') partial.pop_back();
+  std::string line(cutAtCharacter(partial, kMaxToolLineBytes));
+  partial.clear();
+  cutShort = false;
   if (seen) seen(line);
-  if (kept_.size() == kKeptToolLines) {
-    kept_.pop_front();
-    ++leftOut_;
+  if (kept.size() == kKeptToolLines) {
+    kept.pop_front();
+    ++leftOutCount;
   }
-  kept_.push_back(std::move(line));
+  kept.push_back(std::move(line));
 }

@@ -29,17 +29,17 @@ class OutputTail {
   void end(const LineSeen& seen);
 
   /// The kept lines, oldest first.
-  [[nodiscard]] const std::deque<std::string>& lines() const { return kept_; }
+  [[nodiscard]] const std::deque<std::string>& lines() const { return kept; }
   /// How many lines before the kept ones were left out.
-  [[nodiscard]] std::size_t leftOut() const { return leftOut_; }
+  [[nodiscard]] std::size_t leftOut() const { return leftOutCount; }
 
  private:
   void complete(const LineSeen& seen);
 
-  std::deque<std::string> kept_;
-  std::size_t leftOut_ = 0;
-  std::string partial_;
-  bool cut_ = false;  // the partial line reached its bound; the rest is skipped
+  std::deque<std::string> kept;
+  std::size_t leftOutCount = 0;
+  std::string partial;
+  bool cutShort = false;  // the partial line reached its bound; the rest is skipped
 };
 
 /// The longest start of `text` of at most `bytes` bytes that ends at a

@@ -154,12 +154,12 @@ ProgressForm progressFormFor(bool terminal, const char* term, const char* noColo
 }
 
 Progress::Progress(ProgressSink& sink, ProgressForm form, ToolLines tools, std::size_t width)
-    : sink_(sink), form_(form), tools_(tools), width_(width) {}
+    : sink(sink), form(form), tools(tools), terminalColumns(width) {}
 
 Progress::~Progress() { close(); }
 
 std::vector<Progress::Running>::iterator Progress::find(int id) {
-  return std::find_if(running_.begin(), running_.end(), [id](const Running& step) { return step.id == id; });
+  return std::find_if(steps.begin(), steps.end(), [id](const Running& step) { return step.id == id; });
 }
 
 void Progress::started(int id, int number, int total, std::string_view text, Clock::time_point now) {
@@ -171,9 +171,9 @@ void Progress::started(int id, int number, int total, std::string_view text, Clo
                .last = {},
                .shownSeconds = -1};
   const auto place =
-      std::find_if(running_.begin(), running_.end(), [number](const Running& other) { return other.number > number; });
-  running_.insert(place, std::move(step));
-  if (form_ == ProgressForm::kPlain) {
+      std::find_if(steps.begin(), steps.end(), [number](const Running& other) { return other.number > number; });
+  steps.insert(place, std::move(step));
+  if (form == ProgressForm::kPlain) {
     permanent(stepLine(number, total, text) + "\n");
     return;
   }
@@ -182,8 +182,8 @@ void Progress::started(int id, int number, int total, std::string_view text, Clo
 
 void Progress::toolLine(int id, std::string_view line, Clock::time_point now) {
   const auto step = find(id);
-  if (step == running_.end()) return;
-  if (tools_ == ToolLines::kShown) {
+  if (step == steps.end()) return;
+  if (tools == ToolLines::kShown) {
     std::string shown = "[";
     shown += std::to_string(step->number);
     shown += "] ";
@@ -191,21 +191,21 @@ void Progress::toolLine(int id, std::string_view line, Clock::time_point now) {
     shown += '\n';
     permanent(shown);
   }
-  if (form_ == ProgressForm::kLive) {
+  if (form == ProgressForm::kLive) {
     std::string last = shownToolLine(line);
     // An empty line leaves the last one that said something.
     if (!last.empty() && last != step->last) {
       step->last = std::move(last);
-      changed_ = true;
+      lineChanged = true;
     }
     // Shown lines wait for the next drawing, but not without bound.
-    if (pending_.size() > 65536) draw(now);
+    if (pending.size() > 65536) draw(now);
   }
 }
 
 void Progress::finished(int id, const Failure& failure, const OutputTail& output, Clock::time_point now) {
   const auto step = find(id);
-  if (step == running_.end()) return;
+  if (step == steps.end()) return;
   std::string lines = stepLine(step->number, step->total, step->text);
   if (failure) {
     lines += ": fehlgeschlagen nach ";
@@ -218,7 +218,7 @@ void Progress::finished(int id, const Failure& failure, const OutputTail& output
     lines += ')';
   }
   lines += '\n';
-  if (failure && tools_ == ToolLines::kFolded) {
+  if (failure && tools == ToolLines::kFolded) {
     if (output.leftOut() > 0) {
       lines += "    … ";
       lines += std::to_string(output.leftOut());
@@ -230,46 +230,46 @@ void Progress::finished(int id, const Failure& failure, const OutputTail& output
       lines += '\n';
     }
   }
-  running_.erase(step);
+  steps.erase(step);
   permanent(lines);
-  if (form_ == ProgressForm::kLive) draw(now);
+  if (form == ProgressForm::kLive) draw(now);
 }
 
 void Progress::message(std::string_view text) { permanent(text); }
 
 void Progress::permanent(std::string_view lines) {
-  if (form_ == ProgressForm::kPlain) {
-    sink_.write(lines, "");
+  if (form == ProgressForm::kPlain) {
+    sink.write(lines, "");
     return;
   }
-  pending_.append(lines);
+  pending.append(lines);
 }
 
 void Progress::tick(Clock::time_point now) {
-  if (form_ != ProgressForm::kLive) return;
-  if (running_.empty() && pending_.empty()) return;
+  if (form != ProgressForm::kLive) return;
+  if (steps.empty() && pending.empty()) return;
   if (untilTick(now).count() == 0) draw(now);
 }
 
 std::chrono::milliseconds Progress::untilTick(Clock::time_point now) const {
   using std::chrono::milliseconds;
-  if (form_ != ProgressForm::kLive) return milliseconds(-1);
-  if (running_.empty()) return pending_.empty() ? milliseconds(-1) : milliseconds(0);
+  if (form != ProgressForm::kLive) return milliseconds(-1);
+  if (steps.empty()) return pending.empty() ? milliseconds(-1) : milliseconds(0);
   // Due: when a live line's text changed, or a step's whole seconds did.
   Clock::time_point due = Clock::time_point::max();
-  if (changed_ || !pending_.empty()) due = lastDrawn_;
-  for (const Running& step : running_) {
+  if (lineChanged || !pending.empty()) due = lastDrawing;
+  for (const Running& step : steps) {
     due = std::min(due, step.start + std::chrono::seconds(step.shownSeconds + 1));
   }
-  due = std::max(due, lastDrawn_ + kRedrawGap);
+  due = std::max(due, lastDrawing + kRedrawGap);
   if (due <= now) return milliseconds(0);
   // Rounded up, so that a wait of that long finds it due.
   return std::chrono::ceil<milliseconds>(due - now);
 }
 
 void Progress::resized(std::size_t width, Clock::time_point now) {
-  width_ = width;
-  if (form_ == ProgressForm::kLive && !running_.empty()) draw(now);
+  terminalColumns = width;
+  if (form == ProgressForm::kLive && !steps.empty()) draw(now);
 }
 
 void Progress::draw(Clock::time_point now) {
@@ -277,19 +277,19 @@ void Progress::draw(Clock::time_point now) {
   // comes after it, a long line that wraps included, lands where nothing
   // is left of them.
   std::string out;
-  if (drawn_ > 0) out += cursorUp(drawn_);
+  if (drawnLines > 0) out += cursorUp(drawnLines);
   out += '\r';
   out += kEraseBelow;
-  out += pending_;
-  pending_.clear();
+  out += pending;
+  pending.clear();
   // A line as wide as the terminal would leave the cursor waiting at its
   // end, where the next line feed behaves differently among terminals.
-  const std::size_t columns = width_ > 1 ? width_ - 1 : 1;
-  if (!running_.empty() && !cursorHidden_) {
+  const std::size_t columns = terminalColumns > 1 ? terminalColumns - 1 : 1;
+  if (!steps.empty() && !cursorHidden) {
     out += kHideCursor;
-    cursorHidden_ = true;
+    cursorHidden = true;
   }
-  for (Running& step : running_) {
+  for (Running& step : steps) {
     const std::string line = stepLine(step.number, step.total, step.text);
     out += cutToColumns(line, columns);
     out += '\n';
@@ -304,35 +304,35 @@ void Progress::draw(Clock::time_point now) {
     out += cutToColumns(live, columns);
     out += '\n';
   }
-  if (running_.empty() && cursorHidden_) {
+  if (steps.empty() && cursorHidden) {
     out += kShowCursor;
-    cursorHidden_ = false;
+    cursorHidden = false;
   }
-  drawn_ = 2 * running_.size();
-  changed_ = false;
-  lastDrawn_ = now;
+  drawnLines = 2 * steps.size();
+  lineChanged = false;
+  lastDrawing = now;
   std::string cleanup;
-  if (drawn_ > 0) {
-    cleanup += cursorUp(drawn_);
+  if (drawnLines > 0) {
+    cleanup += cursorUp(drawnLines);
     cleanup += '\r';
     cleanup += kEraseBelow;
   }
-  if (cursorHidden_) cleanup += kShowCursor;
-  sink_.write(out, cleanup);
+  if (cursorHidden) cleanup += kShowCursor;
+  sink.write(out, cleanup);
 }
 
 void Progress::close() {
-  if (form_ != ProgressForm::kLive) return;
-  if (drawn_ == 0 && pending_.empty() && !cursorHidden_) return;
-  running_.clear();
+  if (form != ProgressForm::kLive) return;
+  if (drawnLines == 0 && pending.empty() && !cursorHidden) return;
+  steps.clear();
   std::string out;
-  if (drawn_ > 0) out += cursorUp(drawn_);
+  if (drawnLines > 0) out += cursorUp(drawnLines);
   out += '\r';
   out += kEraseBelow;
-  out += pending_;
-  pending_.clear();
-  if (cursorHidden_) out += kShowCursor;
-  cursorHidden_ = false;
-  drawn_ = 0;
-  sink_.write(out, "");
+  out += pending;
+  pending.clear();
+  if (cursorHidden) out += kShowCursor;
+  cursorHidden = false;
+  drawnLines = 0;
+  sink.write(out, "");
 }

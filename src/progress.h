@@ -102,16 +102,16 @@ class Progress {
   void draw(Clock::time_point now);
   void permanent(std::string_view lines);
 
-  ProgressSink& sink_;
-  ProgressForm form_;
-  ToolLines tools_;
-  std::size_t width_;
-  std::vector<Running> running_;  // in the order of their numbers
-  std::string pending_;           // lines to be written above the live lines at the next drawing
-  std::size_t drawn_ = 0;         // live lines on the screen, above the cursor
-  bool cursorHidden_ = false;
-  bool changed_ = false;  // a tool line came since the last drawing
-  Clock::time_point lastDrawn_{};
+  ProgressSink& sink;
+  ProgressForm form;
+  ToolLines tools;
+  std::size_t terminalColumns;
+  std::vector<Running> steps;  // in the order of their numbers
+  std::string pending;         // lines to be written above the live lines at the next drawing
+  std::size_t drawnLines = 0;  // live lines on the screen, above the cursor
+  bool cursorHidden = false;
+  bool lineChanged = false;  // a tool line came since the last drawing
+  Clock::time_point lastDrawing{};
 };
 
 /// The form for an output that is a terminal or not, with the values of

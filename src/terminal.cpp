@@ -57,7 +57,7 @@ FdSink::~FdSink() {
 void FdSink::write(std::string_view bytes, std::string_view cleanup) {
   const StopSignalsHeld held;
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -65,6 +65,6 @@ void FdSink::write(std::string_view bytes, std::string_view cleanup) {
   if (cleanup.empty()) {
     forgetTerminalCleanup();
   } else {
-    noteTerminalCleanup(fd_, cleanup);
+    noteTerminalCleanup(fd, cleanup);
   }
 }

@@ -27,7 +27,7 @@ bool windowResized();
 /// (signals.h). `forgetTerminalCleanup` when it goes.
 class FdSink : public ProgressSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  explicit FdSink(int fd) : fd(fd) {}
   ~FdSink() override;
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
@@ -36,5 +36,5 @@ class FdSink : public ProgressSink {
   void write(std::string_view bytes, std::string_view cleanup) override;
 
  private:
-  int fd_;
+  int fd;
 };
