@@ -35,6 +35,8 @@ if [ -n "${SLOW_MEET:-}" ]; then
     [ "$tries" -ge 1000 ] && break
     /bin/sleep 0.01
   done
+  # The arguments again, split as they came (none held a space).
+  # shellcheck disable=SC2086
   set -- $words
 fi
 fails=

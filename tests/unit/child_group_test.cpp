@@ -141,8 +141,9 @@ TEST(ChildGroup, AStopSignalStopsEveryChildAndThenTheProgram) {
       ChildGroup group;
       for (const char* name : {"a", "b"}) {
         const std::string notes = dir.path + "/" + name;
-        const std::string script = "trap 'sleep 0.1; echo stopped > " + notes + "; exit 1' TERM INT HUP QUIT; : > " +
-                                   notes + ".ready; while :; do sleep 0.01; done";
+        const std::string script =
+            support::concat("trap 'sleep 0.1; echo stopped > ", notes, "; exit 1' TERM INT HUP QUIT; : > ", notes,
+                            ".ready; while :; do sleep 0.01; done");
         if (group.start(name[0], "sh", {"-c", script})) std::_Exit(10);
       }
       while (!support::exists(dir / "a.ready") || !support::exists(dir / "b.ready")) {

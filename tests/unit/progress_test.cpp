@@ -27,7 +27,7 @@ struct RecordingSink : ProgressSink {
   }
 };
 
-const Clock::time_point t0 = Clock::time_point{} + 1000s;
+const Clock::time_point kStart = Clock::time_point{} + 1000s;
 
 OutputTail tailOf(const std::vector<std::string>& lines) {
   OutputTail tail;
@@ -64,15 +64,15 @@ TEST(PlainProgress, WritesStepLinesAndToolLinesOnly) {
     RecordingSink sink;
     {
       Progress progress(sink, ProgressForm::kPlain, c.tools, 20);
-      progress.started(7, 1, 2, "Backend: npm init", t0);
-      progress.started(8, 2, 2, "Frontend: Vite-App anlegen", t0);
-      progress.toolLine(7, "Wrote to package.json", t0 + 10ms);
-      progress.toolLine(8, "Scaffolding project", t0 + 20ms);
-      progress.tick(t0 + 2s);
-      progress.finished(7, std::nullopt, tailOf({"Wrote to package.json"}), t0 + 500ms);
-      progress.toolLine(8, "npm ERR! code E404", t0 + 1s);
-      progress.finished(8, "exit status 1", tailOf({"Scaffolding project", "npm ERR! code E404"}), t0 + 1200ms);
-      EXPECT_EQ(progress.untilTick(t0 + 2s), -1ms);
+      progress.started(7, 1, 2, "Backend: npm init", kStart);
+      progress.started(8, 2, 2, "Frontend: Vite-App anlegen", kStart);
+      progress.toolLine(7, "Wrote to package.json", kStart + 10ms);
+      progress.toolLine(8, "Scaffolding project", kStart + 20ms);
+      progress.tick(kStart + 2s);
+      progress.finished(7, std::nullopt, tailOf({"Wrote to package.json"}), kStart + 500ms);
+      progress.toolLine(8, "npm ERR! code E404", kStart + 1s);
+      progress.finished(8, "exit status 1", tailOf({"Scaffolding project", "npm ERR! code E404"}), kStart + 1200ms);
+      EXPECT_EQ(progress.untilTick(kStart + 2s), -1ms);
     }
     EXPECT_EQ(sink.all(), c.expected);
     for (const auto& w : sink.writes) EXPECT_EQ(w.cleanup, "");
@@ -85,37 +85,37 @@ TEST(PlainProgress, WritesStepLinesAndToolLinesOnly) {
 TEST(LiveProgress, RedrawsAtMostTenTimesASecondAndAtLeastOnce) {
   RecordingSink sink;
   Progress progress(sink, ProgressForm::kLive, ToolLines::kFolded, 80);
-  progress.started(1, 3, 8, "Backend: Pakete installieren (express, dotenv)", t0);
+  progress.started(1, 3, 8, "Backend: Pakete installieren (express, dotenv)", kStart);
   ASSERT_EQ(sink.writes.size(), 1u);
   EXPECT_EQ(sink.writes[0].bytes, "\r\x1b[J\x1b[?25l[3/8] Backend: Pakete installieren (express, dotenv)\n      0 s\n");
   EXPECT_EQ(sink.writes[0].cleanup, "\x1b[2A\r\x1b[J\x1b[?25h");
 
-  progress.toolLine(1, "npm http fetch GET 200 express", t0 + 10ms);
-  progress.toolLine(1, "added 64 packages in 2s", t0 + 20ms);
-  EXPECT_EQ(progress.untilTick(t0 + 20ms), 80ms);
-  progress.tick(t0 + 50ms);
+  progress.toolLine(1, "npm http fetch GET 200 express", kStart + 10ms);
+  progress.toolLine(1, "added 64 packages in 2s", kStart + 20ms);
+  EXPECT_EQ(progress.untilTick(kStart + 20ms), 80ms);
+  progress.tick(kStart + 50ms);
   EXPECT_EQ(sink.writes.size(), 1u) << "drawn again within the gap";
-  progress.tick(t0 + 100ms);
+  progress.tick(kStart + 100ms);
   ASSERT_EQ(sink.writes.size(), 2u);
   EXPECT_EQ(
       sink.writes[1].bytes,
       "\x1b[2A\r\x1b[J[3/8] Backend: Pakete installieren (express, dotenv)\n      0 s  added 64 packages in 2s\n");
 
   // Without output, the time moves once a second.
-  EXPECT_EQ(progress.untilTick(t0 + 100ms), 900ms);
-  progress.tick(t0 + 999ms);
+  EXPECT_EQ(progress.untilTick(kStart + 100ms), 900ms);
+  progress.tick(kStart + 999ms);
   EXPECT_EQ(sink.writes.size(), 2u);
-  progress.tick(t0 + 1000ms);
+  progress.tick(kStart + 1000ms);
   ASSERT_EQ(sink.writes.size(), 3u);
   EXPECT_NE(sink.writes[2].bytes.find("\n      1 s  added 64 packages in 2s\n"), std::string::npos);
-  EXPECT_EQ(progress.untilTick(t0 + 1000ms), 1000ms);
+  EXPECT_EQ(progress.untilTick(kStart + 1000ms), 1000ms);
 
-  progress.finished(1, std::nullopt, tailOf({"added 64 packages in 2s"}), t0 + 1500ms);
+  progress.finished(1, std::nullopt, tailOf({"added 64 packages in 2s"}), kStart + 1500ms);
   ASSERT_EQ(sink.writes.size(), 4u);
   EXPECT_EQ(sink.writes[3].bytes,
             "\x1b[2A\r\x1b[J[3/8] Backend: Pakete installieren (express, dotenv) (1,5 s)\n\x1b[?25h");
   EXPECT_EQ(sink.writes[3].cleanup, "");
-  EXPECT_EQ(progress.untilTick(t0 + 2s), -1ms);
+  EXPECT_EQ(progress.untilTick(kStart + 2s), -1ms);
   progress.close();
   EXPECT_EQ(sink.writes.size(), 4u) << "closing a clean display writes nothing";
 }
@@ -126,17 +126,17 @@ TEST(LiveProgress, RedrawsAtMostTenTimesASecondAndAtLeastOnce) {
 TEST(LiveProgress, ShowsALiveLineForEachRunningStep) {
   RecordingSink sink;
   Progress progress(sink, ProgressForm::kLive, ToolLines::kFolded, 80);
-  progress.started(5, 5, 6, "Backend: npm init", t0);
-  progress.started(2, 2, 6, "Frontend: Vite-App anlegen", t0 + 200ms);
+  progress.started(5, 5, 6, "Backend: npm init", kStart);
+  progress.started(2, 2, 6, "Frontend: Vite-App anlegen", kStart + 200ms);
   EXPECT_EQ(sink.writes.back().bytes,
             "\x1b[2A\r\x1b[J[2/6] Frontend: Vite-App anlegen\n      0 s\n[5/6] Backend: npm init\n      0 s\n");
   EXPECT_EQ(sink.writes.back().cleanup, "\x1b[4A\r\x1b[J\x1b[?25h");
-  progress.toolLine(5, "Wrote to package.json", t0 + 300ms);
-  progress.tick(t0 + 400ms);
+  progress.toolLine(5, "Wrote to package.json", kStart + 300ms);
+  progress.tick(kStart + 400ms);
   EXPECT_EQ(sink.writes.back().bytes,
             "\x1b[4A\r\x1b[J[2/6] Frontend: Vite-App anlegen\n      0 s\n[5/6] Backend: npm init\n      0 s  Wrote to "
             "package.json\n");
-  progress.finished(5, std::nullopt, {}, t0 + 2500ms);
+  progress.finished(5, std::nullopt, {}, kStart + 2500ms);
   EXPECT_EQ(sink.writes.back().bytes,
             "\x1b[4A\r\x1b[J[5/6] Backend: npm init (2,5 s)\n[2/6] Frontend: Vite-App anlegen\n      2 s\n");
   EXPECT_EQ(sink.writes.back().cleanup, "\x1b[2A\r\x1b[J\x1b[?25h");
@@ -151,16 +151,16 @@ TEST(LiveProgress, ShowsALiveLineForEachRunningStep) {
 TEST(LiveProgress, CutsLiveLinesToTheWidth) {
   RecordingSink sink;
   Progress progress(sink, ProgressForm::kLive, ToolLines::kFolded, 16);
-  progress.started(1, 1, 1, "Frontend: Vite-App anlegen", t0);
-  progress.toolLine(1, "日本語のテキスト", t0 + 10ms);
-  progress.tick(t0 + 100ms);
+  progress.started(1, 1, 1, "Frontend: Vite-App anlegen", kStart);
+  progress.toolLine(1, "日本語のテキスト", kStart + 10ms);
+  progress.tick(kStart + 100ms);
   EXPECT_EQ(sink.writes.back().bytes, "\x1b[2A\r\x1b[J[1/1] Frontend:\n      0 s  日本\n");
-  progress.resized(13, t0 + 150ms);
+  progress.resized(13, kStart + 150ms);
   EXPECT_EQ(sink.writes.back().bytes, "\x1b[2A\r\x1b[J[1/1] Fronte\n      0 s  \n");
-  progress.toolLine(1, "äöü ßäöü", t0 + 200ms);
-  progress.tick(t0 + 300ms);
+  progress.toolLine(1, "äöü ßäöü", kStart + 200ms);
+  progress.tick(kStart + 300ms);
   EXPECT_EQ(sink.writes.back().bytes, "\x1b[2A\r\x1b[J[1/1] Fronte\n      0 s  ä\n");
-  progress.finished(1, std::nullopt, {}, t0 + 400ms);
+  progress.finished(1, std::nullopt, {}, kStart + 400ms);
   EXPECT_EQ(sink.writes.back().bytes, "\x1b[2A\r\x1b[J[1/1] Frontend: Vite-App anlegen (0,4 s)\n\x1b[?25h");
 }
 
@@ -170,10 +170,10 @@ TEST(LiveProgress, CutsLiveLinesToTheWidth) {
 TEST(LiveProgress, ShowsAFailedStepsOutputUnderItsLine) {
   RecordingSink sink;
   Progress progress(sink, ProgressForm::kLive, ToolLines::kFolded, 30);
-  progress.started(4, 4, 9, "Backend: Pakete installieren", t0);
+  progress.started(4, 4, 9, "Backend: Pakete installieren", kStart);
   OutputTail tail;
   for (std::size_t i = 1; i <= kKeptToolLines + 3; ++i) tail.add("\x1b[31mline " + std::to_string(i) + "\x1b[0m\n", {});
-  progress.finished(4, "exit status 1", tail, t0 + 61s);
+  progress.finished(4, "exit status 1", tail, kStart + 61s);
   std::string expected =
       "\x1b[2A\r\x1b[J[4/9] Backend: Pakete installieren: fehlgeschlagen nach 1 min 01 s: exit status 1\n"
       "    … 3 Zeilen davor ausgelassen\n";
@@ -187,10 +187,10 @@ TEST(LiveProgress, ShowsAFailedStepsOutputUnderItsLine) {
 TEST(LiveProgress, ShowsToolLinesAboveTheLiveLines) {
   RecordingSink sink;
   Progress progress(sink, ProgressForm::kLive, ToolLines::kShown, 80);
-  progress.started(1, 1, 2, "Backend: npm init", t0);
-  progress.toolLine(1, "Wrote to package.json", t0 + 10ms);
+  progress.started(1, 1, 2, "Backend: npm init", kStart);
+  progress.toolLine(1, "Wrote to package.json", kStart + 10ms);
   EXPECT_EQ(sink.writes.size(), 1u);
-  progress.tick(t0 + 100ms);
+  progress.tick(kStart + 100ms);
   EXPECT_EQ(sink.writes.back().bytes,
             "\x1b[2A\r\x1b[J[1] Wrote to package.json\n[1/2] Backend: npm init\n      0 s  Wrote to package.json\n");
   progress.message("Fertig.\n");
