@@ -150,7 +150,9 @@ TEST(ChainsSideBySide, StopTheOtherChainOnAStrictFailure) {
   EXPECT_NE(std::find(events.begin(), events.end(), "stopped a"), events.end()) << result.out;
   EXPECT_EQ(std::find(events.begin(), events.end(), "start a2"), events.end());
   for (const auto& entry : tools.entries()) {
-    if (entry[0] == "stopped") EXPECT_EQ(entry.back(), "TERM");
+    if (entry[0] == "stopped") {
+      EXPECT_EQ(entry.back(), "TERM");
+    }
   }
 }
 
@@ -321,7 +323,9 @@ TEST(StopWhileBothRun, StopsBothCommandsAndLeavesTheTerminalClean) {
       const auto entries = tools.entries();
       int stopped = 0;
       for (const auto& entry : entries) {
-        if (entry[0] == "start") EXPECT_TRUE(gone(std::stoi(entry[1]))) << "left behind: " << entry[2];
+        if (entry[0] == "start") {
+          EXPECT_TRUE(gone(std::stoi(entry[1]))) << "left behind: " << entry[2];
+        }
         if (entry[0] == "stopped") ++stopped;
         EXPECT_NE(entry[0], "end") << entry[2] << " ran to its end";
       }
