@@ -1,4 +1,6 @@
 #!/bin/sh
+# The package lists and the folder listing are split into words on purpose.
+# shellcheck disable=SC2086,SC2046
 # Tries the words of src/package_manager.h with the real pnpm, yarn and bun
 # at their pinned versions, for an engineer who changes a pin: it installs
 # the three managers into a scratch prefix with npm (never globally), gives
@@ -102,7 +104,7 @@ for manager in npm pnpm yarn bun; do
       step "add as dev (frontend)" bun add --cwd frontend --exact --dev vite-plugin-pwa@2.0.0
       ;;
   esac
-  echo "  backend: $(ls -A backend | tr '\n' ' ')"
+  echo "  backend:" $(cd backend && find . -mindepth 1 -maxdepth 1 | sort)
   for folder in backend frontend; do
     rm -rf $folder/node_modules
     cd "$project/$folder" || exit 1
@@ -122,6 +124,6 @@ for manager in npm pnpm yarn bun; do
     yarn) step "frozen production install (backend)" yarn workspaces focus --production ;;
     bun) step "frozen production install (backend)" bun install --frozen-lockfile --production ;;
   esac
-  [ -e node_modules/typescript ] && echo "  typescript is in the production install" || true
+  if [ -e node_modules/typescript ]; then echo "  typescript is in the production install"; fi
   cd "$scratch" || exit 1
 done

@@ -166,7 +166,9 @@ TEST(PackageManagerImage, InstallsTheManagerThroughNpmAtItsPin) {
   EXPECT_EQ(imageInstallLine(PackageManager::Bun), "RUN npm install -g bun@1.5.0");
   for (PackageManager manager : kManagers) {
     const std::optional<std::string> line = imageInstallLine(manager);
-    if (line) EXPECT_EQ(line->find("corepack"), std::string::npos) << *line;
+    if (line) {
+      EXPECT_EQ(line->find("corepack"), std::string::npos) << *line;
+    }
   }
 }
 
