@@ -221,7 +221,6 @@ std::vector<ManagerFile> managerProjectFiles(PackageManager manager, std::span<c
     case PackageManager::Yarn:
       return {{.Path = ".yarnrc.yml", .Text = "nodeLinker: node-modules\n"}, {.Path = "yarn.lock", .Text = ""}};
     case PackageManager::Pnpm:
-      if (scripts.empty()) return {};
       return {{.Path = "pnpm-workspace.yaml", .Text = pnpmWorkspaceSettings(scripts)}};
     case PackageManager::Npm:
     case PackageManager::Bun:
@@ -231,6 +230,7 @@ std::vector<ManagerFile> managerProjectFiles(PackageManager manager, std::span<c
 }
 
 std::string pnpmWorkspaceSettings(std::span<const BuildScript> scripts) {
+  if (scripts.empty()) return "allowBuilds: {}\n";
   std::string text = "allowBuilds:\n";
   for (const BuildScript& script : scripts) {
     // Quoted: a scoped name begins with @, which YAML keeps for itself.

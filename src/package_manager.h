@@ -164,11 +164,16 @@ struct ManagerFile {
   bool operator==(const ManagerFile&) const = default;
 };
 
-/// yarn's .yarnrc.yml and empty yarn.lock; pnpm's pnpm-workspace.yaml when
-/// `scripts` names any; none for npm and bun.
+/// yarn's .yarnrc.yml and empty yarn.lock; pnpm's pnpm-workspace.yaml, also
+/// where no build is to be decided: without one of its own, a folder below
+/// another pnpm workspace (a parent folder's pnpm-workspace.yaml) belongs to
+/// that one, which then gets the lockfile and node_modules. None for npm and
+/// bun. create-vite makes its app only in an empty folder: the frontend's
+/// files come after it, before the first add.
 std::vector<ManagerFile> managerProjectFiles(PackageManager manager, std::span<const BuildScript> scripts);
 
-/// pnpm-workspace.yaml's text: each package allowed or denied its build.
+/// pnpm-workspace.yaml's text: each package allowed or denied its build
+/// (an empty map where there is none).
 std::string pnpmWorkspaceSettings(std::span<const BuildScript> scripts);
 
 /// The packages whose scripts must run, for bun's trustedDependencies and

@@ -186,7 +186,10 @@ TEST(PackageManagerSettings, GiveEachManagerTheFilesItNeedsBeforeItsFirstAdd) {
   const std::vector<ManagerFile> pnpm = {
       {.Path = "pnpm-workspace.yaml", .Text = "allowBuilds:\n  '@parcel/watcher': false\n"}};
   EXPECT_EQ(managerProjectFiles(PackageManager::Pnpm, kBackendBuildScripts), pnpm);
-  EXPECT_TRUE(managerProjectFiles(PackageManager::Pnpm, {}).empty()) << "a frontend with no build scripts";
+  // A frontend with no build scripts still needs the file: it keeps a pnpm
+  // workspace above the project from taking the folder in.
+  const std::vector<ManagerFile> pnpmFrontend = {{.Path = "pnpm-workspace.yaml", .Text = "allowBuilds: {}\n"}};
+  EXPECT_EQ(managerProjectFiles(PackageManager::Pnpm, {}), pnpmFrontend);
   EXPECT_TRUE(managerProjectFiles(PackageManager::Npm, kBackendBuildScripts).empty());
   EXPECT_TRUE(managerProjectFiles(PackageManager::Bun, kBackendBuildScripts).empty());
 }
