@@ -86,9 +86,12 @@ Failure waitForEnd(pid_t child, const StopSignalsHeld& held, int& status) {
   return std::nullopt;
 }
 
-// Runs the child and gives the failure text of its end, if it failed.
-Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg,
-                     const std::string& directory, std::span<const std::string_view> withoutVariables, bool quiet) {
+// Starts the child; `output`, when it is not -1, becomes its standard
+// output and standard error, else `quiet` sends both to the null device or
+// they stay the program's own. `mask` is the signal mask it starts with.
+Failure spawnChild(const std::string& path, std::string_view name, const std::vector<std::string>& arg,
+                   const std::string& directory, std::span<const std::string_view> withoutVariables, bool quiet,
+                   int output, const sigset_t& mask, pid_t& child) {
   std::vector<std::string> words;
   words.reserve(arg.size() + 1);
   words.emplace_back(name);
@@ -103,7 +106,10 @@ Failure spawnAndWait(const std::string& path, std::string_view name, const std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (quiet) {
+  if (output != -1) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, output, 2);
+  } else if (quiet) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
@@ -112,27 +118,42 @@ Failure spawnAndWait(const std::string& path, std::string_view name, const std::
   // What the program ignores for itself the child gets at its defaults, and
   // it starts with the signal mask the program had before holding the stop
   // signals back.
-  StopSignalsHeld held;
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults = signalsForChildDefaults();
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &held.previous);
+  posix_spawnattr_setsigmask(&attributes, &mask);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> environment = environmentWithout(withoutVariables);
-  pid_t child = 0;
   int error = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return "fork/exec " + path + ": " + std::strerror(error);
+  return std::nullopt;
+}
+
+// Runs the child and gives the failure text of its end, if it failed.
+Failure spawnAndWait(const std::string& path, std::string_view name, const std::vector<std::string>& arg,
+                     const std::string& directory, std::span<const std::string_view> withoutVariables, bool quiet) {
+  StopSignalsHeld held;
+  pid_t child = 0;
+  if (Failure failure = spawnChild(path, name, arg, directory, withoutVariables, quiet, -1, held.previous, child)) {
+    return failure;
+  }
   noteChild(child);
   int status = 0;
   Failure waited = waitForEnd(child, held, status);
   // A stop signal passed on to the child ends the program now that the
   // child has ended.
-  if (int passedOn = forgetChild(); passedOn != 0) endBySignal(passedOn);
+  if (int passedOn = forgetChild(child); passedOn != 0) endBySignal(passedOn);
   if (waited) return waited;
+  return endFailure(status);
+}
+
+}  // namespace
+
+Failure endFailure(int status) {
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return std::nullopt;
     return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -141,7 +162,15 @@ Failure spawnAndWait(const std::string& path, std::string_view name, const std::
   return "exit status unknown";
 }
 
-}  // namespace
+Failure startCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
+                     std::span<const std::string_view> withoutVariables, int output, const sigset_t& mask,
+                     pid_t& child) {
+  const char* searchPath = std::getenv("PATH");
+  std::string path;
+  Failure failure = lookPath(name, searchPath == nullptr ? "" : searchPath, path);
+  if (!failure) failure = spawnChild(path, name, arg, directory, withoutVariables, false, output, mask, child);
+  return failure;
+}
 
 Failure lookPath(std::string_view name, std::string_view searchPath, std::string& path) {
   std::size_t begin = 0;

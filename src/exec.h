@@ -21,6 +21,9 @@
 /// (`withoutVariables`, each a name), for a tool that such a variable would
 /// send elsewhere (git, see git.h); it inherits every other one.
 
+#include <sys/types.h>
+
+#include <csignal>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,3 +44,17 @@ Failure askCommand(std::string_view name, const std::vector<std::string>& arg, c
 /// The search-path lookup on its own: the path of the program to start, or
 /// the failure text. `searchPath` is the value of PATH.
 Failure lookPath(std::string_view name, std::string_view searchPath, std::string& path);
+
+/// The start on its own, for a caller that watches the child itself
+/// (child_group.h): the program is looked up and started as execCommand
+/// starts it, with `output` for both its standard output and its standard
+/// error, and `mask` as its signal mask. The caller holds the stop signals
+/// back meanwhile, notes the child (signals.h) and reaps it. The failure
+/// text when it could not be started.
+Failure startCommand(std::string_view name, const std::vector<std::string>& arg, const std::string& directory,
+                     std::span<const std::string_view> withoutVariables, int output, const sigset_t& mask,
+                     pid_t& child);
+
+/// The failure text of a child's end by its wait status, as execCommand
+/// gives it: nothing for status 0, "exit status N", "signal: NAME".
+Failure endFailure(int status);

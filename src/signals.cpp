@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -28,12 +29,17 @@ std::array<char, PATH_MAX + 1> temporaryPath;
 volatile std::sig_atomic_t temporaryNoted = 0;
 std::array<char, PATH_MAX + 1> lockPath;
 volatile std::sig_atomic_t lockNoted = 0;
-volatile std::sig_atomic_t runningChild = 0;
-volatile std::sig_atomic_t passedOn = 0;            // the stop signal that came while the child runs
+// The running children, 0 in a free place.
+std::array<volatile std::sig_atomic_t, kMaxRunningChildren> runningChildren{};
+volatile std::sig_atomic_t passedOn = 0;            // the stop signal that came while children run
 volatile std::sig_atomic_t passedOnByTerminal = 0;  // and whether the terminal sent it
 volatile std::sig_atomic_t launcher = 0;            // the parent that started the program
 volatile std::sig_atomic_t launcherGone = 0;
 volatile std::sig_atomic_t checkAgain = 0;  // once a second, where there is no parent-death signal
+// What puts the terminal back as the program found it, and where it goes.
+std::array<char, kMaxTerminalCleanup> terminalCleanup;
+volatile std::sig_atomic_t terminalCleanupLength = 0;
+volatile std::sig_atomic_t terminalCleanupFd = -1;
 
 sigset_t stopSignals() {
   sigset_t set;
@@ -68,22 +74,28 @@ void onStopSignal(int signal, siginfo_t* info, void* /*context*/) {
     temporaryNoted = 0;
   }
   const bool byTerminal = sentByTerminal(signal, info);
-  const auto child = static_cast<pid_t>(runningChild);
-  if (child > 0 && passedOn == 0) {
-    // The child ends first; the program follows once it has.
+  bool childRuns = false;
+  for (const auto& child : runningChildren) childRuns = childRuns || child > 0;
+  if (childRuns && passedOn == 0) {
+    // The children end first; the program follows once they have.
     passedOn = signal;
     passedOnByTerminal = byTerminal ? 1 : 0;
-    if (!byTerminal) ::kill(child, signal);
+    if (!byTerminal) {
+      for (const auto& child : runningChildren) {
+        if (child > 0) ::kill(static_cast<pid_t>(child), signal);
+      }
+    }
     errno = savedErrno;
     return;
   }
-  if (child > 0 && signal == passedOn && passedOnByTerminal != 0 && !byTerminal) {
+  if (childRuns && signal == passedOn && passedOnByTerminal != 0 && !byTerminal) {
     // The terminal's signal once more, passed on by a wrapper.
     errno = savedErrno;
     return;
   }
   // Delivered at the default action as soon as the handler returns.
   removeLockFile();
+  leaveTerminalClean();
   restoreDefault(signal);
   errno = savedErrno;
   ::raise(signal);
@@ -199,22 +211,67 @@ void removeLockFile() {
   errno = savedErrno;
 }
 
-void noteChild(pid_t child) {
-  passedOn = 0;
-  passedOnByTerminal = 0;
-  runningChild = static_cast<std::sig_atomic_t>(child);
+bool noteChild(pid_t child) {
+  bool others = false;
+  for (const auto& running : runningChildren) others = others || running > 0;
+  if (!others) {
+    passedOn = 0;
+    passedOnByTerminal = 0;
+  }
+  for (auto& place : runningChildren) {
+    if (place == 0) {
+      place = static_cast<std::sig_atomic_t>(child);
+      return true;
+    }
+  }
+  return false;
 }
 
-int forgetChild() {
-  runningChild = 0;
-  int signal = passedOn;
-  passedOn = 0;
-  passedOnByTerminal = 0;
+int forgetChild(pid_t child) {
+  bool others = false;
+  for (auto& place : runningChildren) {
+    if (place == static_cast<std::sig_atomic_t>(child)) place = 0;
+    others = others || place > 0;
+  }
+  const int signal = passedOn;
+  if (!others) {
+    passedOn = 0;
+    passedOnByTerminal = 0;
+  }
   return signal;
+}
+
+int stopSignalPassedOn() { return passedOn; }
+
+void noteTerminalCleanup(int fd, std::string_view bytes) {
+  terminalCleanupLength = 0;
+  const std::size_t length = std::min(bytes.size(), terminalCleanup.size());
+  std::memcpy(terminalCleanup.data(), bytes.data(), length);
+  terminalCleanupFd = fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  terminalCleanupLength = static_cast<std::sig_atomic_t>(length);
+}
+
+void forgetTerminalCleanup() { terminalCleanupLength = 0; }
+
+void leaveTerminalClean() {
+  const auto length = static_cast<std::size_t>(terminalCleanupLength);
+  if (length == 0) return;
+  terminalCleanupLength = 0;
+  const int savedErrno = errno;
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(terminalCleanupFd, terminalCleanup.data() + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  errno = savedErrno;
 }
 
 void endBySignal(int signal) {
   removeLockFile();
+  leaveTerminalClean();
   restoreDefault(signal);
   sigset_t only;
   sigemptyset(&only);

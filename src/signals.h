@@ -7,11 +7,12 @@
 /// 143, 129 and 131 in a shell). Before that, a temporary file being written
 /// beside its final name is removed, and so is the folder lock's file.
 ///
-/// While a child runs, the first stop signal is passed on to it and the
-/// program ends by that signal once the child has ended. A stop signal that
+/// While children run (one, or several side by side), the first stop signal
+/// is passed on to each of them and the program ends by that signal once
+/// the last has ended. A stop signal that
 /// the terminal sent (SIGINT, SIGQUIT or SIGHUP from the system itself, not
 /// from a process) is not passed on: it went to the whole process group,
-/// the child included. Whatever comes next ends the program at once, with
+/// the children included. Whatever comes next ends the program at once, with
 /// one exception: after a signal from the terminal, the same signal from a
 /// process is taken for a copy of it that a wrapper passed on (the npm
 /// launcher, or npm's own `npx`, forward what the terminal gave them) and
@@ -41,6 +42,8 @@
 #include <sys/types.h>
 
 #include <csignal>
+#include <cstddef>
+#include <string_view>
 
 /// Sets up the handling above; called once, first thing in main.
 void installSignalHandling();
@@ -71,12 +74,36 @@ void forgetLockFile();
 /// Removes the noted lock file, if any; safe in a signal handler.
 void removeLockFile();
 
-/// The running child, to which a stop signal is passed on.
-void noteChild(pid_t child);
+/// How many children may run at once.
+inline constexpr std::size_t kMaxRunningChildren = 8;
 
-/// Forgets the child, which has ended, and gives the stop signal that came
-/// while it ran, by which the program is to end now, or 0.
-int forgetChild();
+/// A running child, to which a stop signal is passed on; false (and not
+/// noted) when kMaxRunningChildren run already. The first child noted while
+/// none runs starts afresh: no stop signal has been passed on yet.
+bool noteChild(pid_t child);
+
+/// Forgets `child`, which has ended (and has been reaped, with the stop
+/// signals held back), and gives the stop signal that came while children
+/// ran, or 0. The program is to end by it once no child runs any more; with
+/// the last child forgotten, the signal is forgotten too.
+int forgetChild(pid_t child);
+
+/// The stop signal passed on to the running children, or 0: once there is
+/// one, no further child is to be started.
+int stopSignalPassedOn();
+
+/// What leaves the terminal clean (a live display's lines cleared, the
+/// cursor shown), written to `fd` once, when the program ends by a stop
+/// signal or at once (exitAtOnce): at most kMaxTerminalCleanup bytes. To be
+/// changed with the stop signals held back; forgotten when the display has
+/// cleaned up itself.
+inline constexpr std::size_t kMaxTerminalCleanup = 256;
+void noteTerminalCleanup(int fd, std::string_view bytes);
+void forgetTerminalCleanup();
+
+/// Writes the noted cleanup, if any, and forgets it; safe in a signal
+/// handler.
+void leaveTerminalClean();
 
 /// Ends the program by `signal` at its default action.
 [[noreturn]] void endBySignal(int signal);

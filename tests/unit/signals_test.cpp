@@ -1,5 +1,6 @@
 #include "signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -14,12 +15,14 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
 
 #include "disk.h"
+#include "stopping.h"
 #include "support.h"
 
 namespace {
@@ -114,6 +117,69 @@ TEST(StopSignalHandling, AnInheritedIgnoredChildSignalGetsItsDefaultBack) {
     std::_Exit(now.sa_handler == SIG_DFL && (now.sa_flags & SA_NOCLDWAIT) == 0 ? 7 : 1);
   };
   EXPECT_EXIT(startWithChildSignalIgnored(), ::testing::ExitedWithCode(7), "");
+}
+
+// What leaves the terminal clean is written once, as the program ends by
+// a stop signal, or at once by exitAtOnce; nothing once it is forgotten.
+TEST(StopSignalHandling, LeavesTheTerminalClean) {
+  struct Case {
+    const char* what;
+    bool forget;
+    bool bySignal;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"a stop signal", false, true, "\x1b[2A\r\x1b[J\x1b[?25h"},
+      {"an end at once", false, false, "\x1b[2A\r\x1b[J\x1b[?25h"},
+      {"a cleanup forgotten", true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string path = dir / "terminal";
+    auto end = [&] {
+      installSignalHandling();
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      noteTerminalCleanup(fd, "\x1b[2A\r\x1b[J\x1b[?25h");
+      if (c.forget) forgetTerminalCleanup();
+      if (c.bySignal) ::raise(SIGTERM);
+      exitAtOnce(7);
+    };
+    if (c.bySignal) {
+      EXPECT_EXIT(end(), ::testing::KilledBySignal(SIGTERM), "");
+    } else {
+      EXPECT_EXIT(end(), ::testing::ExitedWithCode(7), "");
+    }
+    EXPECT_EQ(readFile(path), c.written);
+  }
+}
+
+// Several children are noted at once: the stop signal stays until the
+// last of them is forgotten, and the first one noted after that starts
+// afresh.
+TEST(StopSignalHandling, KeepsAPassedOnSignalUntilTheLastChildIsForgotten) {
+  auto passOnToTwo = [] {
+    installSignalHandling();
+    // Children that ignore the signal, so that only their notes count.
+    std::array<pid_t, 2> children{};
+    for (pid_t& child : children) {
+      child = ::fork();
+      if (child == 0) {
+        ::signal(SIGTERM, SIG_IGN);
+        ::pause();
+        std::_Exit(0);
+      }
+      noteChild(child);
+    }
+    ::raise(SIGTERM);
+    int code = 0;
+    if (stopSignalPassedOn() != SIGTERM) code |= 1;
+    if (forgetChild(children[0]) != SIGTERM || stopSignalPassedOn() != SIGTERM) code |= 2;
+    if (forgetChild(children[1]) != SIGTERM || stopSignalPassedOn() != 0) code |= 4;
+    for (pid_t child : children) ::kill(child, SIGKILL);
+    std::_Exit(code == 0 ? 7 : code);
+  };
+  EXPECT_EXIT(passOnToTwo(), ::testing::ExitedWithCode(7), "");
 }
 
 #if defined(__linux__)
