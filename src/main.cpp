@@ -24,6 +24,7 @@
 #include "options.h"
 #include "paths.h"
 #include "planner.h"
+#include "project_folder.h"
 #include "rendering.h"
 #include "run_summary.h"
 #include "signals.h"
@@ -50,7 +51,7 @@ std::vector<Step> projectSteps(const Choice& choice, bool git) {
     case ProjectKind::Medium:
       return withTemplateSet(initializeMediumProject(choice.Settings));
     case ProjectKind::ReactNative:
-      return withTemplateSet(initializeReactNativeProject(git));
+      return withTemplateSet(initializeReactNativeProject(git, choice.Settings.Pinned));
   }
   return {};
 }
@@ -62,6 +63,12 @@ PlannedStep stateStep() {
   step.Action = isMissing(step.Path) ? StepAction::NewFile : StepAction::EditFile;
   if (step.Action == StepAction::EditFile) step.Detail = "Zustand für projektstart update";
   return step;
+}
+
+// The plan's first line where the project's folder is to be made: the
+// paths after it lie in that folder.
+std::string newFolderLine(const std::string& name) {
+  return "  Ordner neu: " + name + " (der Projektordner; alles Folgende darin)\n";
 }
 
 }  // namespace
@@ -81,6 +88,19 @@ int main(int argc, char** argv) {
   if (options.Version) {
     showOrStop(versionText());
     return ExitSuccess;
+  }
+
+  // A project in a folder of its own (projektstart NAME): entered before
+  // the lock, which is the project folder's, and before the first
+  // question; the answers given are checked first, so that a misuse makes
+  // no folder.
+  ProjectFolder folder;
+  if (options.Folder) {
+    if (auto misuse = checkGivenAnswers(options.Given, options.Yes)) stopForUsage(*misuse);
+    if (auto failure = folder.enter(*options.Folder, options.DryRun)) {
+      writeError("projektstart: Projektordner " + *failure + "\n");
+      return ExitStopped;
+    }
   }
 
   // One run at a time in a folder, from before the first question, so that
@@ -116,6 +136,8 @@ int main(int argc, char** argv) {
   // keeps to its plan and tells its failures.
   const bool optionRun = options.Yes || anyAnswerGiven(options.Given);
   choice->Settings.OptionRun = optionRun;
+  // ... and installs the versions this release was proven with.
+  choice->Settings.Pinned = optionRun && !options.Latest;
 
   // The plan is what a dry run shows and where the guard learns what would
   // be replaced. A run with answer options remembers what it wrote, in the
@@ -144,7 +166,9 @@ int main(int argc, char** argv) {
                [](const PlannedStep& step) { return step.Path != kStateFileName; });
   const AlreadyThere there = alreadyThere(guarded, root);
   if (options.DryRun) {
-    std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n" + planText(plan, root);
+    std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n";
+    if (folder.isNew()) shown += newFolderLine(*options.Folder);
+    shown += planText(plan, root);
     if (!there.empty()) shown += thereAlready(there);
     showOrStop(shown);
     return ExitSuccess;
@@ -181,7 +205,7 @@ int main(int argc, char** argv) {
   // ends with the commands that start what is there, unless --strict
   // stopped it, and then with the account of what failed.
   if (optionRun) {
-    if (!run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings, pathExists));
+    if (!run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings, pathExists, options.Folder.value_or("")));
     writeOut(failedStepsText(run.Failures));
   }
   return (optionRun || options.Strict) && run.SomethingFailed ? ExitStepFailed : ExitSuccess;
