@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
                            .AnswersGiven = anyAnswerGiven(options.Given),
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
+  folder.keep();
 
   // A run that the guard speaks for keeps the plan's word, and tells its
   // failures: no success message after one, the account of them at the

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "disk.h"
+#include "paths.h"
+#include "signals.h"
 
 namespace {
 
@@ -17,7 +19,14 @@ std::string reason(const std::string& name) { return name + ": " + std::strerror
 }  // namespace
 
 ProjectFolder::~ProjectFolder() {
+  forgetMadeFolder();
   if (!stand.empty()) ::rmdir(stand.c_str());
+  if (!made.empty()) ::rmdir(made.c_str());
+}
+
+void ProjectFolder::keep() {
+  forgetMadeFolder();
+  made.clear();
 }
 
 Failure ProjectFolder::enter(const std::string& name, bool plan) {
@@ -34,8 +43,13 @@ Failure ProjectFolder::enter(const std::string& name, bool plan) {
     if (::mkdtemp(path.data()) == nullptr) return reason(pattern);
     stand = path.data();
     into = stand;
+    noteMadeFolder(stand.c_str());
   } else if (missing) {
+    std::string here;
+    if (auto failure = currentFolder(here)) return name + ": " + *failure;
     if (::mkdir(name.c_str(), 0755) != 0) return reason(name);
+    made = joinPath(here, name);
+    noteMadeFolder(made.c_str());
   }
   if (::chdir(into.c_str()) != 0) return reason(name);
   return std::nullopt;

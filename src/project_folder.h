@@ -9,6 +9,11 @@
 /// folder of its own below the temporary folder, which it removes again,
 /// so that every path of the plan is one that a run in the new folder would
 /// find missing.
+///
+/// A folder made here that the run leaves before its steps begin (the
+/// questions end without an answer, a stop signal, a misuse) is removed
+/// again where it is still empty, by every way out (signals.h); the plan's
+/// folder always is.
 
 #include <optional>
 #include <string>
@@ -29,7 +34,11 @@ class ProjectFolder {
   /// True when the folder was missing: the run makes it, the plan says so.
   [[nodiscard]] bool isNew() const { return madeNew; }
 
+  /// The project's steps begin: a folder made for them stays, empty or not.
+  void keep();
+
  private:
   std::string stand;  // the empty folder a plan stands in, removed at the end
+  std::string made;   // the folder made for the run, absolute, until it is kept
   bool madeNew = false;
 };

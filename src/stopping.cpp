@@ -26,6 +26,7 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
 
 void exitAtOnce(int status) {
   removeLockFile();
+  removeMadeFolder();
   leaveTerminalClean();
   std::_Exit(status);
 }

@@ -119,6 +119,34 @@ TEST(ProjectFolder, WithItsNameAloneTheDialogueAsksTheRest) {
   }
 }
 
+// A run whose questions end without an answer takes away the folder it made
+// for the project, and a plan the folder it planned in; a folder that was
+// there stays, and so does one in which something appeared meanwhile.
+TEST(ProjectFolder, QuestionsThatEndUnansweredLeaveNoFolderBehind) {
+  struct Case {
+    std::string name;
+    Args args;
+    bool folderThere;
+  };
+  const std::vector<Case> cases = {
+      {"a run", {"shop"}, false},
+      {"a plan", {"-n", "shop"}, false},
+      {"a run in a folder that was there", {"shop"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TempDir temporary;
+    if (c.folderThere) fs::create_directories(dir.path + "/shop");
+    const RunResult result = run(dir.path, "a\n", {.env = {{"TMPDIR", temporary.path}}, .args = c.args});
+    EXPECT_NE(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_EQ(entriesIn(dir.path), c.folderThere ? std::vector<std::string>{"shop"} : std::vector<std::string>{})
+        << result.out << result.err;
+    if (c.folderThere) EXPECT_TRUE(entriesIn(dir.path + "/shop").empty());
+    EXPECT_TRUE(entriesIn(temporary.path).empty());
+  }
+}
+
 // The backend's package has the scripts the next steps use, set in npm's
 // own text; the page of a Vite frontend is named after the project.
 TEST(TodaysProject, TheBackendHasItsScriptsAndThePageTheProjectsName) {
