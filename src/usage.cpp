@@ -117,7 +117,8 @@ std::string_view meaning(ExitStatus status) {
              "aufzulösen, oder es hielt ohne Zustand, Erlaubnis oder geschriebene\n"
              "Dateien an";
     case ExitFatal:
-      return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
+      return "eine Datei lässt sich nicht schreiben oder eine package.json, die der Lauf\n"
+             "bearbeitet, nicht lesen";
     case ExitStepFailed:
       return "ein Schritt schlug fehl (ein Befehl, ein Git-Schritt, ein Werkzeug legte\n"
              "nichts an, eine Datei wurde nicht geschrieben), in jedem Lauf mit\n"
