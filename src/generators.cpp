@@ -159,7 +159,10 @@ constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der F
 // the Compose file, the backend's source, the Dockerfile that builds that
 // frontend, and the Jest configuration where none is there.
 void mediumProjectFiles(Steps& steps, const Config& config, const Template& dockerfile) {
-  renderFile(steps, templateNamed("MediumProjectDockerComposeTemplate"), config);
+  renderFile(steps,
+             config.OptionRun ? templateNamed("MediumProjectDockerComposeOptionRun")
+                              : templateNamed("MediumProjectDockerComposeTemplate"),
+             config);
   renderFile(steps, mediumIndex(config), config);
   renderFile(steps, dockerfile, config);
   writeWhereMissing(steps, templateNamed("BackendJestConfigTemplate"), kJestConfigFailure);
@@ -173,10 +176,15 @@ void initializeSmallWebProject(Steps& steps, Config config) {
   steps.makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: ");
   setUpBackend(steps, config, /*fastifyPlugins=*/kFastifyStaticPackages);
   renderFile(steps, smallIndex(config), config);
-  renderFile(steps, templateNamed("SmallWebProjectDockerfileTemplate"), config);
-  renderFile(steps, templateNamed("DockerComposeTemplate"), config);
+  renderFile(steps,
+             config.OptionRun ? templateNamed("SmallWebProjectDockerfileOptionRun")
+                              : templateNamed("SmallWebProjectDockerfileTemplate"),
+             config);
+  renderFile(steps,
+             config.OptionRun ? templateNamed("DockerComposeOptionRun") : templateNamed("DockerComposeTemplate"),
+             config);
   writeWhereMissing(steps, templateNamed("BackendJestConfigTemplate"), kJestConfigFailure);
-  copy_default_files(steps, config.FrontendPort, config.BackendPort);
+  copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun);
   steps.announceDone("Kleines Webprojekt erfolgreich initialisiert.\n");
 }
 
@@ -219,7 +227,7 @@ void initializeMediumProject(Steps& steps, Config config) {
   steps.editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort});
   steps.editManifest(manifest, {ManifestEntry::StartScript});
   steps.editManifest(manifest, {ManifestEntry::Port, config.FrontendPort});
-  copy_default_files(steps, config.FrontendPort, config.BackendPort);
+  copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun);
   steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 
@@ -254,7 +262,7 @@ void initializeMediumViteProject(Steps& steps, Config config) {
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
   renderFile(steps, templateNamed("ViteConfigTemplate"), config, CallSite::current(), appMade);
-  copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite);
+  copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun);
   steps.announceDone("Mittleres Projekt erfolgreich initialisiert.\n");
 }
 

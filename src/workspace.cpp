@@ -8,7 +8,8 @@
 #include "steps.h"
 #include "template_list.h"
 
-void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool) {
+void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool,
+                        bool optionRun) {
   std::string currentDir;
   if (auto failure = currentFolder(currentDir)) {
     steps.reportFailure("Error getting current directory: ", *failure);
@@ -28,7 +29,7 @@ void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t ba
     tasks = &templateNamed("TasksJsonSmall");
     launch = &templateNamed("LaunchJsonSmall");
   }
-  const Template& gitignore = templateNamed("Git_ignore");
+  const Template& gitignore = optionRun ? templateNamed("GitignoreOptionRun") : templateNamed("Git_ignore");
   const Template& dockerignore = vite ? templateNamed("DockerignoreVite") : templateNamed("Dockkerignore");
 
   steps.makeFolderWhereMissing(vscodeDst, "Error creating .vscode directory: ");

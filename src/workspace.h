@@ -15,6 +15,7 @@ enum class FrontendTool { CreateReactApp, Vite };
 
 /// Lays the five down in the current directory, by absolute paths. A
 /// `frontendPort` of 0 picks the editor files of a project without frontend,
-/// whatever `tool` says. Each is a step taken through `steps`.
+/// whatever `tool` says; a run with answer options (`optionRun`) writes its
+/// own .gitignore. Each is a step taken through `steps`.
 void copy_default_files(Steps& steps, std::int64_t frontendPort, std::int64_t backendPort,
-                        FrontendTool tool = FrontendTool::CreateReactApp);
+                        FrontendTool tool = FrontendTool::CreateReactApp, bool optionRun = false);
