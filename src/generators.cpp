@@ -180,8 +180,7 @@ void initializeSmallWebProject(Steps& steps, Config config) {
              config.OptionRun ? templateNamed("SmallWebProjectDockerfileOptionRun")
                               : templateNamed("SmallWebProjectDockerfileTemplate"),
              config);
-  renderFile(steps,
-             config.OptionRun ? templateNamed("DockerComposeOptionRun") : templateNamed("DockerComposeTemplate"),
+  renderFile(steps, config.OptionRun ? templateNamed("DockerComposeOptionRun") : templateNamed("DockerComposeTemplate"),
              config);
   writeWhereMissing(steps, templateNamed("BackendJestConfigTemplate"), kJestConfigFailure);
   copy_default_files(steps, config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun);
