@@ -169,7 +169,7 @@ inline constexpr auto kMediumDockerfileOptionRunChanges = std::to_array<text_var
                           "\t# nginx ohne Root-Rechte: Ports unter 1024 nur über die Capability cap_net_bind_service, PID-Datei in /tmp\n"
                           "\tRUN apt-get update && apt-get install -y --no-install-recommends libcap2-bin \\\n"
                           "\t\t&& setcap cap_net_bind_service=+ep /usr/sbin/nginx \\\n"
-                          "\t\t&& apt-get purge -y --auto-remove libcap2-bin && rm -rf /var/lib/apt/lists/* \\\n"
+                          "\t\t&& apt-get clean && rm -rf /var/lib/apt/lists/* \\\n"
                           "\t\t&& sed -i -e '/^user /d' -e 's|^pid .*|pid /tmp/nginx.pid;|' /etc/nginx/nginx.conf"),
     text_variant::replace("\tRUN echo \"server {\" > /etc/nginx/conf.d/default.conf \\",
                           "\tRUN echo \"client_body_temp_path /tmp/client_temp;\" > /etc/nginx/conf.d/default.conf \\\n"
