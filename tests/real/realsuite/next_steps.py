@@ -184,6 +184,10 @@ class NextSteps(Run):
         require(paths, "the commit holds no file")
         packages = [path for path in paths if "node_modules" in path.split("/")]
         require(not packages, f"the commit holds installed packages: {packages[:10]}")
+        # The image is built from the lockfile the run made (npm ci).
+        locks = [] if self.option == "c" else ["backend/package-lock.json"]
+        missing = [lock for lock in locks if lock not in paths]
+        require(not missing, f"the commit does not hold {missing}, which the image is built from")
 
     def one_repository(self):
         found = []
@@ -406,7 +410,8 @@ class NextSteps(Run):
         self.checks.run("the repository has one commit, of projektstart and its version, by the "
                         "configured identity", self.one_commit)
         self.checks.run("git status --porcelain is empty after the run", self.nothing_left)
-        self.checks.run("no path of the commit is one that the ignore lists leave out", self.nothing_ignored)
+        self.checks.run("no path of the commit is one that the ignore lists leave out, no installed package, and "
+                        "backend/package-lock.json is in it", self.nothing_ignored)
         self.checks.run("the project is one repository (" +
                         (f"{APP}'s own, none in the folder around it" if self.option == "c"
                          else "none in the frontend") + ")", self.one_repository)
