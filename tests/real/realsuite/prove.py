@@ -491,7 +491,8 @@ class ProjectRun(Run):
 
         port = NGINX_PORT if self.medium else BACKEND_PORT
         checks.run("docker-compose.yml has the structure of the template (YAML reader)",
-                   files.check_compose_structure, self.project, PROJECT_NAME, port)
+                   files.check_compose_structure, self.project, PROJECT_NAME, port,
+                   production.is_option_run(self.project), self.medium)
         checks.run("docker-compose config accepts docker-compose.yml", files.check_compose_config,
                    self.project, self.logs, PROJECT_NAME)
         if editor:
