@@ -15,7 +15,8 @@ compiled backend out. The made projects are only read.
 import os
 import subprocess
 
-from .common import Run, made, require, say
+from . import production
+from .common import Run, clean_env, made, require, say
 
 EXCLUDED = ("node_modules", "package-lock.json", ".git", ".projektstart.json", "index.ts", "Dockerfile",
             "docker-compose.yml", ".gitignore")
@@ -31,6 +32,7 @@ class OptionsRun(Run):
         super().__init__(f"options-{kind}", program, folder, work)
         self.kind = kind
         self.option = kind.partition("-")[0]
+        self.env = clean_env({"npm_config_cache": self.cache})
 
     def projects(self):
         record = made(self.folder, self.kind)
@@ -84,3 +86,7 @@ class OptionsRun(Run):
         if projects:
             self.checks.run("both runs leave the same files, but for the state file of the run with options",
                             self.same_files, *projects)
+            # The medium kinds' option images are proven by their update
+            # check, which builds one anyway.
+            if self.option == "a":
+                production.prove_image(self, projects[1], self.kind, medium=False)

@@ -14,10 +14,12 @@ options or update check the other), so that no image is built twice for it.
 
 import json
 import os
+import signal
 import time
+import uuid
 
 from . import images
-from .common import CheckFailed, made_folder, require, say
+from .common import CheckFailed, free_port, made_folder, request, require, say
 
 MAX_SHARE = 0.60
 STOP_SECONDS = 2.0
@@ -135,3 +137,79 @@ def check_image(run, container, tag, size_kind):
     else:
         say(run.label, f"  (option run's image {image_size(tag) / 1e6:.1f} MB; its kind has no run without "
             "arguments to compare with)")
+
+
+def prove_image(run, project, kind, medium):
+    """Builds the image of a project made with answer options as the
+    "Docker Build" task would (with podman, in Docker's format) and proves
+    it: it answers, the checks above, a stop within STOP_SECONDS with status
+    0, and a second container whose backend is killed ends with a status
+    other than 0. run: the check's Run (its label, logs, checks, env)."""
+    checks = run.checks
+    run_id = f"{kind}-options-{uuid.uuid4().hex[:10]}"
+    tag = f"localhost/projektstart-real-{run_id}"
+    command = images.build_command("docker build -t ${workspaceFolderBasename} .", tag, run_id)
+    port = 80 if medium else 8800
+    path = "/api/hello" if medium else "/"
+    containers = []
+    try:
+        def built():
+            images.remove_leftovers()
+            build = images.Build(command, project, run.log("options-image-build.log"), run.env)
+            status = build.wait(timeout=2400)
+            require(status == 0, images.build_failure(build, status))
+
+        if checks.run("the option run's image builds from its lockfile (npm ci) with podman --pull=never",
+                      built) is None:
+            return
+
+        def started(which):
+            host_port = free_port()
+            container = images.Container(tag, f"projektstart-real-{run_id}-{which}", run_id, port, host_port)
+            containers.append(container)
+            # The options project's static folder is empty: any answer
+            # below 500 is the backend's (a 404 for its missing index.html).
+            for _ in range(120):
+                response = request(f"http://127.0.0.1:{host_port}{path}", timeout=3)
+                if response.status:
+                    break
+                time.sleep(0.5)
+            require(0 < response.status < 500, f"GET {path}: {response.describe()}\n{container.logs()}")
+            return container
+
+        container = checks.run("the option run's container starts and answers", started, "first")
+        if container is None:
+            return
+        check_image(run, container.name, tag, kind)
+
+        def stopped():
+            result, _, ended, codes = container.timed_stop()
+            containers.remove(container)
+            say(run.label, f"  (podman stop: the container ended after {ended:.2f} s, exit statuses {codes})")
+            require(result.returncode == 0, f"podman stop ended with status {result.returncode}")
+            expect_stopped_cleanly(images.KILLED in result.stderr, ended, codes)
+
+        checks.run(f"podman stop ends the option run's container with status 0 within {STOP_SECONDS} s, "
+                   "without podman's kill", stopped)
+
+        def killed():
+            second = started("killed")
+            ident, pid, _ = images.state(second.name)
+            backends = [process for process, words in images.processes_beside(pid)
+                        if words[-1:] in (["dist/index.js"], ["backend/dist/index.js"])]
+            require(len(backends) == 1, f"not one backend in {second.name}: {images.processes_beside(pid)}")
+            os.kill(backends[0], signal.SIGKILL)
+            deadline = time.monotonic() + 60
+            codes = images.exit_codes(ident)
+            while not codes and time.monotonic() < deadline:
+                time.sleep(0.5)
+                codes = images.exit_codes(ident)
+            require(codes and codes[0] != 0, f"{second.name} did not end with a status other than 0 after its "
+                    f"backend was killed: {codes}")
+            say(run.label, f"  (the backend killed: the container ended with status {codes[0]})")
+
+        checks.run("killing the option run's backend ends its container with a status other than 0", killed)
+    finally:
+        for container in containers:
+            container.stop()
+        images.remove_run(run_id)
