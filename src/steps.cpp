@@ -98,6 +98,14 @@ Step writeFileWhereMissing(std::string path, std::string content, std::string fa
           .After = std::move(after)};
 }
 
+Step toolsFileWhereMissing(std::string path, std::string content, std::string failureMessage,
+                           std::vector<std::size_t> after, When when) {
+  Step step = writeFileWhereMissing(std::move(path), std::move(content), std::move(failureMessage), std::move(after),
+                                    std::move(when));
+  step.ToolsFile = true;
+  return step;
+}
+
 Step writeTemplateFileWhereMissing(std::string path, std::string templateText, std::vector<OwnedField> fields,
                                    std::string failureMessage, std::vector<std::size_t> after, When when) {
   return {.Kind = StepKind::WriteFile,

@@ -211,7 +211,9 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
   for (const ProjectKind kind : {ProjectKind::SmallWeb, ProjectKind::Medium}) {
     for (const std::string_view server : kServers) {
       for (const std::string_view frontend : kFrontendTools) {
+        for (const std::string_view manager : kPackageManagers) {
         Choice choice{.Kind = kind, .Settings = {}};
+        choice.Settings.Manager = manager;
         choice.Settings.DirName = "x";
         choice.Settings.ServerChoice = server;
         choice.Settings.BackendPort = 1;
@@ -221,6 +223,7 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
         Failure ignored;
         for (const RenderedFile& file : renderSteps(project(choice), root, ignored)) {
           own.insert(file.Path);
+        }
         }
       }
     }
