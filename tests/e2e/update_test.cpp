@@ -61,6 +61,10 @@ Tree treeOf(const std::string& dir) {
   return tree;
 }
 
+// A text as its golden file pins it (rendered for shop-app on the default
+// ports).
+std::string golden(const std::string& name) { return readFile(std::string(TEST_SOURCE_DIR) + "/unit/golden/" + name); }
+
 RunResult update(const std::string& dir, const Args& args, RunSetup setup = {}) {
   setup.program = kAltered;
   setup.args = {"update"};
@@ -513,10 +517,11 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
       {"piped: kept", {}, false, "", false},
       {"--overwrite: replaced", {"--overwrite"}, false, "", true},
       // The backend's manifest is asked for first (npm's, without the
-      // scripts of a run with options), then its source: a run without
-      // options wrote its own, which differs from that of a run with options.
-      {"on a terminal, n: kept", {}, true, "n\nn\nn\n", false},
-      {"on a terminal, j: replaced", {}, true, "j\nj\nj\n", true},
+      // scripts of a run with options), then its source, the Dockerfile
+      // and the .gitignore: a run without options wrote its own, which
+      // differ from those of a run with options.
+      {"on a terminal, n: kept", {}, true, "n\nn\nn\nn\nn\n", false},
+      {"on a terminal, j: replaced", {}, true, "j\nj\nj\nj\nj\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -531,7 +536,10 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
     EXPECT_EQ(adopted.exitStatus, 0) << adopted.out << adopted.err;
     EXPECT_NE(adopted.out.find("  weicht ab: docker-compose.yml\n"), std::string::npos) << adopted.out;
     EXPECT_NE(adopted.out.find("  weicht ab: backend/src/index.ts\n"), std::string::npos) << adopted.out;
-    EXPECT_NE(adopted.out.find("  aktuell: Dockerfile\n"), std::string::npos);
+    // A run with options writes its own image, Compose file and .gitignore
+    // too.
+    EXPECT_NE(adopted.out.find("  weicht ab: Dockerfile\n"), std::string::npos) << adopted.out;
+    EXPECT_NE(adopted.out.find("  weicht ab: .gitignore\n"), std::string::npos) << adopted.out;
     EXPECT_NE(adopted.out.find("  neu: backend/jest.config.js\n"), std::string::npos);
     EXPECT_TRUE(adopted.out.ends_with("Übernommen: .projektstart.json geschrieben.\n")) << adopted.out;
     if (c.terminal) {
@@ -544,7 +552,8 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
                 std::string::npos)
           << adopted.out;
     }
-    EXPECT_EQ(readFile(dir.path + "/docker-compose.yml"), c.composeReplaced ? compose : compose + kComposeMine);
+    EXPECT_EQ(readFile(dir.path + "/docker-compose.yml"),
+              c.composeReplaced ? golden("DockerComposeOptionRun") : compose + kComposeMine);
     EXPECT_TRUE(exists(dir.path + "/.projektstart.json"));
 
     // From now on the project is updated as one made with options.
@@ -553,7 +562,12 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
                                                  : "  behalten, von dir geändert: docker-compose.yml\n"),
               std::string::npos)
         << updated.out;
-    EXPECT_NE(updated.out.find("  ersetzt: Dockerfile\n"), std::string::npos);
+    // The Dockerfile kept counts as the user's own, which the new version
+    // changes where it differs.
+    EXPECT_NE(updated.out.find(c.composeReplaced ? "  ersetzt: Dockerfile\n"
+                                                 : "  Konflikt: Dockerfile (1 Stelle markiert)\n"),
+              std::string::npos)
+        << updated.out;
 
     RunResult twice = run(dir.path, "", {.args = args});
     EXPECT_EQ(twice.exitStatus, 1);
