@@ -139,6 +139,38 @@ Step writeWhereMissing(const Template& entry, std::string_view failureMessage, s
                                std::move(after), std::move(when));
 }
 
+// The images: a run with answer options builds its own, and another
+// package manager than npm its own variant of that.
+const Template& smallDockerfile(const Config& config) {
+  if (!config.OptionRun) return templateNamed("SmallWebProjectDockerfileTemplate");
+  switch (managerOf(config)) {
+    case PackageManager::Pnpm:
+      return templateNamed("SmallWebProjectDockerfilePnpm");
+    case PackageManager::Yarn:
+      return templateNamed("SmallWebProjectDockerfileYarn");
+    case PackageManager::Bun:
+      return templateNamed("SmallWebProjectDockerfileBun");
+    case PackageManager::Npm:
+      break;
+  }
+  return templateNamed("SmallWebProjectDockerfileOptionRun");
+}
+
+const Template& viteDockerfile(const Config& config) {
+  if (!config.OptionRun) return templateNamed("MediumProjectViteDockerfileTemplate");
+  switch (managerOf(config)) {
+    case PackageManager::Pnpm:
+      return templateNamed("MediumProjectViteDockerfilePnpm");
+    case PackageManager::Yarn:
+      return templateNamed("MediumProjectViteDockerfileYarn");
+    case PackageManager::Bun:
+      return templateNamed("MediumProjectViteDockerfileBun");
+    case PackageManager::Npm:
+      break;
+  }
+  return templateNamed("MediumProjectViteDockerfileOptionRun");
+}
+
 // The backend's source of each kind and server; a run with answer options
 // writes its own.
 const Template& smallIndex(const Config& config) {
@@ -276,8 +308,7 @@ std::vector<Step> initializeSmallWebProject(const Config& config) {
       add(steps, makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, folder, /*fastifyPlugins=*/kFastifyStaticPackages);
   add(steps, renderFile(smallIndex(config), config, {folder}));
-  add(steps, renderFile(config.OptionRun ? templateNamed("SmallWebProjectDockerfileOptionRun")
-                                         : templateNamed("SmallWebProjectDockerfileTemplate"),
+  add(steps, renderFile(smallDockerfile(config),
                         config));
   add(steps,
       renderFile(config.OptionRun ? templateNamed("DockerComposeOptionRun") : templateNamed("DockerComposeTemplate"),
@@ -285,7 +316,8 @@ std::vector<Step> initializeSmallWebProject(const Config& config) {
   const std::size_t jest =
       add(steps, writeWhereMissing(templateNamed("BackendJestConfigTemplate"), kJestConfigFailure, {folder}));
   finish(steps,
-         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun),
+         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun,
+                            managerOf(config)),
          {npm, jest}, "Kleines Webprojekt erfolgreich initialisiert.\n");
   return steps;
 }
@@ -380,8 +412,7 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
       add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, backend);
   const std::size_t files = mediumProjectFiles(steps, config,
-                                               config.OptionRun ? templateNamed("MediumProjectViteDockerfileOptionRun")
-                                                                : templateNamed("MediumProjectViteDockerfileTemplate"),
+                                               viteDockerfile(config),
                                                backend);
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api; the frontend's
@@ -389,7 +420,8 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   const std::size_t viteConfig = add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
   // The page is named after the project rather than after its folder.
   add(steps, renderFile(templateNamed("ViteIndexHtmlTemplate"), config, {made}, appMade));
-  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun),
+  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun,
+                                   managerOf(config)),
          {viteConfig, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;
 }
