@@ -41,6 +41,13 @@ namespace textbausteine {
 
 // clang-format off
 inline constexpr auto kSmallExpressIndexOptionRunChanges = std::to_array<text_variant::LineChange>({
+    text_variant::replace("\t// Serve index.html for all other requests",
+                          "\t// Answer the image's health check, whatever the static folder holds\n"
+                          "\tapp.get('/healthz', (req, res) => {\n"
+                          "\tres.send('ok');\n"
+                          "\t});\n"
+                          "\t\n"
+                          "\t// Serve index.html for all other requests"),
     text_variant::replace("\tapp.listen(Port, (err) => {",
                           "\t// On SIGTERM (docker stop) and SIGINT (Control-C) take no new connection, let the\n"
                           "\t// requests under way finish and end with status 0; as process 1 of a container,\n"
@@ -59,6 +66,11 @@ inline constexpr std::string_view SmallWebProjectExpressIndexOptionRun = kSmallE
 // The same stop in the German of the other backends; Fastify's close waits
 // for the requests under way and closes the idle connections itself.
 inline constexpr auto kSmallFastifyIndexOptionRunChanges = std::to_array<text_variant::LineChange>({
+    text_variant::replace("\t// index.html für alle anderen Anfragen ausliefern",
+                          "\t// Die Gesundheitsprüfung des Images beantworten, was auch immer im statischen Ordner liegt\n"
+                          "\tapp.get('/healthz', async () => 'ok');\n"
+                          "\t\n"
+                          "\t// index.html für alle anderen Anfragen ausliefern"),
     text_variant::replace("\t// Auf dem angegebenen Port lauschen",
                           "\t// Bei SIGTERM (docker stop) und SIGINT (Strg+C) keine neue Verbindung annehmen, laufende\n"
                           "\t// Anfragen beenden und mit Status 0 enden; als Prozess 1 eines Containers ignoriert\n"
@@ -134,7 +146,7 @@ inline constexpr auto kSmallDockerfileOptionRunChanges = std::to_array<text_vari
                           "\tEXPOSE {{.BackendPort}}\n"
                           "\t# Gesund, solange das Backend antwortet; gefragt mit dem fetch von Node.js, das Image hat kein curl\n"
                           "\tHEALTHCHECK --interval=30s --timeout=5s --start-period=20s --retries=3 "
-                          "CMD [\"/nodejs/bin/node\", \"-e\", \"fetch('http://127.0.0.1:{{.BackendPort}}/').then((r) => process.exit(r.status < 500 ? 0 : 1), () => process.exit(1))\"]"),
+                          "CMD [\"/nodejs/bin/node\", \"-e\", \"fetch('http://127.0.0.1:{{.BackendPort}}/healthz').then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(1))\"]"),
     text_variant::replace("\tCMD [\"node\", \"dist/index.js\"]",
                           "\tENTRYPOINT [\"/nodejs/bin/node\"]\n"
                           "\tCMD [\"dist/index.js\"]"),
@@ -212,7 +224,7 @@ inline constexpr auto kSmallComposeOptionRunChanges = std::to_array<text_variant
     text_variant::insertAfter("    restart: unless-stopped",
                               "    init: true\n"
                               "    healthcheck:\n"
-                              "      test: [\"CMD\", \"/nodejs/bin/node\", \"-e\", \"fetch('http://127.0.0.1:{{.BackendPort}}/').then((r) => process.exit(r.status < 500 ? 0 : 1), () => process.exit(1))\"]\n"
+                              "      test: [\"CMD\", \"/nodejs/bin/node\", \"-e\", \"fetch('http://127.0.0.1:{{.BackendPort}}/healthz').then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(1))\"]\n"
                               "      interval: 30s\n"
                               "      timeout: 5s\n"
                               "      start_period: 20s\n"
