@@ -40,8 +40,8 @@ struct Config {
   std::int64_t BackendPort = 0;
   std::int64_t NginxPort = 0;
   std::int64_t FrontendPort = 0;
-  std::string NginxProxyDefaultConf;  // always empty; no template refers to it
-  std::string Frontend;               // a medium project's frontend tool, one of kFrontendTools; empty otherwise
+  std::string NginxProxyDefaultConf;        // always empty; no template refers to it
+  std::string Frontend;                     // a medium project's frontend tool, one of kFrontendTools; empty otherwise
   std::string Manager = std::string(kNpm);  // the package manager, one of kPackageManagers; no template refers to it
   // A run with answer options, whose backends end on the stop signal and
   // whose medium image runs the backend as process 1

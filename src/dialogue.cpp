@@ -128,8 +128,7 @@ Failure misfitForKind(const Answers& given, ProjectKind kind) {
     }
   }
   // create-react-app installs its app's packages itself, with npm.
-  if (given.Manager && *given.Manager != kNpm && given.Frontend == kCreateReactApp &&
-      kind == ProjectKind::Medium) {
+  if (given.Manager && *given.Manager != kNpm && given.Frontend == kCreateReactApp && kind == ProjectKind::Medium) {
     misfits += line("--package-manager " + *given.Manager + " passt nicht zu --frontend cra: " +
                     "create-react-app installiert die Pakete seiner App selbst mit npm.");
   }

@@ -222,8 +222,7 @@ std::size_t setUpBackend(std::vector<Step>& steps, const Config& config, std::si
     npm = add(steps, runCommand(installCommand(config, "backend", kFastifyPackages), {npm}));
     if (!fastifyPlugins.empty()) npm = add(steps, runCommand(installCommand(config, "backend", fastifyPlugins), {npm}));
   }
-  npm = add(steps,
-            runCommand(installCommand(config, "backend", kBackendDevTools, /*asDevDependencies=*/true), {npm}));
+  npm = add(steps, runCommand(installCommand(config, "backend", kBackendDevTools, /*asDevDependencies=*/true), {npm}));
   add(steps, renderFile(templateNamed("BackendTsConfigTemplate"), config, {folder}, {}, caller));
   return npm;
 }
@@ -308,8 +307,7 @@ std::vector<Step> initializeSmallWebProject(const Config& config) {
       add(steps, makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, folder, /*fastifyPlugins=*/kFastifyStaticPackages);
   add(steps, renderFile(smallIndex(config), config, {folder}));
-  add(steps, renderFile(smallDockerfile(config),
-                        config));
+  add(steps, renderFile(smallDockerfile(config), config));
   add(steps,
       renderFile(config.OptionRun ? templateNamed("DockerComposeOptionRun") : templateNamed("DockerComposeTemplate"),
                  config));
@@ -404,24 +402,22 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   if (config.Pinned) {
     install = add(steps, runCommand(installCommand(config, "frontend", kViteAppDependencies), {install}, appMade));
   }
-  const std::size_t plugin = add(
-      steps,
-      runCommand(installCommand(config, "frontend", viteDevTools(config), /*asDevDependencies=*/true), {install},
-                 appMade));
+  const std::size_t plugin =
+      add(steps, runCommand(installCommand(config, "frontend", viteDevTools(config), /*asDevDependencies=*/true),
+                            {install}, appMade));
   const std::size_t backend =
       add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, backend);
-  const std::size_t files = mediumProjectFiles(steps, config,
-                                               viteDockerfile(config),
-                                               backend);
+  const std::size_t files = mediumProjectFiles(steps, config, viteDockerfile(config), backend);
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
   const std::size_t viteConfig = add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
   // The page is named after the project rather than after its folder.
   add(steps, renderFile(templateNamed("ViteIndexHtmlTemplate"), config, {made}, appMade));
-  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun,
-                                   managerOf(config)),
+  finish(steps,
+         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun,
+                            managerOf(config)),
          {viteConfig, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;
 }

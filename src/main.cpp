@@ -52,8 +52,8 @@ std::vector<Step> projectSteps(const Choice& choice, bool git) {
     case ProjectKind::Medium:
       return withTemplateSet(initializeMediumProject(choice.Settings));
     case ProjectKind::ReactNative:
-      return withTemplateSet(initializeReactNativeProject(git, choice.Settings.Pinned,
-                                                          packageManagerNamed(choice.Settings.Manager).value_or(PackageManager::Npm)));
+      return withTemplateSet(initializeReactNativeProject(
+          git, choice.Settings.Pinned, packageManagerNamed(choice.Settings.Manager).value_or(PackageManager::Npm)));
   }
   return {};
 }

@@ -141,8 +141,7 @@ void setPackageJSONScript(const std::string& path, ManifestEntry entry, CallSite
   if (auto failure = replaceFileWhole(path, text)) fatalFailure(*failure, operation, caller);
 }
 
-void setPackageJSONMember(const std::string& path, const std::string& name, const std::string& value,
-                          CallSite caller) {
+void setPackageJSONMember(const std::string& path, const std::string& name, const std::string& value, CallSite caller) {
   constexpr std::string_view operation = "setPackageJSONMember";
   std::string text;
   if (auto failure = readWholeFile(path, text)) fatalFailure(*failure, operation, caller);

@@ -58,8 +58,9 @@ std::vector<NextStep> webProject(const Config& config, bool medium) {
        {backend, "backend/package.json"}},
   };
   if (medium) {
-    steps.push_back(
-        {scriptIn(config, "frontend", "dev"), "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort), {frontend}});
+    steps.push_back({scriptIn(config, "frontend", "dev"),
+                     "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort),
+                     {frontend}});
   }
   steps.push_back({"docker build -t " + name + " .", "Image bauen", imageAnd("Dockerfile")});
   steps.push_back({"docker run --init --rm -p " + published + " " + name, "Image starten: " + localUrl(served),

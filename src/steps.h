@@ -75,7 +75,7 @@ enum class ManifestEntry {
 
 struct ManifestEdit {
   ManifestEntry Entry = ManifestEntry::Proxy;
-  std::int64_t Port = 0;  // unused for the start script
+  std::int64_t Port = 0;   // unused for the start script
   std::string Value = {};  // the packageManager field's; unused for the others
 };
 

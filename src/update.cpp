@@ -212,18 +212,18 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
     for (const std::string_view server : kServers) {
       for (const std::string_view frontend : kFrontendTools) {
         for (const std::string_view manager : kPackageManagers) {
-        Choice choice{.Kind = kind, .Settings = {}};
-        choice.Settings.Manager = manager;
-        choice.Settings.DirName = "x";
-        choice.Settings.ServerChoice = server;
-        choice.Settings.BackendPort = 1;
-        choice.Settings.NginxPort = 2;
-        choice.Settings.FrontendPort = 3;
-        choice.Settings.Frontend = frontend;
-        Failure ignored;
-        for (const RenderedFile& file : renderSteps(project(choice), root, ignored)) {
-          own.insert(file.Path);
-        }
+          Choice choice{.Kind = kind, .Settings = {}};
+          choice.Settings.Manager = manager;
+          choice.Settings.DirName = "x";
+          choice.Settings.ServerChoice = server;
+          choice.Settings.BackendPort = 1;
+          choice.Settings.NginxPort = 2;
+          choice.Settings.FrontendPort = 3;
+          choice.Settings.Frontend = frontend;
+          Failure ignored;
+          for (const RenderedFile& file : renderSteps(project(choice), root, ignored)) {
+            own.insert(file.Path);
+          }
         }
       }
     }

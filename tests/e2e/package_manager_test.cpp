@@ -21,10 +21,10 @@ using Args = std::vector<std::string>;
 // One manager's project, and the words its files name it by.
 struct ManagerCase {
   std::string manager;
-  std::string plan;  // its golden plan, whose arguments (without -n) make it
-  std::string frozen;   // the image's install from the lockfile
-  std::string script;   // how the next steps run a script
-  std::string field;    // the manifests' packageManager, or empty for none
+  std::string plan;                   // its golden plan, whose arguments (without -n) make it
+  std::string frozen;                 // the image's install from the lockfile
+  std::string script;                 // how the next steps run a script
+  std::string field;                  // the manifests' packageManager, or empty for none
   std::vector<std::string> ownFiles;  // the manager's files in the backend
 };
 
@@ -119,9 +119,10 @@ TEST(PackageManager, AManagerMissingFromPathStopsTheRunBeforeAnything) {
     const RunResult result = run(dir.path, "", {.env = {{"PATH", tools.path}}, .args = args});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "projektstart: Der Paketmanager " + manager +
-                              " wurde im Suchpfad (PATH) nicht gefunden. Installiere ihn in der erprobten Version mit \"" +
-                              install + "\" oder wähle mit --package-manager einen anderen.\n");
+    EXPECT_EQ(result.err,
+              "projektstart: Der Paketmanager " + manager +
+                  " wurde im Suchpfad (PATH) nicht gefunden. Installiere ihn in der erprobten Version mit \"" +
+                  install + "\" oder wähle mit --package-manager einen anderen.\n");
     EXPECT_TRUE(entriesIn(dir.path).empty());
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     // The plan runs nothing and needs no manager.
@@ -131,10 +132,10 @@ TEST(PackageManager, AManagerMissingFromPathStopsTheRunBeforeAnything) {
   }
   // One that is there runs.
   TempDir dir;
-  const RunResult there = run(dir.path, "",
-                              {.env = {{"PATH", tools.path}},
-                               .args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes",
-                                        "--package-manager", "pnpm"}});
+  const RunResult there =
+      run(dir.path, "",
+          {.env = {{"PATH", tools.path}},
+           .args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--package-manager", "pnpm"}});
   EXPECT_EQ(there.exitStatus, 0) << there.err;
 }
 

@@ -274,10 +274,10 @@ TEST(PackageManagerTexts, NameTheManagerWithTheWordsOfItsRow) {
     std::string_view smallImage, viteImage, smallTasks, viteTasks;
   };
   const std::vector<Texts> cases = {
-      {PackageManager::Pnpm, textbausteine::SmallWebProjectDockerfilePnpm, textbausteine::MediumProjectViteDockerfilePnpm,
-       vscode::TasksJsonSmallPnpm, vscode::TasksJsonMediumVitePnpm},
-      {PackageManager::Yarn, textbausteine::SmallWebProjectDockerfileYarn, textbausteine::MediumProjectViteDockerfileYarn,
-       vscode::TasksJsonSmallYarn, vscode::TasksJsonMediumViteYarn},
+      {PackageManager::Pnpm, textbausteine::SmallWebProjectDockerfilePnpm,
+       textbausteine::MediumProjectViteDockerfilePnpm, vscode::TasksJsonSmallPnpm, vscode::TasksJsonMediumVitePnpm},
+      {PackageManager::Yarn, textbausteine::SmallWebProjectDockerfileYarn,
+       textbausteine::MediumProjectViteDockerfileYarn, vscode::TasksJsonSmallYarn, vscode::TasksJsonMediumViteYarn},
       {PackageManager::Bun, textbausteine::SmallWebProjectDockerfileBun, textbausteine::MediumProjectViteDockerfileBun,
        vscode::TasksJsonSmallBun, vscode::TasksJsonMediumViteBun},
   };
