@@ -82,7 +82,9 @@ TEST(PackageManager, RunsTheManagersCommandsAloneAndNamesItInEveryFile) {
         EXPECT_TRUE(isRegularFile(dir.path + "/" + folder + "/" + file)) << folder << "/" << file;
       }
     }
-    if (c.manager == "yarn") EXPECT_EQ(readFile(dir.path + "/backend/yarn.lock"), "") << "the empty marker";
+    if (c.manager == "yarn") {
+      EXPECT_EQ(readFile(dir.path + "/backend/yarn.lock"), "") << "the empty marker";
+    }
     if (c.manager == "pnpm") {
       EXPECT_EQ(readFile(dir.path + "/backend/pnpm-workspace.yaml"), "allowBuilds:\n  '@parcel/watcher': false\n");
     }
