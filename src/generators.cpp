@@ -101,11 +101,10 @@ std::size_t managerSetUp(std::vector<Step>& steps, const Config& config, std::st
     path += '/';
     path += file.Path;
     std::string failure = "Fehler beim Schreiben von " + path + ": ";
+    Step step = writeFileWhereMissing(path, file.Text, std::move(failure), {after}, when);
     // The lockfile is the manager's, which fills the empty one that marks
     // the folder as a project of its own; its settings are the program's.
-    Step step = file.Path == packageManagerRow(manager).Lockfile
-                    ? toolsFileWhereMissing(path, file.Text, std::move(failure), {after}, when)
-                    : writeFileWhereMissing(path, file.Text, std::move(failure), {after}, when);
+    step.ToolsFile = file.Path == packageManagerRow(manager).Lockfile;
     last = add(steps, std::move(step));
   }
   if (auto field = packageManagerField(manager)) {

@@ -122,7 +122,7 @@ Step writeTemplateFileWhereMissing(std::string path, std::string templateText, s
 Step editManifest(std::string path, ManifestEdit edit, std::vector<std::size_t> after, CallSite caller) {
   return {.Kind = StepKind::EditManifest,
           .Path = std::move(path),
-          .Edit = edit,
+          .Edit = std::move(edit),
           .Grade = FailureGrade::Fatal,
           .After = std::move(after),
           .Caller = caller};

@@ -79,7 +79,8 @@ TEST(PackageManager, RunsTheManagersCommandsAloneAndNamesItInEveryFile) {
         EXPECT_EQ(manifest.value("packageManager", ""), c.field) << folder;
       }
       for (const std::string& file : c.ownFiles) {
-        EXPECT_TRUE(isRegularFile(dir.path + "/" + folder + "/" + file)) << folder << "/" << file;
+        const std::string path = concat(folder, "/", file);
+        EXPECT_TRUE(isRegularFile(concat(dir.path, "/", path))) << path;
       }
     }
     if (c.manager == "yarn") {
@@ -121,10 +122,10 @@ TEST(PackageManager, AManagerMissingFromPathStopsTheRunBeforeAnything) {
     const RunResult result = run(dir.path, "", {.env = {{"PATH", tools.path}}, .args = args});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "projektstart: Der Paketmanager " + manager +
-                  " wurde im Suchpfad (PATH) nicht gefunden. Installiere ihn in der erprobten Version mit \"" +
-                  install + "\" oder wähle mit --package-manager einen anderen.\n");
+    EXPECT_EQ(result.err, concat("projektstart: Der Paketmanager ", manager,
+                                 " wurde im Suchpfad (PATH) nicht gefunden. Installiere ihn in der erprobten "
+                                 "Version mit \"",
+                                 install, "\" oder wähle mit --package-manager einen anderen.\n"));
     EXPECT_TRUE(entriesIn(dir.path).empty());
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     // The plan runs nothing and needs no manager.

@@ -331,7 +331,7 @@ started_by() {
   cmp "$work/agent.expected" "$work/agent.out" ||
     fail "started by '$agent' with '$*', the program got: $(cat "$work/agent.out")"
 }
-pnpm=pnpm/12.31.0\ npm/?\ node/v24.15.0\ linux\ x64
+pnpm='pnpm/12.31.0 npm/? node/v24.15.0 linux x64'
 started_by "$pnpm" "$(printf -- '--kind\na\n--package-manager\npnpm')" --kind a
 started_by "yarn/4.19.0 npm/? node/v24.15.0 linux x64" "$(printf 'shop\n--package-manager\nyarn')" shop
 started_by "bun/1.5.0 npm/? node/v24.15.0 linux x64" "$(printf -- '-n\n--package-manager\nbun\n--\nupdate')" -n -- update
