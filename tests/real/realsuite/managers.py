@@ -26,6 +26,7 @@ Fewer checks than the npm kinds have: no code-server, Compose, next steps or
 update; what those prove does not depend on the manager.
 """
 
+import glob
 import json
 import os
 import re
@@ -47,6 +48,7 @@ LOCKFILE = {"pnpm": "pnpm-lock.yaml", "yarn": "yarn.lock", "bun": "bun.lock"}
 BACKEND_PORT = 8800
 GENERATION_SECONDS = 1200
 NO_NPM_STATUS = 97
+SYSTEM_CAS = "/etc/ssl/certs/ca-certificates.crt"
 
 
 def answers_on(medium, port):
@@ -172,6 +174,17 @@ class ManagerRun(Run):
         images.remove_leftovers()
         tasks = files.check_editor_json(self.made)["tasks.json"]
         command = images.build_command(files.find_task(tasks, "Docker Build")["command"], self.tag, self.run_id)
+        if self.manager == "yarn" and glob.glob("/usr/local/share/ca-certificates/*.crt"):
+            # This machine reaches the registry through a proxy with a
+            # certificate authority of its own, which the stand-ins' system
+            # list holds and their npm is pointed at (real-tools.sh); yarn
+            # reads no npm settings and trusts only Node.js' own list. Its
+            # user settings in the build's RUN steps (a mount, not part of
+            # the image) point it at the system's list, as npm's are.
+            settings = os.path.join(self.work, "yarnrc.yml")
+            with open(settings, "w", encoding="utf-8") as handle:
+                handle.write(f"httpsCaFilePath: {SYSTEM_CAS}\n")
+            command = command.replace("podman build ", f"podman build --volume {settings}:/root/.yarnrc.yml:ro ", 1)
         self.build = images.Build(command, self.made, self.log("image-build.log"), self.env)
 
     # --- the copy that is built, tested and served -------------------------------------
