@@ -112,9 +112,10 @@ std::string readOff(const AnswerRow& row) {
     case ReadOff::FrontendConfig:
       break;
   }
-  // Vite's configuration is there; create-react-app, the default, goes
-  // without saying.
-  return viteHere() ? std::string(kVite) : "";
+  // Vite's configuration is there, or else create-react-app made the
+  // frontend: named either way, since an adoption with answer options
+  // would otherwise take Vite, their default.
+  return std::string(viteHere() ? kVite : kCreateReactApp);
 }
 
 // The answer of `row` as an option after `command`: what the files tell,

@@ -104,9 +104,13 @@ struct AnswerRow {
   std::string_view accepted = {};     // what the rule accepts, as a misuse says it after "erlaubt sind "
   std::string_view refused = {};      // what the state file's reader says before a value that the rule rejects
   std::string_view defaultWord = {};  // Rule::Word: the answer when none is given or asked, or none is kept
-  std::int64_t defaultPort = 0;       // Rule::Port: the answer when it is empty, or none under --yes
-  Kinds withoutDefault = kNoKind;     // the kinds that have no default for it: --yes needs its option
-  std::string_view noDefault = {};    // what --yes says when that option is missing
+  // Rule::Word: the answer of a run with answer options when none is given
+  // or asked, where it differs from defaultWord; a state file without the
+  // answer still reads as defaultWord.
+  std::string_view optionRunDefault = {};
+  std::int64_t defaultPort = 0;     // Rule::Port: the answer when it is empty, or none under --yes
+  Kinds withoutDefault = kNoKind;   // the kinds that have no default for it: --yes needs its option
+  std::string_view noDefault = {};  // what --yes says when that option is missing
   // Rule::ProjectName: the kinds that take a name of hyphens only, which
   // tidies to no name at all; only a kind that never uses the name can.
   Kinds hyphensOnly = kNoKind;
@@ -231,9 +235,10 @@ inline constexpr std::array kAnswerRows = {
               .help = "      --frontend-port N     Port des Frontends (b; Standard 3000)\n",
               .readOff = ReadOff::FrontendPort,
               .placeholder = "PORT"},
-    // Never asked: the dialogue keeps to create-react-app, the frontend tool
-    // it has always named; only the option chooses Vite. A state file from
-    // before this was an answer has create-react-app too.
+    // Never asked. The dialogue keeps to create-react-app, the frontend
+    // tool it has always named; a run with answer options makes today's
+    // frontend, Vite's, unless --frontend cra says otherwise. A state file
+    // from before this was an answer has create-react-app.
     AnswerRow{.option = "--frontend",
               .stateKey = "frontend",
               .kinds = kMediumOnly,
@@ -243,11 +248,12 @@ inline constexpr std::array kAnswerRows = {
               .accepted = "cra oder vite",
               .refused = "unbekanntes Frontend",
               .defaultWord = kCreateReactApp,
+              .optionRunDefault = kVite,
               .given = &Answers::Frontend,
               .text = &Config::Frontend,
-              .help = "      --frontend cra|vite   Werkzeug des Frontends (b; nie gefragt): cra\n"
-                      "                            create-react-app (Standard), vite create-vite mit\n"
-                      "                            vite-plugin-pwa\n",
+              .help = "      --frontend cra|vite   Werkzeug des Frontends (b; nie gefragt): vite\n"
+                      "                            create-vite mit vite-plugin-pwa (Standard), cra\n"
+                      "                            create-react-app (wie ein Lauf ohne Optionen)\n",
               .readOff = ReadOff::FrontendConfig},
 };
 

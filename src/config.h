@@ -40,6 +40,9 @@ struct Config {
   // whose medium image runs the backend as process 1
   // (textbausteine/option_run_files.h); no template refers to it.
   bool OptionRun = false;
+  // A run with answer options without --latest: every package and tool at
+  // its exact version (pinned_versions.h); no template refers to it.
+  bool Pinned = false;
 
   /// Whether create-vite makes the frontend; otherwise a medium project's is
   /// create-react-app's.

@@ -53,7 +53,8 @@ std::optional<std::int64_t> portOf(LineReader& reader, const AnswerRow& question
 // The answer to one question of `kind` into `settings`; false when the
 // input ended before it had one.
 bool answerQuestion(LineReader& reader, const AnswerRow& question, ProjectKind kind,
-                    const std::optional<std::string>& given, bool takeDefault, bool asksQuestions, Config& settings) {
+                    const std::optional<std::string>& given, bool takeDefault, bool asksQuestions, bool optionRun,
+                    Config& settings) {
   if (question.rule == Rule::Port) {
     auto port = portOf(reader, question, given, takeDefault, asksQuestions);
     if (!port) return false;
@@ -61,7 +62,10 @@ bool answerQuestion(LineReader& reader, const AnswerRow& question, ProjectKind k
     return true;
   }
   std::optional<std::string> text = given;
-  if (!text && takeDefault) text = std::string(question.defaultWord);
+  if (!text && takeDefault) {
+    text =
+        std::string(optionRun && !question.optionRunDefault.empty() ? question.optionRunDefault : question.defaultWord);
+  }
   if (!text) text = ask(reader, question, kind);
   if (!text) return false;
   settings.*question.text = question.rule == Rule::ProjectName ? sanitizeDirName(*text) : *text;
@@ -188,11 +192,13 @@ std::optional<Choice> runDialogue(LineReader& reader, const Answers& given, bool
   // A taken port given as an option is confirmed only in a run that asks
   // anyway; one whose answers all came as options reads no input.
   const bool asksQuestions = !given.Kind || asksAnyQuestion(given, choice.Kind, takeDefaults);
+  // A run with answer options takes their defaults (Vite's frontend).
+  const bool optionRun = takeDefaults || anyAnswerGiven(given);
 
   for (const AnswerRow& question : kQuestionRows) {
     if (!takes(question, choice.Kind)) continue;
     if (!answerQuestion(reader, question, choice.Kind, givenAnswer(given, question),
-                        takesDefault(question, choice.Kind, takeDefaults), asksQuestions, choice.Settings)) {
+                        takesDefault(question, choice.Kind, takeDefaults), asksQuestions, optionRun, choice.Settings)) {
       return std::nullopt;
     }
   }

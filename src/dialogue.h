@@ -64,7 +64,9 @@ std::optional<Choice> runDialogue(LineReader& reader);
 /// The dialogue with the answers that options gave: those questions are
 /// neither asked nor shown, the others are asked as above, in the same
 /// order. `takeDefaults` (--yes) gives every unanswered question that has a
-/// default its default (the ports). A given port is probed like a typed
+/// default its default (the ports). With an answer given or `takeDefaults`,
+/// a question never asked takes the default of a run with answer options
+/// (AnswerRow::optionRunDefault: Vite's frontend). A given port is probed like a typed
 /// one; when it cannot be listened on, the keep-question is asked in a run
 /// that asks other questions too, and otherwise the port is kept with a
 /// warning on standard error. Nothing, with `misuse` set, when the given

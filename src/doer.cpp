@@ -382,17 +382,7 @@ class Doer {
     if (looksFirst && lookAt(path).What == PathSeen::Kind::Missing) {
       return notTaken(planned, path, "Nicht bearbeitet", kMissing);
     }
-    switch (step.Edit.Entry) {
-      case ManifestEntry::Proxy:
-        modifyPackageJSONProxy(path, step.Edit.Port, step.Caller);
-        break;
-      case ManifestEntry::StartScript:
-        modifyPackageJSONStartScript(path, step.Caller);
-        break;
-      case ManifestEntry::Port:
-        modifyPackageJSONPort(path, step.Edit.Port, step.Caller);
-        break;
-    }
+    editPackageJSON(path, step.Edit, step.Caller);
     return StepOutcome::Yes;
   }
 

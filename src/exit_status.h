@@ -22,7 +22,8 @@ enum ExitStatus : int {
   /// not write.
   ExitStopped = 1,
 
-  /// A fatal failure: a file cannot be written, or frontend/package.json
+  /// A fatal failure: a file cannot be written, or a package.json that the
+  /// run edits (the frontend's; the backend's in a run with answer options)
   /// cannot be read, decoded or rewritten. "panic: ", the failure and where
   /// it stopped went to standard error; no later step ran.
   ExitFatal = 2,

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "disk.h"
+#include "manifest.h"
+#include "pinned_versions.h"
 #include "steps.h"
 #include "stopping.h"
 #include "template_list.h"
@@ -53,13 +55,16 @@ constexpr std::array<std::string_view, 23> kFrontendPackages = {
     "workbox-streams@^6.4.2",
 };
 
-// The words of "npm install --prefix <folder> [--save-dev] <packages>".
-std::vector<std::string> npmInstall(std::string_view folder, std::span<const std::string_view> packages,
-                                    bool asDevDependencies = false) {
-  std::vector<std::string> words = {"install", "--prefix", std::string(folder)};
-  if (asDevDependencies) words.emplace_back("--save-dev");
-  words.insert(words.end(), packages.begin(), packages.end());
-  return words;
+// The words of "npm install --prefix <folder> [--save-dev] <packages>"; a
+// pinned run names each package's exact version (pinned_versions.h).
+std::vector<std::string> npmInstall(const Config& config, std::string_view folder,
+                                    std::span<const std::string_view> packages, bool asDevDependencies = false) {
+  return npmInstallWords(folder, packages, asDevDependencies, config.Pinned);
+}
+
+// A tool that npx runs, as the run names it.
+std::string tool(const Config& config, std::string_view name) {
+  return config.Pinned ? pinnedSpec(name) : std::string(name);
 }
 
 bool isExpress(const Config& config) { return config.ServerChoice == kExpress; }
@@ -109,17 +114,26 @@ std::size_t setUpBackend(std::vector<Step>& steps, const Config& config, std::si
   // npm init writes into its working directory whatever --prefix says.
   std::size_t npm =
       add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"}, {folder}));
+  // A run with answer options gives the package its scripts (manifest.h).
+  if (config.OptionRun) {
+    for (ManifestEntry script : kBackendScripts)
+      npm = add(steps, editManifest("backend/package.json", {script}, {npm}));
+  }
   if (isExpress(config)) {
-    npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall("backend", kExpressPackages)}, {npm}));
+    npm =
+        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)}, {npm}));
   } else {
-    npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall("backend", kFastifyPackages)}, {npm}));
+    npm =
+        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kFastifyPackages)}, {npm}));
     if (!fastifyPlugins.empty()) {
-      npm = add(steps, runCommand({.Program = "npm", .Arguments = npmInstall("backend", fastifyPlugins)}, {npm}));
+      npm =
+          add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", fastifyPlugins)}, {npm}));
     }
   }
-  npm = add(steps, runCommand({.Program = "npm",
-                               .Arguments = npmInstall("backend", kBackendDevTools, /*asDevDependencies=*/true)},
-                              {npm}));
+  npm =
+      add(steps, runCommand({.Program = "npm",
+                             .Arguments = npmInstall(config, "backend", kBackendDevTools, /*asDevDependencies=*/true)},
+                            {npm}));
   add(steps, renderFile(templateNamed("BackendTsConfigTemplate"), config, {folder}, {}, caller));
   return npm;
 }
@@ -142,6 +156,15 @@ bool anythingAt(const std::string& path) {
 // The PWA plugin goes into the one install that also installs the packages
 // of create-vite's manifest.
 constexpr std::array<std::string_view, 1> kViteFrontendPackages = {"vite-plugin-pwa@2"};
+
+// The development tools of a Vite frontend's install: the PWA plugin, and
+// in a pinned run create-vite's own tools before it.
+std::vector<std::string_view> viteDevTools(const Config& config) {
+  std::vector<std::string_view> packages;
+  if (config.Pinned) packages.assign(kViteAppDevTools.begin(), kViteAppDevTools.end());
+  packages.insert(packages.end(), kViteFrontendPackages.begin(), kViteFrontendPackages.end());
+  return packages;
+}
 constexpr std::string_view kViteAppMade = "create-vite die App gemacht hat";
 
 // create-vite makes its app only in a folder that is missing or holds
@@ -214,7 +237,8 @@ std::vector<Step> initializeMediumProject(const Config& config) {
   // the run's to change. Its repository is removed unless one was there.
   const std::size_t app =
       add(steps, runCommand({.Program = "npx",
-                             .Arguments = {"create-react-app", "frontend", "--template", "cra-template-pwa-typescript"},
+                             .Arguments = {tool(config, "create-react-app"), "frontend", "--template",
+                                           tool(config, "cra-template-pwa-typescript")},
                              .ToolFolder = "frontend",
                              .Makes = manifest}));
   const std::size_t made = add(
@@ -223,7 +247,7 @@ std::vector<Step> initializeMediumProject(const Config& config) {
                                                {.Text = std::string(kNoRepositoryBefore),
                                                 .Holds = [repositoryBefore] { return !repositoryBefore; }}));
   const std::size_t install =
-      add(steps, runCommand({.Program = "npm", .Arguments = npmInstall("frontend", kFrontendPackages)}, {rm}));
+      add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kFrontendPackages)}, {rm}));
   const std::size_t backend =
       add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, backend);
@@ -244,6 +268,9 @@ std::vector<Step> initializeMediumProject(const Config& config) {
   std::size_t edit = add(steps, editManifest(manifest, {ManifestEntry::Proxy, config.BackendPort}, {install}));
   edit = add(steps, editManifest(manifest, {ManifestEntry::StartScript}, {edit}));
   edit = add(steps, editManifest(manifest, {ManifestEntry::Port, config.FrontendPort}, {edit}));
+  // create-vite's app has its "dev"; a run with answer options gives this
+  // one the same, so that both frontends start alike.
+  if (config.OptionRun) edit = add(steps, editManifest(manifest, {ManifestEntry::FrontendDevScript}, {edit}));
   finish(steps, copy_default_files(config.FrontendPort, config.BackendPort), {edit, npm, files},
          "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;
@@ -259,11 +286,11 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   // its app, it must have made its manifest.
   const bool folderFree = takesNewApp("frontend");
   const std::size_t app =
-      add(steps,
-          runCommand({.Program = "npm",
-                      .Arguments = {"create", "vite@9", "frontend", "--", "--template", "react-ts", "--no-interactive"},
-                      .ToolFolder = "frontend",
-                      .Makes = folderFree ? "frontend/package.json" : ""}));
+      add(steps, runCommand({.Program = "npm",
+                             .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend",
+                                           "--", "--template", "react-ts", "--no-interactive"},
+                             .ToolFolder = "frontend",
+                             .Makes = folderFree ? "frontend/package.json" : ""}));
   if (!folderFree) {
     add(steps, reportFailure("Fehler beim Anlegen des Frontends: ",
                              "frontend war nicht leer, create-vite hat nichts angelegt", {.Reads = app}));
@@ -273,10 +300,18 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
       ask(std::string(kViteAppMade),
           {.Reads = app, .Holds = [folderFree] { return folderFree && pathExists("frontend/package.json"); }}, true));
   const When appMade{.Text = std::string(kViteAppMade), .Reads = made};
-  const std::size_t plugin =
-      add(steps, runCommand({.Program = "npm",
-                             .Arguments = npmInstall("frontend", kViteFrontendPackages, /*asDevDependencies=*/true)},
-                            {made}, appMade));
+  // A pinned run names create-vite's own packages at their exact versions
+  // too, the app's dependencies first.
+  std::size_t install = made;
+  if (config.Pinned) {
+    install =
+        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kViteAppDependencies)},
+                              {made}, appMade));
+  }
+  const std::size_t plugin = add(
+      steps, runCommand({.Program = "npm",
+                         .Arguments = npmInstall(config, "frontend", viteDevTools(config), /*asDevDependencies=*/true)},
+                        {install}, appMade));
   const std::size_t backend =
       add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, backend);
@@ -288,13 +323,16 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
   const std::size_t viteConfig = add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
+  // The page is named after the project rather than after its folder.
+  add(steps, renderFile(templateNamed("ViteIndexHtmlTemplate"), config, {made}, appMade));
   finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite),
          {viteConfig, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;
 }
 
-std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn) {
-  std::vector<std::string> words = {"@react-native-community/cli", "init", kReactNativeApp, "--version", "0.87.1"};
+std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn, bool pinned) {
+  const std::string cli = "@react-native-community/cli";
+  std::vector<std::string> words = {pinned ? pinnedSpec(cli) : cli, "init", kReactNativeApp, "--version", "0.87.1"};
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");

@@ -41,4 +41,5 @@ std::vector<Step> initializeMediumViteProject(const Config& config);
 /// Option c: a new React Native app "MyReactNativeApp", made by the React
 /// Native command-line tool. Where the program makes the app's repository
 /// itself (`repositoryOfOurOwn`, --git), the tool is told to make none.
-std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn);
+/// `pinned` names the tool's exact version (pinned_versions.h).
+std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn, bool pinned = false);

@@ -28,6 +28,7 @@
 #include "paths.h"
 #include "planner.h"
 #include "progress.h"
+#include "project_folder.h"
 #include "rendering.h"
 #include "run_summary.h"
 #include "signals.h"
@@ -55,7 +56,7 @@ std::vector<Step> projectSteps(const Choice& choice, bool git) {
     case ProjectKind::Medium:
       return withTemplateSet(initializeMediumProject(choice.Settings));
     case ProjectKind::ReactNative:
-      return withTemplateSet(initializeReactNativeProject(git));
+      return withTemplateSet(initializeReactNativeProject(git, choice.Settings.Pinned));
   }
   return {};
 }
@@ -83,6 +84,12 @@ std::vector<std::string> chainMarks(const std::vector<Step>& steps, std::size_t 
   return marks;
 }
 
+// The plan's first line where the project's folder is to be made: the
+// paths after it lie in that folder.
+std::string newFolderLine(const std::string& name) {
+  return "  Ordner neu: " + name + " (der Projektordner; alles Folgende darin)\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +107,19 @@ int main(int argc, char** argv) {
   if (options.Version) {
     showOrStop(versionText());
     return ExitSuccess;
+  }
+
+  // A project in a folder of its own (projektstart NAME): entered before
+  // the lock, which is the project folder's, and before the first
+  // question; the answers given are checked first, so that a misuse makes
+  // no folder.
+  ProjectFolder folder;
+  if (options.Folder) {
+    if (auto misuse = checkGivenAnswers(options.Given, options.Yes)) stopForUsage(*misuse);
+    if (auto failure = folder.enter(*options.Folder, options.DryRun)) {
+      writeError("projektstart: Projektordner " + *failure + "\n");
+      return ExitStopped;
+    }
   }
 
   // One run at a time in a folder, from before the first question, so that
@@ -135,6 +155,8 @@ int main(int argc, char** argv) {
   // keeps to its plan and tells its failures.
   const bool optionRun = options.Yes || anyAnswerGiven(options.Given);
   choice->Settings.OptionRun = optionRun;
+  // ... and installs the versions this release was proven with.
+  choice->Settings.Pinned = optionRun && !options.Latest;
 
   // The plan is what a dry run shows and where the guard learns what would
   // be replaced. A run with answer options remembers what it wrote, in the
@@ -165,6 +187,7 @@ int main(int argc, char** argv) {
   const std::size_t jobs = options.Jobs != 0 ? options.Jobs : kMaxJobs;
   if (options.DryRun) {
     std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n";
+    if (folder.isNew()) shown += newFolderLine(*options.Folder);
     shown += optionRun ? numberedPlanText(plan, root, chainMarks(steps, projectEnd, plan, jobs)) : planText(plan, root);
     if (!there.empty()) shown += thereAlready(there);
     showOrStop(shown);
@@ -175,6 +198,7 @@ int main(int argc, char** argv) {
                            .AnswersGiven = anyAnswerGiven(options.Given),
                            .Overwrite = options.Overwrite};
   if (!mayReplace(reader, there, guard)) return ExitStopped;
+  folder.keep();
 
   // A run that the guard speaks for keeps the plan's word, and tells its
   // failures: no success message after one, the account of them at the
@@ -237,7 +261,7 @@ int main(int argc, char** argv) {
   // ends with the commands that start what is there, unless --strict
   // stopped it, and then with the account of what failed.
   if (optionRun) {
-    if (!run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings, pathExists));
+    if (!run.Stopped) writeOut(nextStepsText(choice->Kind, choice->Settings, pathExists, options.Folder.value_or("")));
     writeOut(failedStepsText(run.Failures));
   }
   return (optionRun || options.Strict) && run.SomethingFailed ? ExitStepFailed : ExitSuccess;

@@ -1,11 +1,13 @@
 #include "manifest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <nlohmann/json.hpp>
 
 #include "disk.h"
+#include "json_edit.h"
 #include "json_read.h"
 #include "json_written_form.h"
 
@@ -57,11 +59,25 @@ std::string manifestEntryPointer(ManifestEntry entry) {
     case ManifestEntry::Proxy:
       return "/proxy";
     case ManifestEntry::StartScript:
+    case ManifestEntry::BackendStartScript:
       return "/scripts/start";
+    case ManifestEntry::BackendDevScript:
+    case ManifestEntry::FrontendDevScript:
+      return "/scripts/dev";
+    case ManifestEntry::BackendBuildScript:
+      return "/scripts/build";
+    case ManifestEntry::BackendTestScript:
+      return "/scripts/test";
     case ManifestEntry::Port:
       break;
   }
   return "/port";
+}
+
+std::string manifestEntryShown(ManifestEntry entry) {
+  std::string shown = manifestEntryPointer(entry).substr(1);
+  std::replace(shown.begin(), shown.end(), '/', '.');
+  return shown;
 }
 
 json manifestEntryValue(const ManifestEdit& edit) {
@@ -69,7 +85,18 @@ json manifestEntryValue(const ManifestEdit& edit) {
     case ManifestEntry::Proxy:
       return "http://localhost:" + std::to_string(edit.Port);
     case ManifestEntry::StartScript:
+    case ManifestEntry::FrontendDevScript:
       return "BROWSER=None react-scripts start";
+    // nodemon runs a TypeScript file through ts-node, as the next steps
+    // started it before the script was there.
+    case ManifestEntry::BackendDevScript:
+      return "nodemon src/index.ts";
+    case ManifestEntry::BackendBuildScript:
+      return "tsc";
+    case ManifestEntry::BackendStartScript:
+      return "node dist/index.js";
+    case ManifestEntry::BackendTestScript:
+      return "jest";
     case ManifestEntry::Port:
       break;
   }
@@ -97,4 +124,36 @@ void modifyPackageJSONPort(const std::string& path, std::int64_t frontendPort, C
   rewriteManifest(path, "modifyPackageJSONPort", caller, [&](json& document) {
     document["port"] = manifestEntryValue({ManifestEntry::Port, frontendPort});
   });
+}
+
+void setPackageJSONScript(const std::string& path, ManifestEntry entry, CallSite caller) {
+  constexpr std::string_view operation = "setPackageJSONScript";
+  std::string text;
+  if (auto failure = readWholeFile(path, text)) fatalFailure(*failure, operation, caller);
+  const json value = manifestEntryValue({entry});
+  const std::vector<std::string> names = {"scripts",
+                                          manifestEntryPointer(entry).substr(std::string("/scripts/").size())};
+  if (auto failure = setMemberInText(text, names, &value)) fatalFailure(path + ": " + *failure, operation, caller);
+  if (auto failure = replaceFileWhole(path, text)) fatalFailure(*failure, operation, caller);
+}
+
+void editPackageJSON(const std::string& path, const ManifestEdit& edit, CallSite caller) {
+  switch (edit.Entry) {
+    case ManifestEntry::Proxy:
+      modifyPackageJSONProxy(path, edit.Port, caller);
+      return;
+    case ManifestEntry::StartScript:
+      modifyPackageJSONStartScript(path, caller);
+      return;
+    case ManifestEntry::Port:
+      modifyPackageJSONPort(path, edit.Port, caller);
+      return;
+    case ManifestEntry::BackendDevScript:
+    case ManifestEntry::BackendBuildScript:
+    case ManifestEntry::BackendStartScript:
+    case ManifestEntry::BackendTestScript:
+    case ManifestEntry::FrontendDevScript:
+      setPackageJSONScript(path, edit.Entry, caller);
+      return;
+  }
 }

@@ -1,10 +1,15 @@
 #pragma once
-/// The three edits of a frontend's package.json, each given the manifest's
-/// path. Each reads the whole file, decodes it as one JSON object, sets one
-/// entry, encodes the whole document in the fixed written form and replaces
-/// the file whole. Any failure is fatal and leaves the file as the previous
-/// edit wrote it; failure texts name the path as given.
+/// The edits of a package.json, each given the manifest's path. The three
+/// edits of a create-react-app frontend each read the whole file, decode it
+/// as one JSON object, set one entry, encode the whole document in the
+/// fixed written form and replace the file whole. The scripts that a run
+/// with answer options adds (the backend's dev, build, start and test, and
+/// a dev of create-react-app's app) are set in the file's own text
+/// instead (json_edit.h), every other byte as npm wrote it. Any failure is
+/// fatal and leaves the file as the previous edit wrote it; failure texts
+/// name the path as given.
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,6 +23,24 @@
 /// merges the manifest by these entries.
 std::string manifestEntryPointer(ManifestEntry entry);
 nlohmann::json manifestEntryValue(const ManifestEdit& edit);
+
+/// The backend's scripts that a run with answer options sets after npm init,
+/// in the order the package shows them.
+inline constexpr std::array<ManifestEntry, 4> kBackendScripts = {
+    ManifestEntry::BackendDevScript, ManifestEntry::BackendBuildScript, ManifestEntry::BackendStartScript,
+    ManifestEntry::BackendTestScript};
+
+/// The entry as the plan names it: "proxy", "scripts.start", "port".
+std::string manifestEntryShown(ManifestEntry entry);
+
+/// The edit `edit` of the manifest at `path`, by the function below that
+/// sets its entry.
+void editPackageJSON(const std::string& path, const ManifestEdit& edit, CallSite caller = CallSite::current());
+
+/// Sets one script of the run with answer options (ManifestEntry's
+/// BackendDevScript to FrontendDevScript) in the manifest's own text; fatal
+/// when "scripts" is there and not an object.
+void setPackageJSONScript(const std::string& path, ManifestEntry entry, CallSite caller = CallSite::current());
 
 /// Sets the top-level "proxy" to "http://localhost:<backendPort>".
 void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller = CallSite::current());

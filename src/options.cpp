@@ -17,7 +17,7 @@ struct Switch {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Switch, 11> kSwitches = {{
+constexpr std::array<Switch, 12> kSwitches = {{
     {&Options::Help, "help", 'h'},
     {&Options::Version, "version", 'V'},
     {&Options::Yes, "yes", 'y'},
@@ -25,6 +25,7 @@ constexpr std::array<Switch, 11> kSwitches = {{
     {&Options::Strict, "strict", 0},
     {&Options::Overwrite, "overwrite", 0},
     {&Options::Git, "git", 0},
+    {&Options::Latest, "latest", 0},
     {&Options::Verbose, "verbose", 0},
     {&Options::Quiet, "quiet", 0},
     {&Options::Check, "check", 0},
@@ -154,10 +155,30 @@ constexpr std::string_view kUpdateWord = "update";
 
 // An argument that is no option, and "update" where it stands first and was
 // probably meant to be that.
-std::string strayArgument(std::string_view argument, bool first) {
-  std::string text = "unerwartetes Argument " + quoted(argument) + ": projektstart nimmt nur Optionen.";
+std::string strayArgument(std::string_view argument, bool first,
+                          std::string_view takes = "projektstart update nimmt nur Optionen") {
+  std::string text = "unerwartetes Argument " + quoted(argument) + ": " + std::string(takes) + ".";
   if (first && nearestWord(argument, {kUpdateWord})) text += " Meintest du " + std::string(kUpdateWord) + "?";
   return line(text);
+}
+
+// The argument that is no option as the project's folder: the first one,
+// outside an update, a name that tidies to a folder's name. "update" after
+// the first place is most likely the update misplaced, and is a folder only
+// after "--".
+Failure takeFolder(const std::string& argument, Options& options, bool optionsEnded, bool first) {
+  if (options.Update) return strayArgument(argument, first);
+  if (options.Folder) return strayArgument(argument, first, "projektstart nimmt nur einen Projektordner");
+  if (!optionsEnded && (argument == kUpdateWord || (first && nearestWord(argument, {kUpdateWord})))) {
+    return line("Meintest du projektstart update? update steht als erstes Argument; ein Projektordner namens " +
+                quoted(argument) + ": projektstart -- " + argument);
+  }
+  if (!isValidProjectName(argument) || sanitizeDirName(argument).empty()) {
+    return line("Projektordner " + quoted(argument) +
+                ": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur Bindestriche.");
+  }
+  options.Folder = argument;
+  return std::nullopt;
 }
 
 // An unknown option, and the known one it was probably meant to be.
@@ -178,6 +199,8 @@ Failure misfitForCommand(const Options& options) {
   // An update writes no repository, and replaces a changed file only when
   // adopting; it would otherwise take these and do nothing with them.
   if (options.Update && options.Git) return line("--git gilt nicht für projektstart update.");
+  // An update installs nothing.
+  if (options.Update && options.Latest) return line("--latest gilt nicht für projektstart update.");
   if (options.Update && (options.Verbose || options.Quiet || options.Jobs != 0)) {
     const std::string_view option = options.Verbose ? "--verbose" : options.Quiet ? "--quiet" : "--jobs";
     return line(std::string(option) + " gilt nicht für projektstart update.");
@@ -200,7 +223,8 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
       continue;
     }
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-      return strayArgument(argument, i == 0);
+      if (auto failure = takeFolder(argument, options, optionsEnded, i == 0)) return failure;
+      continue;
     }
     if (argument == "--") {
       optionsEnded = true;
@@ -249,5 +273,7 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     // A later option of the same name replaces an earlier one.
     if (!giveAnswer(options.Given, option, value)) return rejected(option, value);
   }
+  // The folder names the project unless --name does.
+  if (options.Folder && !options.Given.ProjectName) options.Given.ProjectName = options.Folder;
   return misfitForCommand(options);
 }

@@ -2,8 +2,12 @@
 /// The command line: "update" as its first argument for the update
 /// (update.h), then GNU long options, a value either after "=" or as the
 /// next argument (`--name=shop`, `--name shop`), the short switches -h, -V,
-/// -y and -n (also together, as in -yn), and "--" to end the options; no
-/// argument that is not an option is taken.
+/// -y and -n (also together, as in -yn), and "--" to end the options. One
+/// argument that is not an option names the project's own folder
+/// (`projektstart shop --kind a`): it must be a project name that tidies to
+/// one (answers.h), and it is the project's name too unless --name gives
+/// another. A word that begins with "-", and "update" anywhere but first,
+/// is a folder name only after "--".
 ///
 /// Every answer of the dialogue can come as an option; which options give
 /// answers, and the rule each value goes through, the answers table says
@@ -19,6 +23,7 @@
 /// with ExitUsage (exit_status.h), before it has run or written anything.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +39,7 @@ struct Options {
   bool Strict = false;     // --strict: a failed command or unwritten file ends with status 3
   bool Overwrite = false;  // --overwrite: replace the user's files without asking
   bool Git = false;        // --git: the finished project a Git repository with its first commit
+  bool Latest = false;     // --latest: the newest packages instead of the pinned ones (pinned_versions.h)
   bool Update = false;     // "update": keep the project current instead of making one
   bool Check = false;      // update --check: only tell whether an update is available
   bool Adopt = false;      // update --adopt: record a project that has no state file yet
@@ -41,6 +47,9 @@ struct Options {
   bool Quiet = false;      // --quiet: ... keeps it folded, shown only under a step that failed
   std::size_t Jobs = 0;    // --jobs N: at most N commands at once; 0 when not given
   Answers Given;
+  // The first argument that is no option: the folder to make and lay the
+  // project down in (project_folder.h).
+  std::optional<std::string> Folder;
 };
 
 /// The most commands a run with options takes at once (--jobs).

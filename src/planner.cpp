@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "disk.h"
+#include "manifest.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ StepAction folderAction(const PathSeen& seen) {
   if (seen.What == PathSeen::Kind::Missing) return StepAction::MakeFolder;
   if (seen.What == PathSeen::Kind::Folder) return StepAction::KeepFolder;
   return StepAction::FolderNotMade;
-}
-
-// What the plan says an edit changes.
-std::string_view editedEntry(ManifestEntry entry) {
-  if (entry == ManifestEntry::Proxy) return "proxy";
-  if (entry == ManifestEntry::StartScript) return "scripts.start";
-  return "port";
 }
 
 // The plan of one step, with what is at its path now; `toolFolders` are the
@@ -71,7 +65,7 @@ PlannedStep planned(const Step& step, std::size_t index, std::string_view root,
     if (plan.Action == StepAction::FolderNotMade) plan.Detail = whyNot(plan.Seen);
   } else if (step.Kind == StepKind::EditManifest) {
     plan.Action = StepAction::EditFile;
-    plan.Detail = editedEntry(step.Edit.Entry);
+    plan.Detail = manifestEntryShown(step.Edit.Entry);
   } else if (step.Mode == WriteMode::kWhereMissing) {
     plan.Action = whereMissingAction(plan.Seen);
     if (plan.Action == StepAction::FileNotWritten) plan.Detail = whyNot(plan.Seen);

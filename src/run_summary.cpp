@@ -32,17 +32,16 @@ std::vector<NextStep> webProject(const Config& config, bool medium) {
     needs.push_back(file);
     return needs;
   };
+  // The backend's "dev" script runs nodemon, which restarts it on every
+  // change; both frontends start their development server with "dev".
   std::vector<NextStep> steps = {
-      {"(cd backend && npx nodemon src/index.ts)",
+      {"(cd backend && npm run dev)",
        "Backend in der Entwicklung: " + localUrl(config.BackendPort, medium ? "/api/hello" : ""),
-       {backend}},
+       {backend, "backend/package.json"}},
   };
   if (medium) {
-    // create-vite's app starts its development server with its "dev" script.
-    const std::string start = config.usesVite() ? "npm run dev" : "npm start";
-    steps.push_back({"(cd frontend && " + start + ")",
-                     "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort),
-                     {frontend}});
+    steps.push_back(
+        {"(cd frontend && npm run dev)", "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort), {frontend}});
   }
   steps.push_back({"docker build -t " + name + " .", "Image bauen", imageAnd("Dockerfile")});
   steps.push_back({"docker run --init --rm -p " + published + " " + name, "Image starten: " + localUrl(served),
@@ -72,13 +71,20 @@ std::vector<NextStep> nextSteps(ProjectKind kind, const Config& config) {
   };
 }
 
-std::string nextStepsText(ProjectKind kind, const Config& config, const IsThere& isThere) {
+std::string nextStepsText(ProjectKind kind, const Config& config, const IsThere& isThere, std::string_view folder) {
   std::vector<NextStep> steps = nextSteps(kind, config);
   if (isThere) {
     std::erase_if(steps,
                   [&](const NextStep& step) { return !std::all_of(step.Needs.begin(), step.Needs.end(), isThere); });
   }
   if (steps.empty()) return {};
+  if (!folder.empty()) {
+    // A folder whose name begins with a hyphen is no option of cd's.
+    std::string into = "cd ";
+    if (folder.starts_with('-')) into += "./";
+    into += folder;
+    steps.insert(steps.begin(), {into, "in den Projektordner", {}});
+  }
   std::size_t width = 0;
   for (const NextStep& step : steps) width = std::max(width, step.Command.size());
   std::string text = "\nNächste Schritte im Projektordner:\n";

@@ -9,14 +9,16 @@
 /// is a whole shell command: what it is for follows as a comment, so the
 /// line can be copied as it is. The commands are those a generated project
 /// is proven with: the backend in development (nodemon, which the run
-/// installed, restarting it on every change), the medium frontend's
-/// development server, the image built and started on the loopback address,
+/// installed, restarting it on every change, as the backend's "dev" script
+/// runs it), the medium frontend's development server (its "dev" script),
+/// the image built and started on the loopback address,
 /// the external network that the Compose file joins and Compose itself, and
 /// the editor; for the React Native app its Metro server and the editor.
 
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answers.h"
@@ -40,8 +42,10 @@ using IsThere = std::function<bool(const std::string& path)>;
 /// The block as printed: an empty line, a heading, then each command whose
 /// Needs `isThere` all finds (every one without `isThere`) indented by two
 /// spaces, its purpose as a comment in one column. Nothing where no command
-/// is left.
-std::string nextStepsText(ProjectKind kind, const Config& config, const IsThere& isThere = {});
+/// is left. A project laid down in a `folder` of its own (projektstart NAME)
+/// begins with the cd into it.
+std::string nextStepsText(ProjectKind kind, const Config& config, const IsThere& isThere = {},
+                          std::string_view folder = {});
 
 /// The account of `failures` as printed: an empty line, a heading, then each
 /// failed step, indented by two spaces, in quotation marks, and what went

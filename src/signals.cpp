@@ -30,6 +30,8 @@ std::array<char, PATH_MAX + 1> temporaryPath;
 volatile std::sig_atomic_t temporaryNoted = 0;
 std::array<char, PATH_MAX + 1> lockPath;
 volatile std::sig_atomic_t lockNoted = 0;
+std::array<char, PATH_MAX + 1> madeFolderPath;
+volatile std::sig_atomic_t madeFolderNoted = 0;
 // The running children, 0 in a free place.
 std::array<volatile std::sig_atomic_t, kMaxRunningChildren> runningChildren{};
 volatile std::sig_atomic_t passedOn = 0;            // the stop signal that came while children run
@@ -96,6 +98,7 @@ void onStopSignal(int signal, siginfo_t* info, void* /*context*/) {
   }
   // Delivered at the default action as soon as the handler returns.
   removeLockFile();
+  removeMadeFolder();
   leaveTerminalClean();
   restoreDefault(signal);
   errno = savedErrno;
@@ -212,6 +215,26 @@ void removeLockFile() {
   errno = savedErrno;
 }
 
+void noteMadeFolder(const char* path) {
+  madeFolderNoted = 0;
+  std::size_t length = std::strlen(path);
+  if (length >= madeFolderPath.size()) return;
+  std::memcpy(madeFolderPath.data(), path, length + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  madeFolderNoted = 1;
+}
+
+void forgetMadeFolder() { madeFolderNoted = 0; }
+
+void removeMadeFolder() {
+  if (madeFolderNoted == 0) return;
+  const int savedErrno = errno;
+  // rmdir takes only an empty folder: whatever is in it by now stays.
+  ::rmdir(madeFolderPath.data());
+  madeFolderNoted = 0;
+  errno = savedErrno;
+}
+
 bool noteChild(pid_t child) {
   bool others = false;
   for (const auto& running : runningChildren) others = others || running > 0;
@@ -290,6 +313,7 @@ void leaveTerminalClean() {
 
 void endBySignal(int signal) {
   removeLockFile();
+  removeMadeFolder();
   leaveTerminalClean();
   restoreDefault(signal);
   sigset_t only;

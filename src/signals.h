@@ -74,6 +74,18 @@ void forgetLockFile();
 /// Removes the noted lock file, if any; safe in a signal handler.
 void removeLockFile();
 
+/// A folder the program made for a project (`projektstart NAME`, or a
+/// plan's stand-in for it) and that a way out before the project's steps
+/// must not leave behind: a stop signal that ends the program and every way
+/// out at once remove it after the lock's file, as long as it is empty. The
+/// path is absolute.
+void noteMadeFolder(const char* path);
+void forgetMadeFolder();
+
+/// Removes the noted folder where it is empty, if one is noted; safe in a
+/// signal handler.
+void removeMadeFolder();
+
 /// How many children may run at once.
 inline constexpr std::size_t kMaxRunningChildren = 8;
 

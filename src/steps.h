@@ -61,6 +61,13 @@ enum class ManifestEntry {
   Proxy,        // "proxy": http://localhost:<Port>, the backend's port
   StartScript,  // "scripts"."start": the development server without a browser
   Port,         // "port": <Port>, the frontend's port
+  // The scripts of a run with answer options (manifest.h), set in the
+  // file's own text.
+  BackendDevScript,    // "scripts"."dev": the backend restarted on every change
+  BackendBuildScript,  // "scripts"."build": the compiler, into dist
+  BackendStartScript,  // "scripts"."start": the built backend
+  BackendTestScript,   // "scripts"."test": Jest
+  FrontendDevScript,   // "scripts"."dev" of create-react-app's app: its development server
 };
 
 struct ManifestEdit {

@@ -27,6 +27,7 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
 void exitAtOnce(int status) {
   stopNotedChildren();
   removeLockFile();
+  removeMadeFolder();
   leaveTerminalClean();
   std::_Exit(status);
 }

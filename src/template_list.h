@@ -20,6 +20,7 @@
 #include "textbausteine/option_run_files.h"
 #include "textbausteine/setup_files.h"
 #include "textbausteine/vite_files.h"
+#include "textbausteine/vite_page.h"
 #include "utils/ignore_lists.h"
 #include "utils/vite_ignore_list.h"
 #include "vscode/editor_files.h"
@@ -73,6 +74,7 @@ inline constexpr auto kTemplates = std::to_array<Template>({
     {"TasksJsonMediumVite", ".vscode/tasks.json", vscode::TasksJsonMediumVite, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
     {"LaunchJsonMediumVite", ".vscode/launch.json", vscode::LaunchJsonMediumVite, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
     {"DockerignoreVite", ".dockerignore", utils::DockerignoreVite, RenderedWith::kNothing, WriteMode::kWhereMissing},
+    {"ViteIndexHtmlTemplate", "frontend/index.html", textbausteine::ViteIndexHtmlTemplate, RenderedWith::kConfig, WriteMode::kReplaced},
     // What a run with answer options writes in their place.
     {"SmallWebProjectExpressIndexOptionRun", "backend/src/index.ts", textbausteine::SmallWebProjectExpressIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"SmallWebProjectFastifyIndexOptionRun", "backend/src/index.ts", textbausteine::SmallWebProjectFastifyIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},

@@ -4,6 +4,7 @@
 
 #include "answers.h"
 #include "exit_status.h"
+#include "pinned_versions.h"
 
 // The build passes the project's version; a build without it still says
 // which program it is.
@@ -15,10 +16,13 @@ namespace {
 
 // The usage up to its answers.
 constexpr std::string_view kIntroduction =
-    "Aufruf: projektstart [OPTION]...\n"
+    "Aufruf: projektstart [ORDNER] [OPTION]...\n"
     "        projektstart update [OPTION]...\n"
-    "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an. Was keine Option\n"
-    "beantwortet, fragt projektstart wie ohne Optionen, in derselben Reihenfolge.\n"
+    "Legt im aktuellen Ordner ein Node.js/TypeScript-Projekt an, mit ORDNER im\n"
+    "Ordner ./ORDNER, den es anlegt (ORDNER ist dann auch der Projektname, wenn\n"
+    "--name keinen anderen gibt; ein ORDNER, der mit - beginnt, oder update erst\n"
+    "nach --). Was keine Option beantwortet, fragt projektstart wie ohne Optionen,\n"
+    "in derselben Reihenfolge.\n"
     "Mit mindestens einer Antwort als Option endet ein fertiger Lauf mit den Befehlen,\n"
     "die das Angelegte starten, und lässt .projektstart.json im Projekt: Damit bringt\n"
     "projektstart update es später auf den Stand einer neueren Fassung. Schlägt in\n"
@@ -47,12 +51,15 @@ constexpr std::string_view kSwitchesPart =
     "      --strict              beim ersten fehlgeschlagenen Befehl oder Git-Schritt\n"
     "                            oder der ersten nicht geschriebenen Datei anhalten,\n"
     "                            mit Status 3\n"
+    "      --latest              die neuesten Pakete statt der erprobten: sonst nennt\n"
+    "                            ein Lauf mit Antworten jedes Paket mit der genauen\n"
+    "                            Version dieser Fassung, erprobt auf Node.js {node}\n"
     "      --git                 nach dem Lauf ein Git-Repository mit einem ersten\n"
     "                            Commit dessen, was der Lauf angelegt hat (nicht in\n"
     "                            einem vorhandenen Git-Arbeitsbaum)\n"
     "  -h, --help                diese Hilfe zeigen\n"
     "  -V, --version             die Version zeigen\n"
-    "Ohne Angabe sind --yes, --dry-run, --overwrite, --strict und --git aus.\n"
+    "Ohne Angabe sind --yes, --dry-run, --overwrite, --strict, --latest und --git aus.\n"
     "\n"
     "projektstart update (in einem Projekt mit .projektstart.json):\n"
     "  -n, --dry-run             jede Datei mit ihrem Ergebnis und den Unterschieden\n"
@@ -65,6 +72,14 @@ constexpr std::string_view kSwitchesPart =
     "                            den Antworten von damals als Optionen\n"
     "      --overwrite           mit --adopt: abweichende Dateien ersetzen\n"
     "\n";
+
+// The switches' part with the Node.js line of the pinned versions' table.
+std::string switchesPart() {
+  std::string part(kSwitchesPart);
+  constexpr std::string_view mark = "{node}";
+  part.replace(part.find(mark), mark.size(), kNodeLine);
+  return part;
+}
 
 // The answers' lines of the usage, each answer's from its row.
 std::string answerLines() {
@@ -102,7 +117,8 @@ std::string_view meaning(ExitStatus status) {
              "aufzulösen, oder es hielt ohne Zustand, Erlaubnis oder geschriebene\n"
              "Dateien an";
     case ExitFatal:
-      return "eine Datei lässt sich nicht schreiben oder frontend/package.json nicht lesen";
+      return "eine Datei lässt sich nicht schreiben oder eine package.json, die der Lauf\n"
+             "bearbeitet, nicht lesen";
     case ExitStepFailed:
       return "ein Schritt schlug fehl (ein Befehl, ein Git-Schritt, ein Werkzeug legte\n"
              "nichts an, eine Datei wurde nicht geschrieben), in jedem Lauf mit\n"
@@ -141,8 +157,8 @@ std::string exitStatusList() {
 }  // namespace
 
 std::string_view helpText() {
-  static const std::string text = std::string(kIntroduction) + answerLines() + std::string(kSwitchesPart) +
-                                  exitStatusList() + "\n" + std::string(kManuals);
+  static const std::string text =
+      std::string(kIntroduction) + answerLines() + switchesPart() + exitStatusList() + "\n" + std::string(kManuals);
   return text;
 }
 

@@ -24,7 +24,7 @@ using Args = std::vector<std::string>;
 
 const Args kSmallExpress = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
 const Args kSmallFastify = {"--kind", "a", "--name", "shop", "--server", "fastify", "--yes"};
-const Args kMedium = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"};
+const Args kMedium = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"};
 const Args kMediumVite = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "vite", "--yes"};
 
 // A step as the account shows it, with what went wrong.
@@ -53,6 +53,7 @@ const std::vector<std::string> kManifestEdits = {
     failed("Datei bearbeitet: frontend/package.json (proxy)", "frontend/package.json fehlt"),
     failed("Datei bearbeitet: frontend/package.json (scripts.start)", "frontend/package.json fehlt"),
     failed("Datei bearbeitet: frontend/package.json (port)", "frontend/package.json fehlt"),
+    failed("Datei bearbeitet: frontend/package.json (scripts.dev)", "frontend/package.json fehlt"),
 };
 
 struct Case {
@@ -79,7 +80,8 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
   const std::string removeGit = planned("b-express", 1);
   const std::string frontendInstall = planned("b-express", 2);
   const std::string createVite = planned("b-vite-express", 0);
-  const std::string pwaInstall = planned("b-vite-express", 1);
+  const std::string viteAppInstall = planned("b-vite-express", 1);
+  const std::string pwaInstall = planned("b-vite-express", 2);
   ASSERT_EQ(planned("b-express", 5), devTools) << "the same development tools in both kinds";
   auto nothing = [](const std::string& /*dir*/) {};
   // A frontend of the user's, with files that create-react-app refuses to
@@ -125,8 +127,8 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
        {},
        refused,
        usersFrontend,
-       {failed("Befehl in . (frontend/ ist schon da, das Werkzeug legt es nicht neu an): npx create-react-app "
-               "frontend --template cra-template-pwa-typescript",
+       {failed("Befehl in . (frontend/ ist schon da, das Werkzeug legt es nicht neu an): " +
+                   goldenPlanCommands("b-express").at(0).line.substr(std::string("Befehl in .: ").size()),
                kExit1)}},
       {"b, create-vite fails",
        kMediumVite,
@@ -145,9 +147,14 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
        {failed("Fehler beim Anlegen des Frontends", "frontend war nicht leer, create-vite hat nichts angelegt")}},
       {"b, the PWA plugin's install",
        kMediumVite,
-       npmFailsAtPlanned("b-vite-express", 1),
+       npmFailsAtPlanned("b-vite-express", 2),
        nothing,
        {failed(pwaInstall, kExit1)}},
+      {"b, the install of create-vite's own packages",
+       kMediumVite,
+       npmFailsAtPlanned("b-vite-express", 1),
+       nothing,
+       {failed(viteAppInstall, kExit1)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,8 +183,7 @@ TEST(FailedSteps, ARunWithAnswerOptionsTellsEachFailedStepAndEndsWithStatus3) {
       // The next steps name what is there: the frontend's server only with
       // its manifest.
       const std::string steps = result.out.substr(0, result.out.rfind(kFailedHeading));
-      EXPECT_NE(steps.find(kNextStepsHeading + "  (cd backend && npx nodemon src/index.ts)"), std::string::npos)
-          << result.out;
+      EXPECT_NE(steps.find(kNextStepsHeading + "  (cd backend && npm run dev)"), std::string::npos) << result.out;
       EXPECT_EQ(steps.find("  (cd frontend && ") != std::string::npos, exists(dir.path + "/frontend/package.json"))
           << result.out;
     }

@@ -204,6 +204,9 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
     const auto commands = loggedCommands(dir.path);
     const bool toolStoppedInCreateReactApp = result.endSignal != 0 && !commands.empty() && commands.back().size() > 1 &&
                                              commands.back()[1] == "create-react-app";
+    // So does npm's, in npm init, the backend's.
+    const bool toolStoppedInNpmInit = result.endSignal != 0 && !commands.empty() && commands.back().size() > 1 &&
+                                      commands.back()[0] == "npm" && commands.back()[1] == "init";
     const auto& expected = whole[{option, tools}];
     for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
       if (!entry.is_regular_file()) continue;
@@ -211,6 +214,8 @@ TEST(StopSignals, NoRandomInterruptLeavesATemporaryFile) {
       const std::string content = readFile(entry.path());
       if (path == "frontend/package.json") {
         EXPECT_TRUE(toolStoppedInCreateReactApp || wholeJsonObject(content)) << path << ":\n" << content;
+      } else if (path == "backend/package.json" && toolStoppedInNpmInit) {
+        continue;
       } else {
         ASSERT_TRUE(expected.contains(path)) << path << " is no file of an uninterrupted run";
         const bool old = overEarlier && earlier.contains(path) && content == earlier.at(path);

@@ -17,13 +17,13 @@ namespace {
 using Commands = std::vector<std::vector<std::string>>;
 
 // The commands of each kind, with their exact words, are its golden plan's
-// (golden_plans.h): a run without arguments runs what -n shows for the
-// same answers.
+// (golden_plans.h): a run without arguments runs what -n --latest shows for
+// the same answers.
 
 // The medium project's commands before its backend folder: the frontend's.
 Commands frontendCommands() {
   Commands commands;
-  for (const PlannedCommand& command : goldenPlanCommands("b-express")) {
+  for (const PlannedCommand& command : goldenPlanCommands("b-express-latest")) {
     if (command.folder == "backend") break;
     commands.push_back(command.words);
   }
@@ -33,7 +33,7 @@ Commands frontendCommands() {
 // The one command of the medium project that is no package tool's: the
 // frontend's repository removed.
 std::vector<std::string> removeGit() {
-  for (const auto& words : goldenPlanWords("b-express")) {
+  for (const auto& words : goldenPlanWords("b-express-latest")) {
     if (words.front() == "rm") return words;
   }
   ADD_FAILURE() << "no rm in the plan of b-express";
@@ -53,10 +53,10 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
     std::string done;
   };
   const std::vector<Case> cases = {
-      {'a', "express", "a-express", 3, kSmallDone},
-      {'a', "fastify", "a-fastify", 4, kSmallDone},
-      {'b', "express", "b-express", 6, kMediumDone},
-      {'b', "fastify", "b-fastify", 6, kMediumDone},
+      {'a', "express", "a-express-latest", 3, kSmallDone},
+      {'a', "fastify", "a-fastify-latest", 4, kSmallDone},
+      {'b', "express", "b-express-latest", 6, kMediumDone},
+      {'b', "fastify", "b-fastify-latest", 6, kMediumDone},
   };
   for (const auto& c : cases) {
     TempDir dir;

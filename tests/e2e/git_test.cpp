@@ -53,7 +53,7 @@ const std::string kMade = "Git-Repository angelegt, erster Commit: \"" + kMessag
 const std::string kSmallNextSteps =
     "\n"
     "Nächste Schritte im Projektordner:\n"
-    "  (cd backend && npx nodemon src/index.ts)            # Backend in der Entwicklung: http://localhost:8800\n"
+    "  (cd backend && npm run dev)                         # Backend in der Entwicklung: http://localhost:8800\n"
     "  docker build -t shop .                              # Image bauen\n"
     "  docker run --init --rm -p 127.0.0.1:8800:8800 shop  # Image starten: http://localhost:8800\n"
     "  docker network create Backend                       # einmal: das Netz, an dem Traefik die Container findet\n"
@@ -190,8 +190,8 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
                 "  code MyReactNativeApp               # im Editor öffnen\n");
   const std::vector<std::string> there = {"in", "MyReactNativeApp"};
   const std::vector<std::string> root = {"in", "project"};
-  EXPECT_EQ(loggedCommands(dir.path), (Commands{{"npx", "@react-native-community/cli", "init", "MyReactNativeApp",
-                                                 "--version", "0.87.1", "--skip-git-init"},
+  EXPECT_EQ(loggedCommands(dir.path), (Commands{{"npx", "@react-native-community/cli@21.1.2", "init",
+                                                 "MyReactNativeApp", "--version", "0.87.1", "--skip-git-init"},
                                                 {"git", "--version"},
                                                 root,
                                                 {"git", "rev-parse", "--is-inside-work-tree"},
@@ -210,8 +210,9 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   // Without --git the tool makes its repository as it always did.
   TempDir without;
   run(without.path, "", {.env = env, .args = {"--kind", "c", "--name", "app"}});
-  EXPECT_EQ(loggedCommands(without.path),
-            (Commands{{"npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
+  EXPECT_EQ(
+      loggedCommands(without.path),
+      (Commands{{"npx", "@react-native-community/cli@21.1.2", "init", "MyReactNativeApp", "--version", "0.87.1"}}));
 
   // An app that the tool did not make gets no repository, and neither of
   // the next steps, which need it; the account names both failures.
@@ -224,10 +225,11 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   EXPECT_EQ(beforeNextSteps(noApp.out), kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
                                             "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
   EXPECT_EQ(noApp.out.find(kNextStepsHeading), std::string::npos) << noApp.out;
-  EXPECT_EQ(failedSteps(noApp.out),
-            (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli init MyReactNativeApp --version "
-                                      "0.87.1 --skip-git-init“: exit status 1",
-                                      "„Kein Git-Repository angelegt“: MyReactNativeApp ist nicht da."}));
+  EXPECT_EQ(
+      failedSteps(noApp.out),
+      (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli@21.1.2 init MyReactNativeApp --version "
+                                "0.87.1 --skip-git-init“: exit status 1",
+                                "„Kein Git-Repository angelegt“: MyReactNativeApp ist nicht da."}));
   EXPECT_EQ(gitCommands(failed.path), (Commands{{"git", "--version"}}));
 }
 
@@ -329,7 +331,7 @@ std::map<std::string, std::string> contentsBelow(const std::string& folder) {
 // What the small project's first commit holds, the state file included.
 const std::string kSmallCommitted =
     ".dockerignore\n.gitignore\n.projektstart.json\n.vscode/launch.json\n.vscode/tasks.json\nDockerfile\n"
-    "backend/jest.config.js\nbackend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
+    "backend/jest.config.js\nbackend/package.json\nbackend/src/index.ts\nbackend/tsconfig.json\ndocker-compose.yml\n";
 
 // Each variable with which git finds a repository, its index, objects or
 // references elsewhere, pointed at another project's repository or at a
@@ -441,8 +443,9 @@ TEST(Git, TheFirstCommitHoldsWhatTheRunLaidDownAndNothingThatWasThere) {
     auto env = withRealGit();
     env["STANDIN_SCRIPT_npm"] = npmLaysDown;
     env.insert(c.env.begin(), c.env.end());
-    const Args args = {"--kind", std::string(1, c.kind), "--name", "shop", "--server", "express",
-                       "--yes",  "--overwrite",          "--git"};
+    Args args = {"--kind", std::string(1, c.kind), "--name", "shop", "--server", "express",
+                 "--yes",  "--overwrite",          "--git"};
+    if (c.kind == 'b') args.insert(args.end(), {"--frontend", "cra"});
     const RunResult result = run(dir.path, "", {.env = env, .args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");

@@ -15,12 +15,19 @@ std::vector<PlannedKind> everyKind() {
     std::vector<std::string> args = answers;
     args.insert(args.end(), {"--yes", "-n"});
     kinds.push_back({name, args});
+    // --latest names the packages as a run without arguments does: its
+    // commands are those of such a run with the same answers.
+    std::vector<std::string> latest = args;
+    latest.emplace_back("--latest");
+    kinds.push_back({name + "-latest", latest});
     args.emplace_back("--git");
     kinds.push_back({name + "-git", args});
   };
   for (const std::string server : {"express", "fastify"}) {
     add("a-" + server, {"--kind", "a", "--name", "shop-app", "--server", server});
-    add("b-" + server, {"--kind", "b", "--name", "shop-app", "--server", server});
+    // create-react-app's frontend named, since an option run takes Vite's
+    // unless told otherwise.
+    add("b-" + server, {"--kind", "b", "--name", "shop-app", "--server", server, "--frontend", "cra"});
     add("b-vite-" + server, {"--kind", "b", "--name", "shop-app", "--server", server, "--frontend", "vite"});
   }
   add("c", {"--kind", "c"});

@@ -16,8 +16,10 @@ struct PlannedKind {
   std::vector<std::string> args;
 };
 
-/// Every kind, each without and with --git: a and b for each server, b with
-/// the Vite frontend for each, and c.
+/// Every kind, each as it is, with --latest ("NAME-latest": the commands of
+/// a run without arguments of the same answers) and with --git: a and b
+/// (create-react-app's frontend) for each server, b with the Vite frontend
+/// for each, and c.
 const std::vector<PlannedKind>& plannedKinds();
 
 /// The folder of the golden plans.

@@ -110,14 +110,14 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
     std::string listed;
   };
   const std::vector<Case> cases = {
-      {{"--kind", "b", "--name", "shop", "--server", "express", "--yes"},
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"},
        "frontend",
-       "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
+       "  frontend/ (npx create-react-app@5.1.0); was dort ist, ändern danach:\n"
        "    npm install --prefix frontend …\n"
        "    frontend/package.json (bearbeitet)\n"},
       {{"--kind", "c", "--name", "app", "--yes"},
        "MyReactNativeApp",
-       "  MyReactNativeApp/ (npx @react-native-community/cli); kein späterer Schritt ändert, was dort ist\n"},
+       "  MyReactNativeApp/ (npx @react-native-community/cli@21.1.2); kein späterer Schritt ändert, was dort ist\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -142,8 +142,9 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
     std::vector<std::string> files;
     std::string err;
   };
-  const Args medium = {"--kind",       "b",  "--name",          "shop", "--server", "express", "--backend-port", "8800",
-                       "--nginx-port", "80", "--frontend-port", "3000", "--yes"};
+  const Args medium = {"--kind",         "b",    "--name",       "shop", "--server",        "express",
+                       "--backend-port", "8800", "--nginx-port", "80",   "--frontend-port", "3000",
+                       "--frontend",     "cra",  "--yes"};
   const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--backend-port", "8800", "--yes"};
   const std::vector<Case> cases = {
       {"the backend's manifest", small, {"backend/package.json"}, edited + "  backend/package.json\n" + kRefused},
@@ -152,7 +153,7 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
        {"frontend/package.json", "backend/package.json"},
        edited + "  frontend/package.json\n  backend/package.json\n" +
            "Schon vorhanden, das Werkzeug legt es nicht neu an:\n"
-           "  frontend/ (npx create-react-app); was dort ist, ändern danach:\n"
+           "  frontend/ (npx create-react-app@5.1.0); was dort ist, ändern danach:\n"
            "    npm install --prefix frontend …\n"
            "    frontend/package.json (bearbeitet)\n" +
            kRefused},
@@ -160,6 +161,8 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
       // the folder it cannot make before it would write anything.
       {"paths below a file", small, {"backend"}, ""},
   };
+  // A manifest of the user's that the run's edits can read.
+  const std::string kMine = R"({"name": "mine", "scripts": {}})";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "json_edit.h"
 #include "textbausteine/option_run_files.h"
 
 namespace e2e {
@@ -65,6 +66,19 @@ std::map<std::string, std::string> asAnOptionRunWritesThem(std::map<std::string,
   }
   if (auto dockerfile = files.find("Dockerfile"); medium && dockerfile != files.end()) {
     dockerfile->second = withChanges(dockerfile->second, textbausteine::kMediumDockerfileOptionRunChanges);
+  }
+  // The scripts, set in npm's own text, and create-react-app's "dev".
+  const auto setScript = [](std::string& text, const std::string& name, const nlohmann::json& value) {
+    EXPECT_EQ(setMemberInText(text, {"scripts", name}, &value), std::nullopt);
+  };
+  if (auto backend = files.find("backend/package.json"); backend != files.end()) {
+    setScript(backend->second, "dev", "nodemon src/index.ts");
+    setScript(backend->second, "build", "tsc");
+    setScript(backend->second, "start", "node dist/index.js");
+    setScript(backend->second, "test", "jest");
+  }
+  if (auto frontend = files.find("frontend/package.json"); frontend != files.end()) {
+    setScript(frontend->second, "dev", "BROWSER=None react-scripts start");
   }
   return files;
 }
@@ -178,10 +192,37 @@ TEST(Options, EachMisuseEndsWithStatus64BeforeAnythingIsAskedRunOrWritten) {
       {{"--yes=no"}, "", "", "projektstart: --yes nimmt keinen Wert.\n"},
       {{"--strict="}, "", "", "projektstart: --strict nimmt keinen Wert.\n"},
       // stray arguments
-      {{"shop"}, "", "", "projektstart: unerwartetes Argument \"shop\": projektstart nimmt nur Optionen.\n"},
-      {{"--kind", "a", "-"}, "", "", "projektstart: unerwartetes Argument \"-\": projektstart nimmt nur Optionen.\n"},
-      {{"--", "--yes"}, "", "", "projektstart: unerwartetes Argument \"--yes\": projektstart nimmt nur Optionen.\n"},
-      {{""}, "", "", "projektstart: unerwartetes Argument \"\": projektstart nimmt nur Optionen.\n"},
+      // One argument that is no option names the project's folder, by the
+      // name rule, and not of hyphens only; a second is one too many.
+      {{"Shop"},
+       "",
+       "",
+       "projektstart: Projektordner \"Shop\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
+      {{"--kind", "a", "-"},
+       "",
+       "",
+       "projektstart: Projektordner \"-\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
+      {{"--", "---"},
+       "",
+       "",
+       "projektstart: Projektordner \"---\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
+      {{"shop", "--yes", "shop-2"},
+       "",
+       "",
+       "projektstart: unerwartetes Argument \"shop-2\": projektstart nimmt nur einen Projektordner.\n"},
+      // A misfit of the answers given makes no folder.
+      {{"shop", "--kind", "c", "--server", "express"},
+       "",
+       "",
+       "projektstart: --server passt nicht zur Projektart c: ein React Native Projekt hat keinen Server.\n"},
+      {{""},
+       "",
+       "",
+       "projektstart: Projektordner \"\": erlaubt sind Kleinbuchstaben a-z, Ziffern und Bindestriche, nicht nur "
+       "Bindestriche.\n"},
       // answers that the kind does not ask for
       {{"--kind", "c", "--server", "express"},
        "",
@@ -307,7 +348,12 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     SCOPED_TRACE(joined(c.args));
     TempDir given;
     TempDir typed;
-    RunResult byOptions = run(given.path, c.input, {.args = c.args});
+    // With the packages and the frontend tool a run without arguments
+    // takes: the newest, and create-react-app's.
+    Args args = c.args;
+    args.emplace_back("--latest");
+    if (c.piped[0] == 'b') args.insert(args.end(), {"--frontend", "cra"});
+    RunResult byOptions = run(given.path, c.input, {.args = args});
     RunResult byAnswers = run(typed.path, c.piped);
     ASSERT_EQ(byAnswers.exitStatus, 0);
     EXPECT_EQ(byOptions.exitStatus, 0);
@@ -446,28 +492,31 @@ TEST(Options, AnUnknownOptionNearAKnownOneNamesIt) {
 
 // "update" is the one word before the options: a first argument near it is
 // named as the options near one are; elsewhere it is only a stray argument.
+// A first argument near "update", or "update" in another place, is most
+// likely the update meant: it is no project folder unless after "--".
 TEST(Options, AFirstArgumentNearUpdateNamesIt) {
-  const auto stray = [](const std::string& word, bool named) {
-    return "projektstart: unerwartetes Argument \"" + word + "\": projektstart nimmt nur Optionen." +
-           (named ? " Meintest du update?" : "") + "\n";
+  const auto meant = [](const std::string& word) {
+    return "projektstart: Meintest du projektstart update? update steht als erstes Argument; ein Projektordner "
+           "namens \"" +
+           word + "\": projektstart -- " + word + "\n";
   };
   expectStopsForUsage({
-      {{"updte"}, "", "", stray("updte", true)},
-      {{"Update", "--check"}, "", "", stray("Update", true)},
-      {{"udpate"}, "", "", stray("udpate", true)},
-      {{"updates", "--yes"}, "", "", stray("updates", true)},
-      {{"upd"}, "", "", stray("upd", true)},
-      // nothing near enough, or not the first argument: no guess
-      {{"upgrade"}, "", "", stray("upgrade", false)},
-      {{"u"}, "", "", stray("u", false)},
-      {{"--yes", "updte"}, "", "", stray("updte", false)},
-      {{"update", "updte"}, "", "", stray("updte", false)},
+      {{"updte"}, "", "", meant("updte")},
+      {{"Update", "--check"}, "", "", meant("Update")},
+      {{"udpate"}, "", "", meant("udpate")},
+      {{"updates", "--yes"}, "", "", meant("updates")},
+      {{"upd"}, "", "", meant("upd")},
+      {{"--yes", "update"}, "", "", meant("update")},
+      {{"update", "updte"},
+       "",
+       "",
+       "projektstart: unerwartetes Argument \"updte\": projektstart update nimmt nur Optionen.\n"},
   });
 }
 
 TEST(Options, YesWithKindCNeedsNoNameAndRunsTheOneCommand) {
   const std::vector<std::vector<std::string>> command = {
-      {"npx", "@react-native-community/cli", "init", "MyReactNativeApp", "--version", "0.87.1"}};
+      {"npx", "@react-native-community/cli@21.1.2", "init", "MyReactNativeApp", "--version", "0.87.1"}};
   for (const Args& args : {Args{"--yes", "--kind", "c"}, Args{"-y", "--kind=c", "--name", "any-name"}}) {
     SCOPED_TRACE(joined(args));
     TempDir dir;
@@ -548,9 +597,9 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
 
   // The frontend port of a medium project, kept under --yes.
   TempDir dir;
-  RunResult result =
-      run(dir.path, "",
-          {.args = {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend-port", port}});
+  RunResult result = run(dir.path, "",
+                         {.args = {"--yes", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra",
+                                   "--frontend-port", port}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "projektstart: Warnung: Port " + port +
                             " (--frontend-port) ist bereits belegt; er wird trotzdem verwendet.\n");
@@ -571,7 +620,7 @@ TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
-  EXPECT_EQ(help.rfind("Aufruf: projektstart [OPTION]...\n", 0), 0u) << help;
+  EXPECT_EQ(help.rfind("Aufruf: projektstart [ORDNER] [OPTION]...\n", 0), 0u) << help;
   EXPECT_EQ(help.find("Hauptmenü"), std::string::npos);
   for (const char* part :
        {"--kind a|b|c", "--name NAME", "--server express|fastify", "--backend-port N", "Standard 8800",

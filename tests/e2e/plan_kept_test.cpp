@@ -103,9 +103,10 @@ TEST(PlannedFiles, WhatChangedSinceThePlanStaysAsItIsAndTheRunSaysSo) {
 // the tool made without a word.
 TEST(PlannedFiles, WhatTheToolLaysDownInItsFolderIsNoSurprise) {
   TempDir dir;
-  RunResult result = run(dir.path, "",
-                         {.env = {{"STANDIN_SCRIPT_npx", "echo '{}' > frontend/tsconfig.json"}},
-                          .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
+  RunResult result =
+      run(dir.path, "",
+          {.env = {{"STANDIN_SCRIPT_npx", "echo '{}' > frontend/tsconfig.json"}},
+           .args = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"}});
   EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
   EXPECT_EQ(beforeNextSteps(result.out), kMediumStart + kMediumDone);
   EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{}\n");
@@ -214,7 +215,8 @@ TEST(OneRunAtATime, WhereFlockRefusesTheFolderItsLockFileGoesOnEveryWayOut) {
     bool toolRuns;  // and sees the lock's file
   };
   const std::string seen = "/bin/ls -A >>\"$STANDIN_LOG.during\"";
-  const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--yes", "--overwrite"};
+  const Args medium = {"--kind",  "b",          "--name", "shop",  "--server",
+                       "express", "--frontend", "cra",    "--yes", "--overwrite"};
   const std::vector<Case> cases = {
       {"a completed run", kSmall, "", whileInstalling(seen), 0, 0, true},
       {"the input ends before the dialogue does", {}, "a\n", {}, 1, 0, false},

@@ -179,11 +179,11 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
        {"docker-compose.yml", "backend/tsconfig.json", ".vscode/tasks.json"},
        {"backend/src/static"},
        {{"backend/tsconfig.json", "docker-compose.yml"}, {}, {}}},
-      {{"--kind", "b", "--name", "shop", "--server", "express"},
+      {{"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra"},
        {"backend/src/index.ts", "Dockerfile", ".dockerignore"},
        {"frontend"},
        {{"backend/src/index.ts", "Dockerfile"}, {}, {"frontend/"}}},
-      {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend-port", port},
+      {{"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "cra", "--frontend-port", port},
        {"backend/tsconfig.json", "docker-compose.yml", ".vscode/launch.json", "frontend/.env.development"},
        {},
        {{"backend/tsconfig.json", "docker-compose.yml"}, {}, {"frontend/"}}},
@@ -208,7 +208,8 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
         for (const auto& folder : c.userFolders) fs::create_directories(dir.path + "/" + folder);
         for (const auto& file : c.userFiles) {
           fs::create_directories(fs::path(dir.path + "/" + file).parent_path());
-          writeFile(dir.path + "/" + file, "the user's own\n");
+          // A manifest of the user's that the run's edits can read.
+          writeFile(dir.path + "/" + file, file.ends_with("package.json") ? "{\"scripts\": {}}\n" : "the user's own\n");
         }
       }
       const auto filesBefore = filesIn(dir.path);
@@ -286,8 +287,8 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       // so each step that waits for it is taken: the command is among those
       // logged above, the files are there.
       const bool vite = std::find(c.args.begin(), c.args.end(), "vite") != c.args.end();
-      // They are the golden plan's: the PWA plugin's install, or the
-      // removal of create-react-app's repository.
+      // They are the golden plan's: create-vite's packages and the PWA
+      // plugin's install, or the removal of create-react-app's repository.
       std::vector<std::string> waiting;
       if (c.args[1] == "b") {
         for (const PlannedCommand& command : goldenPlanCommands(vite ? "b-vite-express" : "b-express")) {
@@ -296,7 +297,7 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
           for (const std::string& word : command.words) words += (words.empty() ? "" : " ") + word;
           waiting.push_back(words);
         }
-        EXPECT_EQ(waiting.size(), 1u);
+        EXPECT_EQ(waiting.size(), vite ? 2u : 1u);
       }
       EXPECT_EQ(plan.conditionalCommands, waiting);
       for (const auto& target : plan.conditional) {
@@ -309,7 +310,8 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
 
 TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   TempDir dir;
-  RunResult dry = run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express"}});
+  RunResult dry =
+      run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
   EXPECT_NE(dry.out.find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
@@ -320,9 +322,10 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
   }
   // The set-up files of the real run follow only where the app is there.
   TempDir gone;
-  RunResult real = run(gone.path, "",
-                       {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
-                        .args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"}});
+  RunResult real =
+      run(gone.path, "",
+          {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
+           .args = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"}});
   EXPECT_EQ(real.exitStatus, 3) << "the manifest edits are not taken, and the run says so";
   EXPECT_NE(real.out.find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos) << real.out;
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));

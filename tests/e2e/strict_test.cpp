@@ -42,7 +42,7 @@ struct Case {
 
 TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
   const Args small = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
-  const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--yes"};
+  const Args medium = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"};
   auto nothing = [](const std::string& /*dir*/) {};
   // The small project's development tools, its last command, as its golden
   // plan names them.
@@ -98,7 +98,7 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
        {{"STANDIN_EXIT_npx", "1"}, {"STANDIN_NO_APP", "1"}},
        nothing,
        "Fehler beim Ausführen des Befehls npx: exit status 1\n"
-       "„Befehl in .: npx create-react-app frontend --template cra-template-pwa-typescript“ ist "
+       "„Befehl in .: npx create-react-app@5.1.0 frontend --template cra-template-pwa-typescript@2.0.0“ ist "
        "fehlgeschlagen" +
            kNothingMore,
        {"npx"},

@@ -27,7 +27,7 @@ using Tree = std::map<std::string, std::string>;
 
 const std::string kAltered = PROJEKTSTART_ALTERED_BIN;
 const Args kSmall = {"--kind", "a", "--name", "shop", "--server", "express", "--yes"};
-const Args kMedium = {"--kind", "b", "--name", "shop", "--server", "fastify", "--yes"};
+const Args kMedium = {"--kind", "b", "--name", "shop", "--server", "fastify", "--frontend", "cra", "--yes"};
 
 // The lines the test program's texts have instead of the shipped ones.
 const std::string kDockerfileLine = "# Build-Phase\n";
@@ -83,6 +83,7 @@ void makeEditedSmallProject(const std::string& dir) {
 }
 
 const std::string kSmallOutcomes =
+    "  aktuell: backend/package.json\n"
     "  ersetzt: backend/tsconfig.json\n"
     "  zusammengeführt: backend/src/index.ts\n"
     "  ersetzt: Dockerfile\n"
@@ -465,8 +466,8 @@ TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
   // every file as the program writes it.
   const std::vector<Args> runs = {
       {"--kind", "a", "--name", "web", "--server", "fastify", "--backend-port", "9100"},
-      {"--kind", "b", "--name", "shop-2", "--server", "express", "--backend-port", "8801", "--nginx-port", "8080",
-       "--frontend-port", "3001"},
+      {"--kind", "b", "--name", "shop-2", "--server", "express", "--frontend", "cra", "--backend-port", "8801",
+       "--nginx-port", "8080", "--frontend-port", "3001"},
       {"--kind", "b", "--name", "pwa", "--server", "fastify", "--frontend", "vite", "--backend-port", "8800",
        "--nginx-port", "80", "--frontend-port", "5174"},
   };
@@ -511,10 +512,11 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
   const std::vector<Case> cases = {
       {"piped: kept", {}, false, "", false},
       {"--overwrite: replaced", {"--overwrite"}, false, "", true},
-      // The backend's source is asked for first: a run without options
-      // wrote its own, which differs from that of a run with options.
-      {"on a terminal, n: kept", {}, true, "n\nn\n", false},
-      {"on a terminal, j: replaced", {}, true, "j\nj\n", true},
+      // The backend's manifest is asked for first (npm's, without the
+      // scripts of a run with options), then its source: a run without
+      // options wrote its own, which differs from that of a run with options.
+      {"on a terminal, n: kept", {}, true, "n\nn\nn\n", false},
+      {"on a terminal, j: replaced", {}, true, "j\nj\nj\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -567,6 +569,7 @@ TEST(Update, AManifestIsMergedByItsEntries) {
   const std::string manifest =
       "{\n    \"dependencies\": {\n        \"react\": \"^18.0.0\"\n    },\n    \"name\": \"frontend\",\n"
       "    \"port\": 3000,\n    \"proxy\": \"http://localhost:9999\",\n    \"scripts\": {\n"
+      "        \"dev\": \"BROWSER=None react-scripts start\",\n"
       "        \"start\": \"BROWSER=None react-scripts start\"\n    }\n}\n";
   writeFile(dir.path + "/frontend/package.json", manifest);
   RunResult updated = update(dir.path, {"--yes"});

@@ -77,7 +77,7 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const Commands planned = viteCommands(c.server);
-    EXPECT_EQ(planned.size(), 5u) << "create-vite, the PWA plugin, the backend's three";
+    EXPECT_EQ(planned.size(), 6u) << "create-vite, its packages, the PWA plugin, the backend's three";
     EXPECT_EQ(loggedCommands(dir.path), planned);
     expectDoneWithNextSteps(result.out);
     // Each file as its text renders for shop-app at 8800, 80 and 3000; --frontend
@@ -164,7 +164,7 @@ TEST(ViteFrontend, FitsTheMediumProjectAloneAndNamesItsTwoTools) {
       dir.path, "",
       {.args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes", "--frontend", " VITE ", "--dry-run"}});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_NE(result.out.find("npm create vite@9 frontend"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("npm create vite@9.4.1 frontend"), std::string::npos) << result.out;
 }
 
 TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
@@ -176,20 +176,22 @@ TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
   // Every step, as the golden plan of these answers shows it: the name and
   // the frontend's port change none.
   EXPECT_EQ(planAsKept(dry.out), readFile(goldenPlanPath("b-vite-fastify")));
-  // What waits for create-vite: the PWA plugin's install and the
-  // configuration; a run with answer options leaves the state file last.
+  // What waits for create-vite: the installs of its packages and the PWA
+  // plugin, its configuration and its page; a run with answer options
+  // leaves the state file last.
   std::vector<std::string> waiting;
   for (const std::string& line : {std::string("  Befehl in . (nur wenn "), std::string("  Datei ersetzt (nur wenn ")}) {
     for (auto at = dry.out.find(line); at != std::string::npos; at = dry.out.find(line, at + 1)) {
       waiting.push_back(dry.out.substr(at, dry.out.find('\n', at) - at));
     }
   }
-  ASSERT_EQ(waiting.size(), 2u) << dry.out;
+  ASSERT_EQ(waiting.size(), 4u) << dry.out;
   EXPECT_TRUE(
-      waiting[0].starts_with("  Befehl in . (nur wenn create-vite die App gemacht hat): "
+      waiting[1].starts_with("  Befehl in . (nur wenn create-vite die App gemacht hat): "
                              "npm install --prefix frontend --save-dev "))
-      << waiting[0];
-  EXPECT_EQ(waiting[1], "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/vite.config.ts");
+      << waiting[1];
+  EXPECT_EQ(waiting[2], "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/vite.config.ts");
+  EXPECT_EQ(waiting[3], "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/index.html");
   EXPECT_TRUE(dry.out.ends_with("\n  Datei neu: .projektstart.json\n")) << dry.out;
   EXPECT_TRUE(entriesIn(dir.path).empty());
   EXPECT_TRUE(loggedCommands(dir.path).empty());
@@ -232,7 +234,7 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileOptionRun"));
     }
     const Commands waiting = viteCommands("express", /*waitingForTheApp=*/true);
-    ASSERT_EQ(waiting.size(), 1u) << "the PWA plugin's install";
+    ASSERT_EQ(waiting.size(), 2u) << "the installs of create-vite's packages and the PWA plugin";
     for (const auto& command : loggedCommands(dir.path)) {
       EXPECT_NE(command, waiting.front()) << "nothing is installed into the user's frontend";
     }
@@ -258,7 +260,8 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
 // counts the step as failed, and no next step goes into the missing
 // frontend.
 TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
-  const std::string createVite = "„Befehl in .: npm create vite@9 frontend -- --template react-ts --no-interactive“: ";
+  const std::string createVite =
+      "„Befehl in .: npm create vite@9.4.1 frontend -- --template react-ts --no-interactive“: ";
   struct Case {
     const char* what;
     std::map<std::string, std::string> env;
@@ -297,7 +300,7 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
       EXPECT_EQ(loggedCommands(dir.path), viteCommands("fastify", /*waitingForTheApp=*/false));
       EXPECT_EQ(viteCommands("fastify", false).size(), 4u) << "create-vite and the backend's three";
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileOptionRun"));
-      EXPECT_NE(result.out.find("  (cd backend && npx nodemon src/index.ts)"), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find("  (cd backend && npm run dev)"), std::string::npos) << result.out;
     }
   }
 }
@@ -305,24 +308,43 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
 // --frontend cra is create-react-app's frontend, the run without the option:
 // the same transcript (but the next steps that every run with an answer
 // option ends with), commands and files.
-TEST(ViteFrontend, CraIsTheRunWithoutTheOption) {
+// A run with answer options makes Vite's frontend unless told otherwise;
+// --frontend cra (with --latest, the packages of a run without arguments)
+// is the run without arguments, but for the texts of a run with options.
+TEST(ViteFrontend, ViteIsTheDefaultOfARunWithOptionsAndCraTheDialogues) {
+  TempDir vite, byDefault, piped;
+  ASSERT_EQ(run(vite.path, "", {.args = viteOptions("fastify")}).exitStatus, 0);
+  Args defaults = viteOptions("fastify");
+  const auto frontend = std::find(defaults.begin(), defaults.end(), "--frontend");
+  defaults.erase(frontend, frontend + 2);
+  ASSERT_EQ(std::find(defaults.begin(), defaults.end(), "vite"), defaults.end());
+  ASSERT_EQ(run(byDefault.path, "", {.args = defaults}).exitStatus, 0);
+  EXPECT_EQ(loggedCommands(byDefault.path), loggedCommands(vite.path));
+  EXPECT_NE(readFile(byDefault.path + "/.projektstart.json").find(R"("frontend": "vite")"), std::string::npos);
+  // One answer given, the others typed: Vite's too.
+  ASSERT_EQ(run(piped.path, "shop-app\nfastify\n\n\n\n", {.args = {"--kind", "b"}}).exitStatus, 0);
+  EXPECT_EQ(loggedCommands(piped.path), loggedCommands(vite.path));
+
   TempDir plain, cra;
   RunResult without = run(plain.path, answers('b', "fastify"));
-  RunResult with = run(cra.path, answers('b', "fastify"), {.args = {"--frontend", "cra"}});
+  RunResult with = run(cra.path, answers('b', "fastify"), {.args = {"--frontend", "cra", "--latest"}});
   ASSERT_EQ(without.exitStatus, 0);
   EXPECT_EQ(with.exitStatus, 0);
   EXPECT_EQ(with.out.substr(0, without.out.size()), without.out);
-  expectDoneWithNextSteps(with.out, "npm start");
+  expectDoneWithNextSteps(with.out, "npm run dev");
   EXPECT_EQ(with.err, without.err);
   EXPECT_EQ(loggedCommands(cra.path), loggedCommands(plain.path));
-  for (const char* file : {".vscode/tasks.json", ".vscode/launch.json", ".dockerignore", "frontend/package.json",
-                           "frontend/.env.development"}) {
+  for (const char* file : {".vscode/tasks.json", ".vscode/launch.json", ".dockerignore", "frontend/.env.development"}) {
     EXPECT_EQ(readFile(cra.path + "/" + std::string(file)), readFile(plain.path + "/" + std::string(file))) << file;
   }
-  // But for the image and the backend of a run with options.
+  // But for the image and the backend of a run with options, and the
+  // frontend's "dev" beside its "start".
   EXPECT_EQ(readFile(plain.path + "/Dockerfile"), golden("MediumProjectDockerfileTemplate"));
   EXPECT_EQ(readFile(cra.path + "/Dockerfile"), golden("MediumProjectDockerfileOptionRun"));
   EXPECT_EQ(readFile(cra.path + "/backend/src/index.ts"), golden("MediumProjectFastifyIndexOptionRun"));
+  const std::string manifest = readFile(cra.path + "/frontend/package.json");
+  EXPECT_NE(manifest.find(R"("dev": "BROWSER=None react-scripts start")"), std::string::npos) << manifest;
+  EXPECT_EQ(readFile(plain.path + "/frontend/package.json").find(R"("dev")"), std::string::npos);
 }
 
 }  // namespace

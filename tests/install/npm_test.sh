@@ -3,7 +3,8 @@
 # (release_test.sh runs this on the host and in the node:latest stand-in):
 # installed from their tarballs into a fresh global prefix, the launcher
 # answers --version and carries the manual pages; `npm exec` of the
-# create-projektstart tarball passes -- --help through; a small project made
+# create-projektstart tarball passes -- --help through, and a project's
+# folder (npm create projektstart shop); a small project made
 # through the launcher with the real npm has the files the program itself
 # makes; with a stand-in program the launcher passes arguments, input,
 # output, error, the exit status and the ending signal through and forwards
@@ -56,6 +57,16 @@ done
   fail "npm exec create-projektstart -- --help failed: $(cat "$work/help-create.err")"
 cmp "$work/help-direct" "$work/help-create" ||
   fail "create-projektstart --help differs from the program's: $(head -n 5 "$work/help-create")"
+# `npm create projektstart shop` passes the project's folder on: its plan
+# names the folder it would make, and makes none.
+mkdir -p "$work/create-folder"
+(cd "$work/create-folder" && npm exec --yes --package="$create_tgz" --package="$launcher_tgz" \
+  --package="$platform_tgz" -- create-projektstart shop -n --kind a --server express --yes \
+  > "$work/create-folder.out" 2> "$work/create-folder.err") ||
+  fail "npm exec create-projektstart -- shop -n ... failed: $(cat "$work/create-folder.err")"
+grep -q '^  Ordner neu: shop (der Projektordner; alles Folgende darin)$' "$work/create-folder.out" ||
+  fail "the plan through create-projektstart names no folder shop: $(head -n 5 "$work/create-folder.out")"
+[ -z "$(ls -A "$work/create-folder")" ] || fail "the plan through create-projektstart made $(ls -A "$work/create-folder")"
 
 # --- a small project with the real npm ----------------------------------------
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "manifest.h"
 #include "paths.h"
 #include "steps.h"
 #include "template_list.h"
@@ -116,10 +117,10 @@ class RecordingSteps {
         }
         break;
       case StepKind::EditManifest: {
-        std::string entry = step.Edit.Entry == ManifestEntry::Proxy         ? "proxy"
-                            : step.Edit.Entry == ManifestEntry::StartScript ? "scripts.start"
-                                                                            : "port";
-        if (step.Edit.Entry != ManifestEntry::StartScript) entry += " " + std::to_string(step.Edit.Port);
+        std::string entry = manifestEntryShown(step.Edit.Entry);
+        if (step.Edit.Entry == ManifestEntry::Proxy || step.Edit.Entry == ManifestEntry::Port) {
+          entry += " " + std::to_string(step.Edit.Port);
+        }
         note("editManifest", shown(step.Path) + " " + entry);
         break;
       }

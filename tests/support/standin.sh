@@ -6,9 +6,11 @@
 # the tool would: frontend/package.json with a "scripts" object, frontend/.git
 # and frontend/src, unless STANDIN_NO_APP is set; asked for the React Native
 # tool's init of an app, it lays down the app's folder with its package.json,
-# unless STANDIN_NO_APP is set; npm, asked to create a vite
+# unless STANDIN_NO_APP is set (a tool may be named with its version); npm
+# init writes npm's package.json where none is; npm, asked to create a vite
 # app, lays down what create-vite would (frontend/package.json without a
-# "start" script, its own frontend/vite.config.ts and frontend/.gitignore)
+# "start" script, its own frontend/vite.config.ts, frontend/.gitignore and
+# frontend/index.html titled "frontend")
 # where frontend is missing or holds nothing but .git, and otherwise says
 # "Operation cancelled" and makes nothing, as create-vite does, ending with
 # status 0 all the same. Then it runs the shell text
@@ -24,11 +26,14 @@ status=0
   for word in "$@"; do printf '\t%s' "$word"; done
   printf '\n'
 } >>"$STANDIN_LOG"
-if [ "$name" = npx ] && [ "${1:-}" = @react-native-community/cli ] && [ "${2:-}" = init ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+# A tool may be named with its version (create-react-app@5.1.0).
+tool=${1:-}
+case $tool in ?*@*) tool=${tool%@*} ;; esac
+if [ "$name" = npx ] && [ "$tool" = @react-native-community/cli ] && [ "${2:-}" = init ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p "$3"
   printf '{"name":"%s","version":"0.0.1","private":true,"scripts":{"start":"react-native start"}}\n' "$3" >"$3/package.json"
 fi
-if [ "$name" = npx ] && [ "${1:-}" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+if [ "$name" = npx ] && [ "$tool" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p frontend/.git frontend/src
   printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' >frontend/package.json
 fi
@@ -43,9 +48,13 @@ if [ "$name" = npm ] && [ "${1:-}" = create ] && [ "${2#vite@}" != "${2:-}" ] &&
     printf '{\n  "name": "frontend",\n  "private": true,\n  "version": "0.0.0",\n  "type": "module",\n  "scripts": {\n    "dev": "vite",\n    "build": "tsc -b && vite build"\n  }\n}\n' >frontend/package.json
     printf "import react from '@vitejs/plugin-react'\nimport { defineConfig } from 'vite'\n\nexport default defineConfig({\n  plugins: [react()],\n})\n" >frontend/vite.config.ts
     printf 'node_modules\ndist\n' >frontend/.gitignore
+    printf '<!doctype html>\n<html lang="en">\n  <head>\n    <title>frontend</title>\n  </head>\n</html>\n' >frontend/index.html
   else
     printf 'Operation cancelled\n'
   fi
+fi
+if [ "$name" = npm ] && [ "${1:-}" = init ] && [ ! -e package.json ]; then
+  printf '{\n  "name": "backend",\n  "version": "1.0.0",\n  "main": "index.js",\n  "scripts": {\n    "test": "echo \\"Error: no test specified\\" && exit 1"\n  },\n  "keywords": [],\n  "author": "",\n  "license": "ISC",\n  "description": ""\n}\n' >package.json
 fi
 eval "script=\${STANDIN_SCRIPT_$name:-}"
 if [ -n "$script" ]; then eval "$script"; fi

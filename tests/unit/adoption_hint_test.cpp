@@ -41,7 +41,8 @@ TEST(AdoptionCommand, ReadsEachAnswerFromTheLineThatHoldsIt) {
         {"backend/src/index.ts", "from 'fastify'\n(parseInt(process.env.PORT || '') || 9000) : 9000;\n"},
         {"Dockerfile", "\t&& echo \"    listen 8080;\" >> /etc/nginx/conf.d/default.conf \\\n"},
         {"frontend/.env.development", "PORT=3001\nBROWSER=none\n"}},
-       "projektstart update --adopt --kind b --name shop-2 --server fastify --backend-port 9000 --nginx-port 8080 "
+       "projektstart update --adopt --kind b --name shop-2 --server fastify --frontend cra --backend-port 9000 "
+       "--nginx-port 8080 "
        "--frontend-port 3001"},
       {"a medium project of create-vite",
        {{"docker-compose.yml", kCompose},
@@ -55,11 +56,13 @@ TEST(AdoptionCommand, ReadsEachAnswerFromTheLineThatHoldsIt) {
         {"backend/src/index.ts", "a || b; x || 12) : y; || 13) : 13 || 14) : 14;"},
         {"Dockerfile", "listen ;\nlisten 81\nlisten 82;"},
         {"frontend/.env.development", "PORT=\n"}},
-       "projektstart update --adopt --kind b --name shop-2 --server SERVER --backend-port 14 --nginx-port 82 "
+       "projektstart update --adopt --kind b --name shop-2 --server SERVER --frontend cra --backend-port 14 "
+       "--nginx-port 82 "
        "--frontend-port PORT"},
       {"a port that is not on the first line",
        {{"frontend/.env.development", "# mine\nPORT=3000\n"}},
-       "projektstart update --adopt --kind b --name NAME --server SERVER --backend-port PORT --nginx-port PORT "
+       "projektstart update --adopt --kind b --name NAME --server SERVER --frontend cra --backend-port PORT "
+       "--nginx-port PORT "
        "--frontend-port PORT"},
       {"a name of 40,000 letters that no _container ends",
        {{"docker-compose.yml", "    container_name: " + longName + "b\n"}},

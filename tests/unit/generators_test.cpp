@@ -184,11 +184,52 @@ TEST(GeneratorSteps, TakeTheirStepsInOrderAndNothingElse) {
         "replaceFileFromTemplate: Dockerfile from MediumProjectViteDockerfileTemplate",
         kJestConfig,
         "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade("nein"),
+        "replaceFileFromTemplate: frontend/index.html from ViteIndexHtmlTemplate" + viteAppMade("nein"),
         "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
         "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
         "writeFileWhereMissing: .dockerignore from DockerignoreVite else Error writing .dockerignore: ",
         "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMediumVite else Error writing tasks.json: ",
         kViteLaunch,
+        "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
+      // A run with answer options gives the backend its scripts after npm
+      // init, and create-react-app's app a "dev" beside its "start".
+      {"medium, express, a run with answer options",
+       [] {
+         Config config = support::sampleConfig("express");
+         config.Frontend = "cra";
+         config.OptionRun = true;
+         return initializeMediumProject(config);
+       },
+       {"announce: Initialisiere ein mittleres Projekt...\n",
+        kCreateReactApp,
+        "ask: create-react-app die App gemacht hat: nein",
+        kAppSteps[0] + noRepositoryBefore("ja"),
+        "runCommand: in .: npm install --prefix frontend …",
+        "makeFoldersOrStop: backend/src else Fehler beim Erstellen des Backend-Verzeichnisses: ",
+        "runCommand: in backend: npm init -y",
+        "editManifest: backend/package.json scripts.dev",
+        "editManifest: backend/package.json scripts.build",
+        "editManifest: backend/package.json scripts.start",
+        "editManifest: backend/package.json scripts.test",
+        kBackendInstall,
+        kDevTools,
+        "replaceFileFromTemplate: backend/tsconfig.json from BackendTsConfigTemplate",
+        "replaceFileFromTemplate: docker-compose.yml from MediumProjectDockerComposeTemplate",
+        "replaceFileFromTemplate: backend/src/index.ts from MediumProjectExpressIndexOptionRun",
+        "replaceFileFromTemplate: Dockerfile from MediumProjectDockerfileOptionRun",
+        kJestConfig,
+        kAppSteps[1] + appMade("nein"),
+        kAppSteps[2] + appMade("nein"),
+        kAppSteps[3] + appMade("nein"),
+        "editManifest: frontend/package.json proxy 8800",
+        "editManifest: frontend/package.json scripts.start",
+        "editManifest: frontend/package.json port 3000",
+        "editManifest: frontend/package.json scripts.dev",
+        "makeFolderWhereMissing: .vscode else Error creating .vscode directory: ",
+        "writeFileWhereMissing: .gitignore from Git_ignore else Error writing .gitignore: ",
+        "writeFileWhereMissing: .dockerignore from Dockkerignore else Error writing .dockerignore: ",
+        "writeTemplateFileWhereMissing: .vscode/tasks.json from TasksJsonMedium else Error writing tasks.json: ",
+        "writeTemplateFileWhereMissing: .vscode/launch.json from LaunchJsonMedium else Error writing launch.json: ",
         "announceDone: Mittleres Projekt erfolgreich initialisiert.\n"}},
       {"react native",
        [] { return initializeReactNativeProject(/*repositoryOfOurOwn=*/false); },
@@ -322,7 +363,8 @@ TEST(GeneratorSteps, TheViteFrontendSetUpWaitsForTheAppThatCreateViteMade) {
         c.commandFails
             ? Lines{}
             : Lines{"runCommand: in .: npm install --prefix frontend --save-dev …" + viteAppMade(c.holds),
-                    "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds)});
+                    "replaceFileFromTemplate: frontend/vite.config.ts from ViteConfigTemplate" + viteAppMade(c.holds),
+                    "replaceFileFromTemplate: frontend/index.html from ViteIndexHtmlTemplate" + viteAppMade(c.holds)});
     EXPECT_EQ(reported, c.refused ? Lines{"reportFailure: Fehler beim Anlegen des Frontends: frontend war nicht leer, "
                                           "create-vite hat nichts angelegt"}
                                   : Lines{});

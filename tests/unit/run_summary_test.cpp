@@ -50,7 +50,7 @@ const std::vector<BlockCase>& blockCases() {
       {"small, express, port 9000", ProjectKind::SmallWeb, settings("webshop", "express", 9000),
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)               # Backend in der Entwicklung: http://localhost:9000\n"
+       "  (cd backend && npm run dev)                            # Backend in der Entwicklung: http://localhost:9000\n"
        "  docker build -t webshop .                              # Image bauen\n"
        "  docker run --init --rm -p 127.0.0.1:9000:9000 webshop  # Image starten: http://localhost:9000\n"
        "  docker network create Backend                          # einmal: das Netz, an dem Traefik die Container "
@@ -60,9 +60,9 @@ const std::vector<BlockCase>& blockCases() {
       {"medium, fastify, ports of its own", ProjectKind::Medium, settings("my-app", "fastify", 9100, 8080, 3300),
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)              # Backend in der Entwicklung: "
+       "  (cd backend && npm run dev)                           # Backend in der Entwicklung: "
        "http://localhost:9100/api/hello\n"
-       "  (cd frontend && npm start)                            # Frontend-Entwicklungsserver: http://localhost:3300\n"
+       "  (cd frontend && npm run dev)                          # Frontend-Entwicklungsserver: http://localhost:3300\n"
        "  docker build -t my-app .                              # Image bauen\n"
        "  docker run --init --rm -p 127.0.0.1:8080:8080 my-app  # Image starten: http://localhost:8080\n"
        "  docker network create Backend                         # einmal: das Netz, an dem Traefik die Container "
@@ -72,7 +72,7 @@ const std::vector<BlockCase>& blockCases() {
       {"medium with a Vite frontend, express", ProjectKind::Medium, viteSettings("shop", "express", 8800, 80, 3000),
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)        # Backend in der Entwicklung: "
+       "  (cd backend && npm run dev)                     # Backend in der Entwicklung: "
        "http://localhost:8800/api/hello\n"
        "  (cd frontend && npm run dev)                    # Frontend-Entwicklungsserver: http://localhost:3000\n"
        "  docker build -t shop .                          # Image bauen\n"
@@ -157,31 +157,31 @@ TEST(NextSteps, OnlyWhatIsThereGetsItsCommand) {
       {"medium without its frontend",
        ProjectKind::Medium,
        viteSettings("shop", "express", 8800, 80, 3000),
-       {"backend/src/index.ts", "Dockerfile", "docker-compose.yml"},
+       {"backend/src/index.ts", "backend/package.json", "Dockerfile", "docker-compose.yml"},
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)  # Backend in der Entwicklung: http://localhost:8800/api/hello\n"
-       "  code .                                    # im Editor öffnen\n"},
+       "  (cd backend && npm run dev)  # Backend in der Entwicklung: http://localhost:8800/api/hello\n"
+       "  code .                       # im Editor öffnen\n"},
       {"medium without its Compose file",
        ProjectKind::Medium,
        settings("shop", "express", 8800, 80, 3000),
-       {"backend/src/index.ts", "frontend/package.json", "Dockerfile"},
+       {"backend/src/index.ts", "backend/package.json", "frontend/package.json", "Dockerfile"},
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)        # Backend in der Entwicklung: "
+       "  (cd backend && npm run dev)                     # Backend in der Entwicklung: "
        "http://localhost:8800/api/hello\n"
-       "  (cd frontend && npm start)                      # Frontend-Entwicklungsserver: http://localhost:3000\n"
+       "  (cd frontend && npm run dev)                    # Frontend-Entwicklungsserver: http://localhost:3000\n"
        "  docker build -t shop .                          # Image bauen\n"
        "  docker run --init --rm -p 127.0.0.1:80:80 shop  # Image starten: http://localhost:80\n"
        "  code .                                          # im Editor öffnen\n"},
       {"small with its backend source alone",
        ProjectKind::SmallWeb,
        settings("webshop", "express", 9000),
-       {"backend/src/index.ts"},
+       {"backend/src/index.ts", "backend/package.json"},
        "\n"
        "Nächste Schritte im Projektordner:\n"
-       "  (cd backend && npx nodemon src/index.ts)  # Backend in der Entwicklung: http://localhost:9000\n"
-       "  code .                                    # im Editor öffnen\n"},
+       "  (cd backend && npm run dev)  # Backend in der Entwicklung: http://localhost:9000\n"
+       "  code .                       # im Editor öffnen\n"},
       {"React Native without its app", ProjectKind::ReactNative, settings("app", ""), {}, ""},
       {"React Native with its folder alone",
        ProjectKind::ReactNative,
@@ -217,3 +217,21 @@ TEST(FailedSteps, EachFailedStepIsALineInQuotesWithWhatWentWrong) {
 }
 
 }  // namespace
+
+// A project laid down in a folder of its own begins with the cd into it,
+// one that begins with a hyphen by its path, so that cd takes no option.
+TEST(NextSteps, AFolderOfItsOwnComesFirst) {
+  const Config config = settings("shop", "express", 8800);
+  struct Case {
+    std::string folder;
+    std::string first;
+  };
+  for (const Case& c : std::vector<Case>{{"shop", "  cd shop "}, {"-x", "  cd ./-x "}}) {
+    const std::string text = nextStepsText(ProjectKind::SmallWeb, config, {}, c.folder);
+    const std::string heading = "\nNächste Schritte im Projektordner:\n";
+    ASSERT_TRUE(text.starts_with(heading)) << text;
+    EXPECT_TRUE(text.substr(heading.size()).starts_with(c.first)) << text;
+    EXPECT_NE(text.find("# in den Projektordner\n  (cd backend && npm run dev)"), std::string::npos) << text;
+  }
+  EXPECT_EQ(nextStepsText(ProjectKind::SmallWeb, config, {}, ""), nextStepsText(ProjectKind::SmallWeb, config));
+}

@@ -151,8 +151,9 @@ class MakeRun(Run):
         words += ["--server", self.server]
         if frontend_port:
             words += ["--frontend-port", str(frontend_port)]
-        if self.vite:
-            words += ["--frontend", "vite"]
+        if self.medium:
+            # A run with options makes Vite's frontend unless told otherwise.
+            words += ["--frontend", "vite" if self.vite else "cra"]
         return words
 
     def run(self):

@@ -218,7 +218,7 @@ class NextSteps(Run):
     def in_namespace(self, index, line, address):
         """Runs a development server's line in namespaces of its own."""
         plan = {"line": line, "cwd": self.project, "env": self.env(), "port": address[0], "path": address[1],
-                "private_address": "npm start" in line and "frontend" in line,
+                "private_address": "(cd frontend " in line and "vite" not in self.kind,
                 "log": self.log(f"step-{index}.log"), "kind": self.kind, "option": self.option,
                 "index_body": self.index_body.decode(), "attempts": START_ATTEMPTS}
         plan_path = os.path.join(self.work, f"serve-{index}.json")
@@ -434,10 +434,11 @@ def serve(plan_path, result_path):
         url = f"http://127.0.0.1:{plan['port']}{plan['path']}"
         response = wait_until_answering(url, server, attempts=plan["attempts"])
         line = plan["line"]
-        if "nodemon" in line and plan["option"] == "a":
+        backend = line.startswith("(cd backend ")
+        if backend and plan["option"] == "a":
             require(response.body == plan["index_body"].encode(),
                     f"GET {url} is not the static folder's index.html: {response.describe()}")
-        elif "nodemon" in line:
+        elif backend:
             require(b'"Hello from the backend!"' in response.body, f"GET {url}: {response.describe()}")
         elif APP in line:
             require(b"React Native" in response.body, f"GET {url} is not Metro's page: {response.describe()}")

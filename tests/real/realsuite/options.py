@@ -10,12 +10,16 @@ the stop signal, and a medium image whose shell gives way to the backend.
 The made projects are only read.
 """
 
+import json
 import os
 import subprocess
 
 from .common import Run, made, require, say
 
-EXCLUDED = ("node_modules", "package-lock.json", ".git", ".projektstart.json", "index.ts", "Dockerfile")
+EXCLUDED = ("node_modules", "package-lock.json", "package.json", ".git", ".projektstart.json", "index.ts", "Dockerfile")
+
+# The backend's scripts that a run with options sets.
+SCRIPTS = {"dev": "nodemon src/index.ts", "build": "tsc", "start": "node dist/index.js", "test": "jest"}
 
 
 def text(path):
@@ -58,6 +62,19 @@ class OptionsRun(Run):
             require('\tCMD sh -c "nginx' in piped_image, "the piped run's image is not started in shell form")
         else:
             require(piped_image == options_image, "the small images differ")
+        # The manifests: the option run's with its scripts and every package
+        # at its exact version, the piped run's as npm saves them.
+        for manifest in ["backend/package.json"] + (["frontend/package.json"] if self.option == "b" else []):
+            documents = [json.loads(text(os.path.join(where, manifest))) for where in (piped, options)]
+            pinned = {**documents[1].get("dependencies", {}), **documents[1].get("devDependencies", {})}
+            loose = [name for name, version in pinned.items() if not version[:1].isdigit()]
+            require(not loose, f"{manifest} of the option run names packages without their exact version: {loose}")
+            if manifest.startswith("backend/"):
+                scripts = documents[1].get("scripts", {})
+                require(all(scripts.get(name) == value for name, value in SCRIPTS.items()),
+                        f"{manifest} of the option run lacks the scripts {SCRIPTS}: {scripts}")
+                if "vite" not in self.kind:  # the piped run took no option
+                    require("dev" not in documents[0].get("scripts", {}), f"{manifest} of the piped run has scripts")
         locks = ["backend/package-lock.json"] + (["frontend/package-lock.json"] if self.option == "b" else [])
         for lock in locks:
             require(os.path.isfile(os.path.join(piped, lock)) and os.path.isfile(os.path.join(options, lock)),
