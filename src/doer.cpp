@@ -231,6 +231,12 @@ class Doer {
   }
 
   void toolLine(std::size_t i, std::string_view line) {
+    const std::string& advice = steps[i].Run.AdviceFrom;
+    if (!rules.Verbose && !advice.empty()) {
+      adviceBegun.resize(steps.size(), false);
+      if (shownToolLine(line).starts_with(advice)) adviceBegun[i] = true;
+      if (adviceBegun[i]) return;
+    }
     rules.Display->toolLine(static_cast<int>(i), line, Clock::now());
   }
 
@@ -467,6 +473,7 @@ class Doer {
   std::size_t failingStep = 0;                      // the step whose failure comes next
   std::size_t firstFailure = 0;                     // the first failure of this part
   std::vector<std::size_t> failedAt;                // the step of each failure since, in order
+  std::vector<bool> adviceBegun;                    // a tool's advice has begun: its lines are not shown
 };
 
 }  // namespace

@@ -63,6 +63,7 @@ struct RunRules {
   // Jobs at once. Without one, each command writes to the terminal itself.
   Progress* Display = nullptr;
   std::size_t Jobs = 1;
+  bool Verbose = false;  // --verbose: the tools' advice shows too (Command::AdviceFrom)
 };
 
 /// A step that failed, as the account at the end of a run names it.

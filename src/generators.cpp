@@ -290,7 +290,9 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
                              .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend",
                                            "--", "--template", "react-ts", "--no-interactive"},
                              .ToolFolder = "frontend",
-                             .Makes = folderFree ? "frontend/package.json" : ""}));
+                             .Makes = folderFree ? "frontend/package.json" : "",
+                             .PathsIfThere = {},
+                             .AdviceFrom = "Done. Now run:"}));
   if (!folderFree) {
     add(steps, reportFailure("Fehler beim Anlegen des Frontends: ",
                              "frontend war nicht leer, create-vite hat nichts angelegt", {.Reads = app}));

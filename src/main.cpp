@@ -236,7 +236,8 @@ int main(int argc, char** argv) {
                        .Policy = optionRun ? RunPolicy::KeepsToPlan : RunPolicy::Plain,
                        .Strict = options.Strict,
                        .Display = progress ? &*progress : nullptr,
-                       .Jobs = jobs};
+                       .Jobs = jobs,
+                       .Verbose = options.Verbose};
   RunOutcome run;
   doSteps(steps, rules, run, projectEnd);
   if (recordsState && !run.Stopped) {

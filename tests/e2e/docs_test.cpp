@@ -55,7 +55,7 @@ TEST(Docs, TheManualPagesDescribeExactlyTheOptionsOfTheUsage) {
   const Named usage = namedIn(help.out);
   EXPECT_EQ(usage.longOptions,
             (std::set<std::string>{"--kind", "--name", "--server", "--backend-port", "--nginx-port", "--frontend-port",
-                                   "--frontend", "--yes", "--dry-run", "--overwrite", "--strict", "--latest", "--git",
+                                   "--frontend", "--yes", "--dry-run", "--overwrite", "--strict", "--latest", "--git", "--verbose", "--quiet", "--jobs",
                                    "--check", "--adopt", "--help", "--version"}));
   EXPECT_EQ(usage.pairs, (std::set<std::string>{"-y --yes", "-n --dry-run", "-h --help", "-V --version"}));
   const std::string docs = std::string(TEST_SOURCE_DIR) + "/../doc/";
