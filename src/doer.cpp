@@ -222,8 +222,8 @@ class Doer {
     rules.Display->started(static_cast<int>(i), numberOf[i], static_cast<int>(rules.Plan.size()), words(i),
                            Clock::now());
     stage[i - base] = Stage::Running;
-    if (Failure failure =
-            group->start(static_cast<int>(i), command.Program, arguments, command.Directory, command.WithoutVariables)) {
+    if (Failure failure = group->start(static_cast<int>(i), command.Program, arguments, command.Directory,
+                                       command.WithoutVariables)) {
       ChildEnd end{.id = static_cast<int>(i), .failure = std::move(failure), .stopped = false, .output = {}};
       ended(i, end);
       stage[i - base] = Stage::Done;
@@ -467,13 +467,13 @@ class Doer {
   std::vector<int> numberOf;                  // ... its number in the plan, from 1; 0 for none
   // The run with a display, while it takes its steps.
   ChildGroup* group = nullptr;
-  std::vector<Stage> stage;                         // from `base` on
-  std::size_t base = 0;                             // the first step of this part of the run
-  std::vector<const PlannedStep*> commandPlanned;   // a running command's plan step, by its words
-  std::size_t failingStep = 0;                      // the step whose failure comes next
-  std::size_t firstFailure = 0;                     // the first failure of this part
-  std::vector<std::size_t> failedAt;                // the step of each failure since, in order
-  std::vector<bool> adviceBegun;                    // a tool's advice has begun: its lines are not shown
+  std::vector<Stage> stage;                        // from `base` on
+  std::size_t base = 0;                            // the first step of this part of the run
+  std::vector<const PlannedStep*> commandPlanned;  // a running command's plan step, by its words
+  std::size_t failingStep = 0;                     // the step whose failure comes next
+  std::size_t firstFailure = 0;                    // the first failure of this part
+  std::vector<std::size_t> failedAt;               // the step of each failure since, in order
+  std::vector<bool> adviceBegun;                   // a tool's advice has begun: its lines are not shown
 };
 
 }  // namespace

@@ -237,8 +237,9 @@ std::string numberedPlanText(const std::vector<PlannedStep>& plan, std::string_v
       if (i > 0) text += i + 1 == letters.size() ? " und " : ", ";
       text += letters[i];
     }
-    text += " laufen nebeneinander, jeder Buchstabe in seiner Reihenfolge; Dateien und Ordner entstehen in der "
-            "Reihenfolge des Plans, die übrigen Schritte nach allen vor ihnen.\n";
+    text +=
+        " laufen nebeneinander, jeder Buchstabe in seiner Reihenfolge; Dateien und Ordner entstehen in der "
+        "Reihenfolge des Plans, die übrigen Schritte nach allen vor ihnen.\n";
   }
   return text;
 }

@@ -67,7 +67,8 @@ std::string commandWords(const PlannedStep& step, std::string_view root) {
   if (program == "npm" && verb == "create" && words.size() > 2) {
     return partOf(step.ToolFolder) + "App mit create-" + withoutVersion(words[2]) + " anlegen";
   }
-  if (program == "npx" && verb == "create-react-app") return partOf(step.ToolFolder) + "App mit create-react-app anlegen";
+  if (program == "npx" && verb == "create-react-app")
+    return partOf(step.ToolFolder) + "App mit create-react-app anlegen";
   if (program == "npx" && verb.find("react-native") != std::string::npos) {
     return "React-Native-App anlegen (" + tool + ")";
   }

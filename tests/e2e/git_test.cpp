@@ -165,7 +165,8 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
       }
       // --strict stops there: one line names the step, no next steps follow.
       const std::string said = concat(kSmallStart, kSmallDone, c.line);
-      const std::string last = beforeNextSteps(plainText(result.out)).substr(std::min(said.size(), plainText(result.out).size()));
+      const std::string last =
+          beforeNextSteps(plainText(result.out)).substr(std::min(said.size(), plainText(result.out).size()));
       EXPECT_EQ(plainText(result.out).substr(0, said.size()), said);
       EXPECT_NE(last.find(c.failedStep), std::string::npos) << last;
       const std::string tail = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
@@ -222,8 +223,9 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   failing["STANDIN_NO_APP"] = "1";
   const RunResult noApp = run(failed.path, "", {.env = failing, .args = {"--kind", "c", "--name", "app", "--git"}});
   EXPECT_EQ(noApp.exitStatus, 3);
-  EXPECT_EQ(beforeNextSteps(plainText(noApp.out)), kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
-                                            "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
+  EXPECT_EQ(beforeNextSteps(plainText(noApp.out)),
+            kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
+                "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
   EXPECT_EQ(plainText(noApp.out).find(kNextStepsHeading), std::string::npos) << plainText(noApp.out);
   EXPECT_EQ(
       failedSteps(plainText(noApp.out)),

@@ -184,7 +184,8 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
     }
     Args args(c.args.begin(), c.args.end() - 1);
     RunResult yes = onTerminal(asked.path, args, "j\n");
-    EXPECT_EQ(plainText(yes.out).substr(0, c.err.size() - kRefused.size()), c.err.substr(0, c.err.size() - kRefused.size()));
+    EXPECT_EQ(plainText(yes.out).substr(0, c.err.size() - kRefused.size()),
+              c.err.substr(0, c.err.size() - kRefused.size()));
     EXPECT_EQ(yes.exitStatus, 0) << plainText(yes.out) << yes.err;
     EXPECT_FALSE(loggedCommands(asked.path).empty());
   }

@@ -316,11 +316,13 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
       run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
-  EXPECT_NE(plainText(dry.out).find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
-            std::string::npos)
+  EXPECT_NE(
+      plainText(dry.out).find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
+      std::string::npos)
       << plainText(dry.out);
   for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
-    EXPECT_NE(plainText(dry.out).find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << plainText(dry.out);
+    EXPECT_NE(plainText(dry.out).find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n"
+                                                                                              << plainText(dry.out);
   }
   // The set-up files of the real run follow only where the app is there.
   TempDir gone;
@@ -329,7 +331,8 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
           {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
            .args = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"}});
   EXPECT_EQ(real.exitStatus, 3) << "the manifest edits are not taken, and the run says so";
-  EXPECT_NE(plainText(real.out).find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos) << plainText(real.out);
+  EXPECT_NE(plainText(real.out).find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos)
+      << plainText(real.out);
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));
   // The repository's removal waits for nothing the tool does.

@@ -150,8 +150,9 @@ TEST(SideBySide, PipedTheStepLinesComeWithTheToolsLinesOrFoldedWithQuiet) {
     EXPECT_NE(result.out.find("[1/24] Frontend: App mit create-vite anlegen\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[1/24] Frontend: App mit create-vite anlegen ("), std::string::npos);
     EXPECT_NE(result.out.find("[5/24] Backend: package.json anlegen (npm init)\n"), std::string::npos);
-    EXPECT_NE(result.out.find("] Backend: Pakete installieren (express@5.3.0, dotenv@18.0.10, @types/express@5.0.6, …)"),
-              std::string::npos);
+    EXPECT_NE(
+        result.out.find("] Backend: Pakete installieren (express@5.3.0, dotenv@18.0.10, @types/express@5.0.6, …)"),
+        std::string::npos);
     EXPECT_NE(result.out.find("[12/24] Datei neu: backend/tsconfig.json\n"), std::string::npos);
     EXPECT_EQ(result.out.find("[5] init line 12 of 12\n") != std::string::npos, c.toolLines);
     EXPECT_EQ(result.out.find("Done. Now run:") != std::string::npos, c.advice);
@@ -172,8 +173,9 @@ TEST(SideBySide, AFailedStepsOutputStandsUnderItAndTheOtherChainGoesOn) {
   const std::size_t at = result.out.find(failed);
   ASSERT_NE(at, std::string::npos) << result.out;
   const std::string after = result.out.substr(result.out.find('\n', at) + 1);
-  EXPECT_TRUE(after.starts_with("    init line 1 of 3\n    init line 2 of 3\n    init line 3 of 3\n"
-                                "    init failed: ERR! something went wrong\n"))
+  EXPECT_TRUE(
+      after.starts_with("    init line 1 of 3\n    init line 2 of 3\n    init line 3 of 3\n"
+                        "    init failed: ERR! something went wrong\n"))
       << after;
   EXPECT_EQ(result.out.find("init line 4"), std::string::npos);
   const auto account = failedSteps(result.out);
@@ -194,7 +196,8 @@ TEST(SideBySide, StrictStopsTheOtherChainsRunningCommandOnEitherSide) {
     const char* other;    // the other chain's command running then
     const char* named;    // in the account
   };
-  for (const Case& c : {Case{"create", "init", "npm create vite@9.4.1 frontend"}, Case{"init", "create", "npm init -y"}}) {
+  for (const Case& c :
+       {Case{"create", "init", "npm create vite@9.4.1 frontend"}, Case{"init", "create", "npm init -y"}}) {
     SCOPED_TRACE(c.failing);
     SlowNpm npm;
     const RunResult result = npm.run(with(kVite, {"--strict"}), {{"SLOW_MEET", npm.meet},
@@ -274,16 +277,16 @@ TEST(StopSideBySide, EveryStopSignalStopsBothCommandsAndLeavesNoneBehind) {
       int endSignal = 0;
       std::string out;
       if (c.terminal) {
-        const PtyRun result = runOnPty(PROJEKTSTART_BIN, kVite, npm.dir.path,
-                                       {.env = environmentOfARun(npm.dir.path, env),
-                                        .whileRunning = [&](pid_t program, int terminal) {
-                                          bothRun();
-                                          if (c.typed) {
-                                            (void)::write(terminal, "\x03", 1);
-                                          } else {
-                                            ::kill(program, c.signal);
-                                          }
-                                        }});
+        const PtyRun result =
+            runOnPty(PROJEKTSTART_BIN, kVite, npm.dir.path,
+                     {.env = environmentOfARun(npm.dir.path, env), .whileRunning = [&](pid_t program, int terminal) {
+                        bothRun();
+                        if (c.typed) {
+                          (void)::write(terminal, "\x03", 1);
+                        } else {
+                          ::kill(program, c.signal);
+                        }
+                      }});
         endSignal = result.endSignal;
         out = result.out;
       } else {
@@ -344,9 +347,8 @@ TEST(LiveProgress, DrawsEachRunningStepsLiveLineWithinTheWidthOrNoneWithNoColor)
     SlowNpm npm;
     std::map<std::string, std::string> more = {{"TERM", "xterm"}, {"SLOW_LINES", "40"}, {"SLOW_PAUSE", "0.15"}};
     if (noColor) more["NO_COLOR"] = "1";
-    const PtyRun result =
-        runOnPty(PROJEKTSTART_BIN, kVite, npm.dir.path,
-                 {.env = environmentOfARun(npm.dir.path, npm.env(more)), .columns = 50});
+    const PtyRun result = runOnPty(PROJEKTSTART_BIN, kVite, npm.dir.path,
+                                   {.env = environmentOfARun(npm.dir.path, npm.env(more)), .columns = 50});
     EXPECT_EQ(result.exitStatus, 0) << result.out;
     // Folded on a terminal that shows live lines; otherwise as piped.
     EXPECT_EQ(result.out.find("[5] init line 40 of 40\n") == std::string::npos, !noColor);

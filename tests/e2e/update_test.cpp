@@ -105,10 +105,11 @@ TEST(Update, ADryRunShowsEachOutcomeAndTheDiffAndWritesNothing) {
   RunResult dry = update(dir.path, {"--dry-run"});
   EXPECT_EQ(dry.exitStatus, 0) << dry.err;
   EXPECT_EQ(dry.err, "");
-  EXPECT_EQ(plainText(dry.out).substr(0, plainText(dry.out).find("--- ")), kHeading + " (nichts wird geschrieben):\n" + kSmallOutcomes);
-  EXPECT_NE(
-      plainText(dry.out).find("--- a/Dockerfile\n+++ b/Dockerfile\n@@ -1,4 +1,4 @@\n-" + kDockerfileLine + "+" + kDockerfileNew),
-      std::string::npos)
+  EXPECT_EQ(plainText(dry.out).substr(0, plainText(dry.out).find("--- ")),
+            kHeading + " (nichts wird geschrieben):\n" + kSmallOutcomes);
+  EXPECT_NE(plainText(dry.out).find("--- a/Dockerfile\n+++ b/Dockerfile\n@@ -1,4 +1,4 @@\n-" + kDockerfileLine + "+" +
+                                    kDockerfileNew),
+            std::string::npos)
       << plainText(dry.out);
   EXPECT_NE(plainText(dry.out).find("--- /dev/null\n+++ b/backend/.nvmrc\n@@ -0,0 +1 @@\n+22\n"), std::string::npos);
   EXPECT_NE(plainText(dry.out).find("--- a/backend/jest.config.js\n+++ /dev/null\n@@ -1,"), std::string::npos);
@@ -154,9 +155,10 @@ TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
   const Tree before = treeOf(dir.path);
   RunResult updated = update(dir.path, {"--yes"});
   EXPECT_EQ(updated.exitStatus, 1) << plainText(updated.out) << updated.err;
-  EXPECT_EQ(plainText(updated.out), kHeading + ":\n" + kSmallOutcomes +
-                             "Konflikte, bitte auflösen (zwischen <<<<<<< und >>>>>>>, dann die Marken entfernen):\n"
-                             "  .vscode/tasks.json\n");
+  EXPECT_EQ(plainText(updated.out),
+            kHeading + ":\n" + kSmallOutcomes +
+                "Konflikte, bitte auflösen (zwischen <<<<<<< und >>>>>>>, dann die Marken entfernen):\n"
+                "  .vscode/tasks.json\n");
   const Tree after = treeOf(dir.path);
   EXPECT_EQ(after.at("backend/tsconfig.json"), replaced(before.at("backend/tsconfig.json"), kTargetLine, kTargetNew));
   EXPECT_EQ(after.at("Dockerfile"), replaced(before.at("Dockerfile"), kDockerfileLine, kDockerfileNew));
@@ -205,7 +207,8 @@ TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
   writeFile(dir.path + "/.vscode/tasks.json", mine);
   RunResult resolved = update(dir.path, {"--yes"});
   EXPECT_EQ(resolved.exitStatus, 0) << plainText(resolved.out);
-  EXPECT_NE(plainText(resolved.out).find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos) << plainText(resolved.out);
+  EXPECT_NE(plainText(resolved.out).find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos)
+      << plainText(resolved.out);
   EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), mine);
   RunResult check = update(dir.path, {"--check"});
   EXPECT_EQ(check.exitStatus, 0) << plainText(check.out);
@@ -218,7 +221,8 @@ TEST(Update, CheckTellsWhetherAnUpdateIsAvailable) {
   const Tree before = treeOf(dir.path);
   RunResult check = update(dir.path, {"--check"});
   EXPECT_EQ(check.exitStatus, 4) << plainText(check.out);
-  EXPECT_EQ(plainText(check.out), kSmallOutcomes + "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n");
+  EXPECT_EQ(plainText(check.out),
+            kSmallOutcomes + "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n");
   EXPECT_EQ(treeOf(dir.path), before);
   // The shipped program has nothing new for a project it made.
   RunResult same = run(dir.path, "", {.args = {"update", "--check"}});
@@ -373,8 +377,9 @@ TEST(Update, AFileSavedWhileTheUpdateRunsIsLeftAsTheUserSavedIt) {
   const std::string dockerfile = dir.path + "/Dockerfile";
   RunResult result = update(dir.path, {"--yes"}, {.env = {{"PROJEKTSTART_TEST_EDIT_AFTER_FIRST", dockerfile}}});
   EXPECT_EQ(result.exitStatus, 1) << plainText(result.out);
-  EXPECT_NE(plainText(result.out).find("Fehler beim Schreiben von Dockerfile: die Datei hat sich geändert, seit update sie "
-                            "gelesen hat; sie bleibt, wie sie ist\n"),
+  EXPECT_NE(plainText(result.out)
+                .find("Fehler beim Schreiben von Dockerfile: die Datei hat sich geändert, seit update sie "
+                      "gelesen hat; sie bleibt, wie sie ist\n"),
             std::string::npos)
       << plainText(result.out);
   EXPECT_EQ(readFile(dockerfile), before.at("Dockerfile") + "# saved while the update ran\n");
@@ -398,9 +403,11 @@ TEST(Update, AFileThatCannotBeWrittenLeavesTheOldState) {
     const Tree before = treeOf(dir.path);
     RunResult failed = update(dir.path, strict ? Args{"--yes", "--strict"} : Args{"--yes"}, {.fileSizeLimit = 100});
     EXPECT_EQ(failed.exitStatus, strict ? 3 : 1) << plainText(failed.out);
-    EXPECT_NE(plainText(failed.out).find("Fehler beim Schreiben von backend/tsconfig.json: "), std::string::npos) << plainText(failed.out);
+    EXPECT_NE(plainText(failed.out).find("Fehler beim Schreiben von backend/tsconfig.json: "), std::string::npos)
+        << plainText(failed.out);
     // Without --strict the update goes on with the next files.
-    EXPECT_EQ(plainText(failed.out).find("Fehler beim Schreiben von Dockerfile: ") != std::string::npos, !strict) << plainText(failed.out);
+    EXPECT_EQ(plainText(failed.out).find("Fehler beim Schreiben von Dockerfile: ") != std::string::npos, !strict)
+        << plainText(failed.out);
     EXPECT_NE(plainText(failed.out).find(".projektstart.json bleibt, wie es war."), std::string::npos);
     const Tree after = treeOf(dir.path);
     EXPECT_EQ(after.at(".projektstart.json"), before.at(".projektstart.json"));
@@ -418,8 +425,9 @@ TEST(Update, AProjectWithoutStateIsToldHowToAdoptIt) {
   RunResult refused = update(dir.path, {});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_TRUE(plainText(refused.out).starts_with("Kein .projektstart.json in diesem Ordner")) << plainText(refused.out);
-  EXPECT_TRUE(plainText(refused.out).ends_with(
-      "\n  projektstart update --adopt --kind a --name shop-app --server express --backend-port 8800\n"))
+  EXPECT_TRUE(
+      plainText(refused.out)
+          .ends_with("\n  projektstart update --adopt --kind a --name shop-app --server express --backend-port 8800\n"))
       << plainText(refused.out);
 }
 
@@ -434,8 +442,9 @@ TEST(Update, AProjectWithoutStateWhoseLinesAreHugeIsToldHowToAdoptItAllTheSame) 
   const RunResult refused = run(dir.path, "", {.args = {"update"}});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err, "");
-  EXPECT_TRUE(plainText(refused.out).ends_with(
-      "\n  projektstart update --adopt --kind a --name NAME --server express --backend-port PORT\n"))
+  EXPECT_TRUE(
+      plainText(refused.out)
+          .ends_with("\n  projektstart update --adopt --kind a --name NAME --server express --backend-port PORT\n"))
       << plainText(refused.out).substr(0, 500);
 }
 
@@ -497,7 +506,8 @@ TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
     RunResult adopted = run(dir.path, "", {.args = adopt});
     EXPECT_EQ(adopted.exitStatus, 0) << plainText(adopted.out) << adopted.err;
     EXPECT_EQ(plainText(adopted.out).find("weicht ab"), std::string::npos) << plainText(adopted.out);
-    EXPECT_TRUE(plainText(adopted.out).ends_with("Übernommen: .projektstart.json geschrieben.\n")) << plainText(adopted.out);
+    EXPECT_TRUE(plainText(adopted.out).ends_with("Übernommen: .projektstart.json geschrieben.\n"))
+        << plainText(adopted.out);
   }
 }
 
@@ -529,18 +539,22 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     RunResult adopted = run(dir.path, c.typed, {.args = args, .terminal = c.terminal});
     EXPECT_EQ(adopted.exitStatus, 0) << plainText(adopted.out) << adopted.err;
-    EXPECT_NE(plainText(adopted.out).find("  weicht ab: docker-compose.yml\n"), std::string::npos) << plainText(adopted.out);
-    EXPECT_NE(plainText(adopted.out).find("  weicht ab: backend/src/index.ts\n"), std::string::npos) << plainText(adopted.out);
+    EXPECT_NE(plainText(adopted.out).find("  weicht ab: docker-compose.yml\n"), std::string::npos)
+        << plainText(adopted.out);
+    EXPECT_NE(plainText(adopted.out).find("  weicht ab: backend/src/index.ts\n"), std::string::npos)
+        << plainText(adopted.out);
     EXPECT_NE(plainText(adopted.out).find("  aktuell: Dockerfile\n"), std::string::npos);
     EXPECT_NE(plainText(adopted.out).find("  neu: backend/jest.config.js\n"), std::string::npos);
-    EXPECT_TRUE(plainText(adopted.out).ends_with("Übernommen: .projektstart.json geschrieben.\n")) << plainText(adopted.out);
+    EXPECT_TRUE(plainText(adopted.out).ends_with("Übernommen: .projektstart.json geschrieben.\n"))
+        << plainText(adopted.out);
     if (c.terminal) {
       // The diff from the user's file to what the program writes, then the
       // question.
       EXPECT_NE(plainText(adopted.out).find("+++ b/docker-compose.yml\n"), std::string::npos) << plainText(adopted.out);
       EXPECT_NE(plainText(adopted.out).find("-# mine\n"), std::string::npos) << plainText(adopted.out);
-      EXPECT_NE(plainText(adopted.out).find("\\ No newline at end of file\ndocker-compose.yml durch die Fassung von "
-                                 "projektstart ersetzen? (j/N): "),
+      EXPECT_NE(plainText(adopted.out)
+                    .find("\\ No newline at end of file\ndocker-compose.yml durch die Fassung von "
+                          "projektstart ersetzen? (j/N): "),
                 std::string::npos)
           << plainText(adopted.out);
     }
@@ -549,8 +563,9 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
 
     // From now on the project is updated as one made with options.
     RunResult updated = update(dir.path, {"--yes"});
-    EXPECT_NE(plainText(updated.out).find(c.composeReplaced ? "  aktuell: docker-compose.yml\n"
-                                                 : "  behalten, von dir geändert: docker-compose.yml\n"),
+    EXPECT_NE(plainText(updated.out)
+                  .find(c.composeReplaced ? "  aktuell: docker-compose.yml\n"
+                                          : "  behalten, von dir geändert: docker-compose.yml\n"),
               std::string::npos)
         << plainText(updated.out);
     EXPECT_NE(plainText(updated.out).find("  ersetzt: Dockerfile\n"), std::string::npos);
@@ -574,7 +589,8 @@ TEST(Update, AManifestIsMergedByItsEntries) {
   writeFile(dir.path + "/frontend/package.json", manifest);
   RunResult updated = update(dir.path, {"--yes"});
   EXPECT_EQ(updated.exitStatus, 0) << plainText(updated.out);
-  EXPECT_NE(plainText(updated.out).find("  Einträge gesetzt: frontend/package.json (deine Einträge: proxy; entfernt: port)\n"),
+  EXPECT_NE(plainText(updated.out)
+                .find("  Einträge gesetzt: frontend/package.json (deine Einträge: proxy; entfernt: port)\n"),
             std::string::npos)
       << plainText(updated.out);
   // The rest of the file stays as npm wrote it.
@@ -606,10 +622,11 @@ TEST(Update, RefusesTheStateOfANewerProgram) {
   const Tree before = treeOf(dir.path);
   RunResult refused = update(dir.path, {"--yes"});
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_EQ(plainText(refused.out), "Dieses Projekt hat projektstart 99.0.0 zuletzt aktualisiert, dies ist projektstart " +
-                             std::string(PROJEKTSTART_VERSION) +
-                             ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart 99.0.0 oder "
-                             "neuer nehmen.\n");
+  EXPECT_EQ(plainText(refused.out),
+            "Dieses Projekt hat projektstart 99.0.0 zuletzt aktualisiert, dies ist projektstart " +
+                std::string(PROJEKTSTART_VERSION) +
+                ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart 99.0.0 oder "
+                "neuer nehmen.\n");
   EXPECT_EQ(treeOf(dir.path), before);
 }
 

@@ -118,7 +118,8 @@ TEST(ViteFrontend, IsNeverAskedAndCombinesWithAskedQuestions) {
   ASSERT_EQ(plain.exitStatus, 0) << plain.err;
   const std::string dialogue = plainText(plain.out).substr(0, plainText(plain.out).find(kMediumStart));
   EXPECT_EQ(plainText(asked.out).substr(0, plainText(asked.out).find(kMediumStart)), dialogue);
-  EXPECT_EQ(plainText(asked.out).substr(plainText(asked.out).find(kMediumStart)), plainText(given.out).substr(plainText(given.out).find(kMediumStart)));
+  EXPECT_EQ(plainText(asked.out).substr(plainText(asked.out).find(kMediumStart)),
+            plainText(given.out).substr(plainText(given.out).find(kMediumStart)));
   EXPECT_EQ(loggedCommands(withOption.path), loggedCommands(allOptions.path));
 }
 
@@ -222,8 +223,9 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
     EXPECT_EQ(result.exitStatus, 3) << result.err;
     // The tool's own line, shown in a log after its step's number.
     EXPECT_NE(result.out.find("] Operation cancelled\n"), std::string::npos) << result.out;
-    EXPECT_NE(plainText(result.out).find("Fehler beim Anlegen des Frontends: frontend war nicht leer, create-vite hat nichts "
-                              "angelegt\n"),
+    EXPECT_NE(plainText(result.out)
+                  .find("Fehler beim Anlegen des Frontends: frontend war nicht leer, create-vite hat nichts "
+                        "angelegt\n"),
               std::string::npos)
         << plainText(result.out);
     EXPECT_EQ(plainText(result.out).find(kMediumDone), std::string::npos) << plainText(result.out);
@@ -302,7 +304,8 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
       EXPECT_EQ(loggedCommands(dir.path), viteCommands("fastify", /*waitingForTheApp=*/false));
       EXPECT_EQ(viteCommands("fastify", false).size(), 4u) << "create-vite and the backend's three";
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileOptionRun"));
-      EXPECT_NE(plainText(result.out).find("  (cd backend && npm run dev)"), std::string::npos) << plainText(result.out);
+      EXPECT_NE(plainText(result.out).find("  (cd backend && npm run dev)"), std::string::npos)
+          << plainText(result.out);
     }
   }
 }

@@ -58,10 +58,9 @@ TEST(Options, EachSwitchSetsItsOwnFlagAndNoOther) {
       {{"update", "--check"}, &Options::Check},
       {{"update", "--adopt"}, &Options::Adopt},
   };
-  const std::vector<bool Options::*> flags = {&Options::Help,   &Options::Version, &Options::Yes,
-                                              &Options::DryRun, &Options::Strict,  &Options::Overwrite,
-                                              &Options::Git,    &Options::Check,   &Options::Adopt,
-                                              &Options::Verbose, &Options::Quiet};
+  const std::vector<bool Options::*> flags = {&Options::Help,   &Options::Version,   &Options::Yes,  &Options::DryRun,
+                                              &Options::Strict, &Options::Overwrite, &Options::Git,  &Options::Check,
+                                              &Options::Adopt,  &Options::Verbose,   &Options::Quiet};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     Options options;
