@@ -190,7 +190,9 @@ constexpr std::string_view kFrontendConfigFailure = "Fehler beim Schreiben der F
 // none is there. Gives the place of the last.
 std::size_t mediumProjectFiles(std::vector<Step>& steps, const Config& config, const Template& dockerfile,
                                std::size_t backend) {
-  add(steps, renderFile(templateNamed("MediumProjectDockerComposeTemplate"), config));
+  add(steps, renderFile(config.OptionRun ? templateNamed("MediumProjectDockerComposeOptionRun")
+                                         : templateNamed("MediumProjectDockerComposeTemplate"),
+                        config));
   add(steps, renderFile(mediumIndex(config), config, {backend}));
   add(steps, renderFile(dockerfile, config));
   return add(steps, writeWhereMissing(templateNamed("BackendJestConfigTemplate"), kJestConfigFailure, {backend}));
@@ -216,12 +218,17 @@ std::vector<Step> initializeSmallWebProject(const Config& config) {
       add(steps, makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, folder, /*fastifyPlugins=*/kFastifyStaticPackages);
   add(steps, renderFile(smallIndex(config), config, {folder}));
-  add(steps, renderFile(templateNamed("SmallWebProjectDockerfileTemplate"), config));
-  add(steps, renderFile(templateNamed("DockerComposeTemplate"), config));
+  add(steps, renderFile(config.OptionRun ? templateNamed("SmallWebProjectDockerfileOptionRun")
+                                         : templateNamed("SmallWebProjectDockerfileTemplate"),
+                        config));
+  add(steps,
+      renderFile(config.OptionRun ? templateNamed("DockerComposeOptionRun") : templateNamed("DockerComposeTemplate"),
+                 config));
   const std::size_t jest =
       add(steps, writeWhereMissing(templateNamed("BackendJestConfigTemplate"), kJestConfigFailure, {folder}));
-  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort), {npm, jest},
-         "Kleines Webprojekt erfolgreich initialisiert.\n");
+  finish(steps,
+         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun),
+         {npm, jest}, "Kleines Webprojekt erfolgreich initialisiert.\n");
   return steps;
 }
 
@@ -271,8 +278,9 @@ std::vector<Step> initializeMediumProject(const Config& config) {
   // create-vite's app has its "dev"; a run with answer options gives this
   // one the same, so that both frontends start alike.
   if (config.OptionRun) edit = add(steps, editManifest(manifest, {ManifestEntry::FrontendDevScript}, {edit}));
-  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort), {edit, npm, files},
-         "Mittleres Projekt erfolgreich initialisiert.\n");
+  finish(steps,
+         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun),
+         {edit, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;
 }
 
@@ -327,7 +335,7 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   const std::size_t viteConfig = add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
   // The page is named after the project rather than after its folder.
   add(steps, renderFile(templateNamed("ViteIndexHtmlTemplate"), config, {made}, appMade));
-  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite),
+  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun),
          {viteConfig, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;
 }

@@ -5,7 +5,11 @@
 /// down the same project with the same commands, word for word. Each
 /// package keeps the major version the program names without the table
 /// (typescript 5, jest 30, create-react-app's React 18); the table fixes
-/// the newest release of that major on the day it was made.
+/// the release that npm installed for that name on the day it was made,
+/// which is not always the newest: npm passes over a release marked
+/// deprecated where an older one fits (the stub type packages
+/// @types/dotenv 8.2.3 and @types/fastify-static 2.2.3; with the latter the
+/// compiler looks for typings that are not there).
 ///
 /// A run without answer options names its packages as it always did, and so
 /// does one with --latest, which takes the newest release the registry has
@@ -37,9 +41,9 @@ inline constexpr auto kPinnedPackages = std::to_array<PinnedPackage>({
     {"@testing-library/jest-dom", "5.17.0"},
     {"@testing-library/react", "13.4.0"},
     {"@testing-library/user-event", "13.5.0"},
-    {"@types/dotenv", "8.2.3"},
+    {"@types/dotenv", "8.2.0"},
     {"@types/express", "5.0.6"},
-    {"@types/fastify-static", "2.2.3"},
+    {"@types/fastify-static", "2.2.1"},
     // Two packages of the same name in different frontends: the table is by
     // name and major (see pinnedSpec), create-react-app's first.
     {"@types/jest", "27.5.2"},

@@ -22,6 +22,7 @@
 #include "textbausteine/vite_files.h"
 #include "textbausteine/vite_page.h"
 #include "utils/ignore_lists.h"
+#include "utils/option_run_ignore_list.h"
 #include "utils/vite_ignore_list.h"
 #include "vscode/editor_files.h"
 #include "vscode/vite_editor_files.h"
@@ -81,6 +82,10 @@ inline constexpr auto kTemplates = std::to_array<Template>({
     {"MediumProjectExpressIndexOptionRun", "backend/src/index.ts", textbausteine::MediumProjectExpressIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"MediumProjectFastifyIndexOptionRun", "backend/src/index.ts", textbausteine::MediumProjectFastifyIndexOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"MediumProjectDockerfileOptionRun", "Dockerfile", textbausteine::MediumProjectDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"SmallWebProjectDockerfileOptionRun", "Dockerfile", textbausteine::SmallWebProjectDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"DockerComposeOptionRun", "docker-compose.yml", textbausteine::DockerComposeOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"MediumProjectDockerComposeOptionRun", "docker-compose.yml", textbausteine::MediumProjectDockerComposeOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"GitignoreOptionRun", ".gitignore", utils::GitignoreOptionRun, RenderedWith::kNothing, WriteMode::kWhereMissing},
     {"MediumProjectViteDockerfileOptionRun", "Dockerfile", textbausteine::MediumProjectViteDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
 });
 // clang-format on

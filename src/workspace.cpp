@@ -8,7 +8,8 @@
 #include "steps.h"
 #include "template_list.h"
 
-std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool) {
+std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool,
+                                     bool optionRun) {
   std::string currentDir;
   if (auto failure = currentFolder(currentDir)) return {reportFailure("Error getting current directory: ", *failure)};
   const std::string vscodeDst = joinPath(currentDir, ".vscode");
@@ -25,7 +26,7 @@ std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t bac
     tasks = &templateNamed("TasksJsonSmall");
     launch = &templateNamed("LaunchJsonSmall");
   }
-  const Template& gitignore = templateNamed("Git_ignore");
+  const Template& gitignore = optionRun ? templateNamed("GitignoreOptionRun") : templateNamed("Git_ignore");
   const Template& dockerignore = vite ? templateNamed("DockerignoreVite") : templateNamed("Dockkerignore");
 
   const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};

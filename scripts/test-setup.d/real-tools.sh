@@ -3,8 +3,11 @@
 # Debian: the tools they drive (nginx, docker-compose, podman-compose, curl,
 # podman with runc and catatonit for --init, chromium, xvfb, psmisc,
 # debootstrap, python3-yaml, Node.js 20 or later with npm), the suite's own
-# podman configuration and store, and in it two stand-in base images made from
-# Debian trixie: docker.io/library/node:latest and docker.io/library/nginx:latest;
+# podman configuration and store, and in it the stand-in base images made from
+# Debian trixie: docker.io/library/node:latest and docker.io/library/nginx:latest,
+# which the runs without arguments name, and the pinned ones of the runs with
+# answer options: docker.io/library/node:24-trixie-slim,
+# gcr.io/distroless/nodejs24-debian13:nonroot and docker.io/library/nginx:1.29-trixie;
 # and the editor the projects are opened in, code-server, in the suite's store
 # (its native modules build with build-essential, python3 and libkrb5-dev).
 #
@@ -19,7 +22,7 @@ if [ "$(uname -s)" != Linux ] || [ ! -e /etc/debian_version ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo --preserve-env=PROJEKTSTART_REAL_STATE,PROJEKTSTART_REAL_NODE_HOST,PROJEKTSTART_REAL_NODE_IMAGE,PROJEKTSTART_REAL_CODE_SERVER,PROJEKTSTART_REAL_CODE_SERVER_NODE bash "${BASH_SOURCE[0]}" "$@"
+  exec sudo --preserve-env=PROJEKTSTART_REAL_STATE,PROJEKTSTART_REAL_NODE_HOST,PROJEKTSTART_REAL_NODE_IMAGE,PROJEKTSTART_REAL_NODE_LINE,PROJEKTSTART_REAL_CODE_SERVER,PROJEKTSTART_REAL_CODE_SERVER_NODE bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -199,6 +202,62 @@ CONF
   finish_tree "$root"
 }
 
+# slim_tree ROOT: what debian:trixie-slim leaves out of a minimal Debian, and
+# keeps out of every later install (its dpkg configuration): documentation
+# but the copyright files, manual and info pages, translations.
+slim_tree() {
+  local root=$1
+  cat > "$root/etc/dpkg/dpkg.cfg.d/docker" <<'CONF'
+path-exclude /usr/share/doc/*
+path-include /usr/share/doc/*/copyright
+path-exclude /usr/share/man/*
+path-exclude /usr/share/groff/*
+path-exclude /usr/share/info/*
+path-exclude /usr/share/lintian/*
+path-exclude /usr/share/linda/*
+path-exclude /usr/share/locale/*
+CONF
+  find "$root/usr/share/doc" -mindepth 1 -not -name copyright -not -type d -delete
+  find "$root/usr/share/doc" -mindepth 1 -type d -empty -delete
+  rm -rf "$root"/usr/share/man/* "$root"/usr/share/groff/* "$root"/usr/share/info/* \
+    "$root"/usr/share/lintian/* "$root"/usr/share/linda/* "$root"/usr/share/locale/*
+}
+
+# make_node_line_tree ROOT BUILD VERSION: node:24-trixie-slim, slim, with the
+# official image's user node (uid and gid 1000).
+make_node_line_tree() {
+  local root=$1
+  slim_tree "$root"
+  make_node_tree "$@"
+  chroot "$root" groupadd --gid 1000 node
+  chroot "$root" useradd --uid 1000 --gid node --shell /bin/bash --create-home node
+}
+
+# make_distroless_tree ROOT FROM BUILD: the distroless Node.js image, from
+# the tree FROM (a node tree): node in /nodejs/bin, the C and C++ libraries
+# it needs, the certificates, and the users root, nonroot (65532) and nobody;
+# no shell, no package manager.
+make_distroless_tree() {
+  local root=$1 from=$2 build=$3 lib
+  mkdir -p "$root"/usr/lib/x86_64-linux-gnu "$root"/usr/lib64 "$root"/etc/ssl/certs "$root"/nodejs/bin \
+    "$root"/tmp "$root"/root "$root"/home/nonroot
+  ln -s usr/lib "$root/lib"
+  ln -s usr/lib64 "$root/lib64"
+  for lib in libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 libstdc++.so.6 libgcc_s.so.1; do
+    cp -L "$from/usr/lib/x86_64-linux-gnu/$lib" "$root/usr/lib/x86_64-linux-gnu/"
+  done
+  cp -L "$from/usr/lib64/ld-linux-x86-64.so.2" "$root/usr/lib64/"
+  cp -L "$from/etc/ssl/certs/ca-certificates.crt" "$root/etc/ssl/certs/"
+  cp "$build/bin/node" "$root/nodejs/bin/node"
+  printf '%s\n' 'root:x:0:0:root:/root:/sbin/nologin' 'nobody:x:65534:65534:nobody:/nonexistent:/sbin/nologin' \
+    'nonroot:x:65532:65532:nonroot:/home/nonroot:/sbin/nologin' > "$root/etc/passwd"
+  printf '%s\n' 'root:x:0:' 'nobody:x:65534:' 'nonroot:x:65532:' > "$root/etc/group"
+  echo 'hosts: files dns' > "$root/etc/nsswitch.conf"
+  chmod 1777 "$root/tmp"
+  chmod 700 "$root/root"
+  chown 65532:65532 "$root/home/nonroot"
+}
+
 # import_tree ROOT IMAGE CHANGE...: one-layer image from the tree.
 import_tree() {
   local root=$1 image=$2; shift 2
@@ -219,13 +278,20 @@ node_host_version=$(real_node_version host)
 node_image_version=$(real_node_version image)
 node_host_build=$(real_node_ensure "$node_host_version")
 node_image_build=$(real_node_ensure "$node_image_version")
+node_line_version=$(real_node_version line)
+node_line_build=$(real_node_ensure "$node_line_version")
 log "host-side checks: $(real_node_describe "$node_host_build") ($node_host_build)"
 
-need_node=1 need_nginx=1
+need_node=1 need_nginx=1 need_node_line=1 need_runtime=1 need_nginx_line=1
 real_standin_ok "$REAL_NODE_IMAGE" && need_node=0
 real_standin_ok "$REAL_NGINX_IMAGE" && need_nginx=0
+real_standin_ok "$REAL_NODE_LINE_IMAGE" && need_node_line=0
+real_standin_ok "$REAL_NODE_RUNTIME_IMAGE" && need_runtime=0
+real_standin_ok "$REAL_NGINX_LINE_IMAGE" && need_nginx_line=0
+# The distroless stand-in is made from the node line's tree.
+[ $need_runtime -eq 1 ] && need_node_line=1
 
-if [ $need_node -eq 1 ] || [ $need_nginx -eq 1 ]; then
+if [ $((need_node + need_nginx + need_node_line + need_runtime + need_nginx_line)) -gt 0 ]; then
   started=$SECONDS
   mirror=$(debian_mirror)
   work="$REAL_STATE/work"
@@ -246,10 +312,23 @@ if [ $need_node -eq 1 ] || [ $need_nginx -eq 1 ]; then
     make_nginx_tree "$work/nginx" > "$work/nginx.log" 2>&1 &
     pids+=($!)
   fi
+  if [ $need_node_line -eq 1 ]; then
+    cp -a "$work/base" "$work/node-line"
+    make_node_line_tree "$work/node-line" "$node_line_build" "$node_line_version" > "$work/node-line.log" 2>&1 &
+    pids+=($!)
+  fi
+  if [ $need_nginx_line -eq 1 ]; then
+    cp -a "$work/base" "$work/nginx-line"
+    { slim_tree "$work/nginx-line" && make_nginx_tree "$work/nginx-line"; } > "$work/nginx-line.log" 2>&1 &
+    pids+=($!)
+  fi
   failed=0
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  if [ $failed -eq 0 ] && [ $need_runtime -eq 1 ]; then
+    make_distroless_tree "$work/runtime" "$work/node-line" "$node_line_build" > "$work/runtime.log" 2>&1 || failed=1
+  fi
   if [ $failed -ne 0 ]; then
-    for file in "$work"/node.log "$work"/nginx.log; do
+    for file in "$work"/node.log "$work"/nginx.log "$work"/node-line.log "$work"/nginx-line.log "$work"/runtime.log; do
       [ -e "$file" ] && tail -n 20 "$file" >&2
     done
     log "making the stand-in trees failed" >&2
@@ -260,6 +339,19 @@ if [ $need_node -eq 1 ] || [ $need_nginx -eq 1 ]; then
   fi
   if [ $need_nginx -eq 1 ]; then
     import_tree "$work/nginx" "$REAL_NGINX_IMAGE" 'CMD ["nginx", "-g", "daemon off;"]' \
+      'EXPOSE 80' 'STOPSIGNAL SIGQUIT'
+  fi
+  if [ $need_node_line -eq 1 ]; then
+    import_tree "$work/node-line" "$REAL_NODE_LINE_IMAGE" "ENV NODE_VERSION=$node_line_version" 'CMD ["node"]'
+  fi
+  if [ $need_runtime -eq 1 ]; then
+    import_tree "$work/runtime" "$REAL_NODE_RUNTIME_IMAGE" \
+      'ENV PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin' \
+      'ENV SSL_CERT_FILE=/etc/ssl/certs/ca-certificates.crt' \
+      'USER 65532' 'WORKDIR /home/nonroot' 'ENTRYPOINT ["/nodejs/bin/node"]'
+  fi
+  if [ $need_nginx_line -eq 1 ]; then
+    import_tree "$work/nginx-line" "$REAL_NGINX_LINE_IMAGE" 'CMD ["nginx", "-g", "daemon off;"]' \
       'EXPOSE 80' 'STOPSIGNAL SIGQUIT'
   fi
   rm -rf "$work"
@@ -274,4 +366,7 @@ log "editor: $(real_code_server_describe "$editor") ($editor)"
 # Both stand-ins start.
 podman run --rm --network none "$REAL_NODE_IMAGE" node -e 'process.exit(0)'
 podman run --rm --network none "$REAL_NGINX_IMAGE" nginx -t -q
+podman run --rm --network none "$REAL_NODE_LINE_IMAGE" node -e 'process.exit(0)'
+podman run --rm --network none "$REAL_NODE_RUNTIME_IMAGE" -e 'process.exit(process.getuid() === 65532 ? 0 : 1)'
+podman run --rm --network none "$REAL_NGINX_LINE_IMAGE" nginx -t -q
 log "ready: $(real_standin_node) in $REAL_NODE_IMAGE, nginx in $REAL_NGINX_IMAGE (store $REAL_STATE)"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -17,6 +18,7 @@
 #include "harness.h"
 #include "json_edit.h"
 #include "textbausteine/option_run_files.h"
+#include "utils/option_run_ignore_list.h"
 
 namespace e2e {
 namespace {
@@ -48,6 +50,31 @@ std::string withChanges(std::string_view text, std::span<const text_variant::Lin
   return out;
 }
 
+// `changes` as they meet a rendered file: the one port the image's and the
+// Compose file's lines name (the backend's of a small project, nginx's of a
+// medium one) filled in.
+struct RenderedChanges {
+  std::deque<std::string> texts;
+  std::vector<text_variant::LineChange> changes;
+};
+RenderedChanges filledIn(std::span<const text_variant::LineChange> changes, const std::string& port) {
+  RenderedChanges out;
+  auto fill = [&](std::string_view text) -> std::string_view {
+    std::string filled(text);
+    for (const std::string placeholder : {"{{.BackendPort}}", "{{.NginxPort}}"}) {
+      for (std::size_t at = filled.find(placeholder); at != std::string::npos; at = filled.find(placeholder)) {
+        filled.replace(at, placeholder.size(), port);
+      }
+    }
+    return out.texts.emplace_back(std::move(filled));
+  };
+  for (const text_variant::LineChange& change : changes) {
+    out.changes.push_back(
+        {.edit = change.edit, .line = fill(change.line), .lines = fill(change.lines), .times = change.times});
+  }
+  return out;
+}
+
 // The files of a run with answer options, from those of the same run with
 // typed answers: where the texts of an option run differ, their changes.
 std::map<std::string, std::string> asAnOptionRunWritesThem(std::map<std::string, std::string> files) {
@@ -64,8 +91,18 @@ std::map<std::string, std::string> asAnOptionRunWritesThem(std::map<std::string,
                                              : std::span(textbausteine::kSmallFastifyIndexOptionRunChanges));
     }
   }
-  if (auto dockerfile = files.find("Dockerfile"); medium && dockerfile != files.end()) {
-    dockerfile->second = withChanges(dockerfile->second, textbausteine::kMediumDockerfileOptionRunChanges);
+  if (auto dockerfile = files.find("Dockerfile"); dockerfile != files.end()) {
+    const std::size_t exposed = dockerfile->second.find("\tEXPOSE ") + std::string_view("\tEXPOSE ").size();
+    const std::string port = dockerfile->second.substr(exposed, dockerfile->second.find('\n', exposed) - exposed);
+    const RenderedChanges image = medium ? filledIn(textbausteine::kMediumDockerfileOptionRunChanges, port)
+                                         : filledIn(textbausteine::kSmallDockerfileOptionRunChanges, port);
+    const RenderedChanges compose = medium ? filledIn(textbausteine::kMediumComposeOptionRunChanges, port)
+                                           : filledIn(textbausteine::kSmallComposeOptionRunChanges, port);
+    dockerfile->second = withChanges(dockerfile->second, image.changes);
+    files["docker-compose.yml"] = withChanges(files["docker-compose.yml"], compose.changes);
+  }
+  if (auto gitignore = files.find(".gitignore"); gitignore != files.end()) {
+    gitignore->second = withChanges(gitignore->second, utils::kGitignoreOptionRunChanges);
   }
   // The scripts, set in npm's own text, and create-react-app's "dev".
   const auto setScript = [](std::string& text, const std::string& name, const nlohmann::json& value) {

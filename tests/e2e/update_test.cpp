@@ -61,6 +61,10 @@ Tree treeOf(const std::string& dir) {
   return tree;
 }
 
+// A text as its golden file pins it (rendered for shop-app on the default
+// ports).
+std::string golden(const std::string& name) { return readFile(std::string(TEST_SOURCE_DIR) + "/unit/golden/" + name); }
+
 RunResult update(const std::string& dir, const Args& args, RunSetup setup = {}) {
   setup.program = kAltered;
   setup.args = {"update"};
@@ -74,7 +78,7 @@ RunResult update(const std::string& dir, const Args& args, RunSetup setup = {}) 
 // and the .dockerignore deleted.
 void makeEditedSmallProject(const std::string& dir) {
   RunResult made = run(dir, "", {.args = kSmall});
-  ASSERT_EQ(made.exitStatus, 0) << plainText(made.out) << made.err;
+  ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
   ASSERT_TRUE(exists(dir + "/.projektstart.json"));
   writeFile(dir + "/backend/src/index.ts", replaced(readFile(dir + "/backend/src/index.ts"), kRouteLine, kRouteMine));
   writeFile(dir + "/.vscode/tasks.json", replaced(readFile(dir + "/.vscode/tasks.json"), kInstallLine, kInstallMine));
@@ -105,16 +109,15 @@ TEST(Update, ADryRunShowsEachOutcomeAndTheDiffAndWritesNothing) {
   RunResult dry = update(dir.path, {"--dry-run"});
   EXPECT_EQ(dry.exitStatus, 0) << dry.err;
   EXPECT_EQ(dry.err, "");
-  EXPECT_EQ(plainText(dry.out).substr(0, plainText(dry.out).find("--- ")),
-            kHeading + " (nichts wird geschrieben):\n" + kSmallOutcomes);
-  EXPECT_NE(plainText(dry.out).find("--- a/Dockerfile\n+++ b/Dockerfile\n@@ -1,4 +1,4 @@\n-" + kDockerfileLine + "+" +
-                                    kDockerfileNew),
-            std::string::npos)
-      << plainText(dry.out);
-  EXPECT_NE(plainText(dry.out).find("--- /dev/null\n+++ b/backend/.nvmrc\n@@ -0,0 +1 @@\n+22\n"), std::string::npos);
-  EXPECT_NE(plainText(dry.out).find("--- a/backend/jest.config.js\n+++ /dev/null\n@@ -1,"), std::string::npos);
-  EXPECT_NE(plainText(dry.out).find("+<<<<<<< deine Fassung\n"), std::string::npos);
-  EXPECT_EQ(plainText(dry.out).find("docker-compose.yml\n+++"), std::string::npos) << "a kept file has no diff";
+  EXPECT_EQ(dry.out.substr(0, dry.out.find("--- ")), kHeading + " (nichts wird geschrieben):\n" + kSmallOutcomes);
+  EXPECT_NE(
+      dry.out.find("--- a/Dockerfile\n+++ b/Dockerfile\n@@ -1,4 +1,4 @@\n-" + kDockerfileLine + "+" + kDockerfileNew),
+      std::string::npos)
+      << dry.out;
+  EXPECT_NE(dry.out.find("--- /dev/null\n+++ b/backend/.nvmrc\n@@ -0,0 +1 @@\n+22\n"), std::string::npos);
+  EXPECT_NE(dry.out.find("--- a/backend/jest.config.js\n+++ /dev/null\n@@ -1,"), std::string::npos);
+  EXPECT_NE(dry.out.find("+<<<<<<< deine Fassung\n"), std::string::npos);
+  EXPECT_EQ(dry.out.find("docker-compose.yml\n+++"), std::string::npos) << "a kept file has no diff";
   EXPECT_EQ(treeOf(dir.path), before);
 }
 
@@ -131,14 +134,14 @@ TEST(Update, ADryRunsDiffAppliedByPatchGivesWhatTheUpdateWrites) {
       makeEditedSmallProject(dir.path);
     }
     RunResult dry = update(dir.path, {"--dry-run"});
-    ASSERT_EQ(dry.exitStatus, 0) << plainText(dry.out);
-    const std::size_t diff = plainText(dry.out).find("--- ");
-    ASSERT_NE(diff, std::string::npos) << plainText(dry.out);
+    ASSERT_EQ(dry.exitStatus, 0) << dry.out;
+    const std::size_t diff = dry.out.find("--- ");
+    ASSERT_NE(diff, std::string::npos) << dry.out;
     const std::string copy = dir.path + "/../patched";
     fs::copy(dir.path, copy, fs::copy_options::recursive);
-    writeFile(dir.path + "/../dry-run.diff", plainText(dry.out).substr(diff));
+    writeFile(dir.path + "/../dry-run.diff", dry.out.substr(diff));
     ASSERT_EQ(std::system(("patch -s -p1 -d " + copy + " < " + dir.path + "/../dry-run.diff").c_str()), 0)
-        << plainText(dry.out).substr(diff);
+        << dry.out.substr(diff);
 
     update(dir.path, {"--yes"});
     Tree updated = treeOf(dir.path);
@@ -154,11 +157,10 @@ TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
   makeEditedSmallProject(dir.path);
   const Tree before = treeOf(dir.path);
   RunResult updated = update(dir.path, {"--yes"});
-  EXPECT_EQ(updated.exitStatus, 1) << plainText(updated.out) << updated.err;
-  EXPECT_EQ(plainText(updated.out),
-            kHeading + ":\n" + kSmallOutcomes +
-                "Konflikte, bitte auflösen (zwischen <<<<<<< und >>>>>>>, dann die Marken entfernen):\n"
-                "  .vscode/tasks.json\n");
+  EXPECT_EQ(updated.exitStatus, 1) << updated.out << updated.err;
+  EXPECT_EQ(updated.out, kHeading + ":\n" + kSmallOutcomes +
+                             "Konflikte, bitte auflösen (zwischen <<<<<<< und >>>>>>>, dann die Marken entfernen):\n"
+                             "  .vscode/tasks.json\n");
   const Tree after = treeOf(dir.path);
   EXPECT_EQ(after.at("backend/tsconfig.json"), replaced(before.at("backend/tsconfig.json"), kTargetLine, kTargetNew));
   EXPECT_EQ(after.at("Dockerfile"), replaced(before.at("Dockerfile"), kDockerfileLine, kDockerfileNew));
@@ -183,36 +185,35 @@ TEST(Update, ReplacesKeepsMergesMarksAndLeavesDeletedFilesDeleted) {
   // and named until its conflict is resolved.
   const Tree marked = treeOf(dir.path);
   RunResult again = update(dir.path, {"--yes"});
-  EXPECT_EQ(again.exitStatus, 1) << plainText(again.out);
-  EXPECT_NE(plainText(again.out).find("  noch Konfliktmarken, bitte auflösen: .vscode/tasks.json"), std::string::npos);
+  EXPECT_EQ(again.exitStatus, 1) << again.out;
+  EXPECT_NE(again.out.find("  noch Konfliktmarken, bitte auflösen: .vscode/tasks.json"), std::string::npos);
   EXPECT_EQ(treeOf(dir.path), marked);
 
   // While the markers are there, --check does not call the project current.
   RunResult marks = update(dir.path, {"--check"});
-  EXPECT_EQ(marks.exitStatus, 1) << plainText(marks.out);
-  EXPECT_EQ(plainText(marks.out).find("Das Projekt ist aktuell."), std::string::npos) << plainText(marks.out);
+  EXPECT_EQ(marks.exitStatus, 1) << marks.out;
+  EXPECT_EQ(marks.out.find("Das Projekt ist aktuell."), std::string::npos) << marks.out;
 
   // Put back as the user had it before the update (git checkout): the merge
   // is still owed and offered again, not lost.
   writeFile(dir.path + "/.vscode/tasks.json", before.at(".vscode/tasks.json"));
   RunResult owed = update(dir.path, {"--check"});
-  EXPECT_EQ(owed.exitStatus, 4) << plainText(owed.out);
-  EXPECT_NE(plainText(owed.out).find("  Konflikt: .vscode/tasks.json"), std::string::npos) << plainText(owed.out);
+  EXPECT_EQ(owed.exitStatus, 4) << owed.out;
+  EXPECT_NE(owed.out.find("  Konflikt: .vscode/tasks.json"), std::string::npos) << owed.out;
   RunResult again2 = update(dir.path, {"--yes"});
-  EXPECT_EQ(again2.exitStatus, 1) << plainText(again2.out);
+  EXPECT_EQ(again2.exitStatus, 1) << again2.out;
   EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), tasks);
 
   // Resolved, with a line of the user's own: kept, and the update is done.
   const std::string mine = replaced(before.at(".vscode/tasks.json"), kInstallMine, R"("command": "npm ci",)");
   writeFile(dir.path + "/.vscode/tasks.json", mine);
   RunResult resolved = update(dir.path, {"--yes"});
-  EXPECT_EQ(resolved.exitStatus, 0) << plainText(resolved.out);
-  EXPECT_NE(plainText(resolved.out).find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos)
-      << plainText(resolved.out);
+  EXPECT_EQ(resolved.exitStatus, 0) << resolved.out;
+  EXPECT_NE(resolved.out.find("  behalten, von dir geändert: .vscode/tasks.json\n"), std::string::npos) << resolved.out;
   EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), mine);
   RunResult check = update(dir.path, {"--check"});
-  EXPECT_EQ(check.exitStatus, 0) << plainText(check.out);
-  EXPECT_NE(plainText(check.out).find("Das Projekt ist aktuell.\n"), std::string::npos);
+  EXPECT_EQ(check.exitStatus, 0) << check.out;
+  EXPECT_NE(check.out.find("Das Projekt ist aktuell.\n"), std::string::npos);
 }
 
 TEST(Update, CheckTellsWhetherAnUpdateIsAvailable) {
@@ -220,13 +221,12 @@ TEST(Update, CheckTellsWhetherAnUpdateIsAvailable) {
   makeEditedSmallProject(dir.path);
   const Tree before = treeOf(dir.path);
   RunResult check = update(dir.path, {"--check"});
-  EXPECT_EQ(check.exitStatus, 4) << plainText(check.out);
-  EXPECT_EQ(plainText(check.out),
-            kSmallOutcomes + "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n");
+  EXPECT_EQ(check.exitStatus, 4) << check.out;
+  EXPECT_EQ(check.out, kSmallOutcomes + "Ein Update ist verfügbar: projektstart update --dry-run zeigt es.\n");
   EXPECT_EQ(treeOf(dir.path), before);
   // The shipped program has nothing new for a project it made.
   RunResult same = run(dir.path, "", {.args = {"update", "--check"}});
-  EXPECT_EQ(same.exitStatus, 0) << plainText(same.out);
+  EXPECT_EQ(same.exitStatus, 0) << same.out;
 }
 
 TEST(Update, AFreshProjectOfEachKindIsCurrent) {
@@ -239,16 +239,16 @@ TEST(Update, AFreshProjectOfEachKindIsCurrent) {
     SCOPED_TRACE(args[1] + (args.size() > 7 ? " vite" : ""));
     TempDir dir;
     RunResult made = run(dir.path, "", {.args = args});
-    ASSERT_EQ(made.exitStatus, 0) << plainText(made.out) << made.err;
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
     const Tree before = treeOf(dir.path);
     RunResult check = run(dir.path, "", {.args = {"update", "--check"}});
-    EXPECT_EQ(check.exitStatus, 0) << plainText(check.out);
-    EXPECT_TRUE(plainText(check.out).ends_with("Das Projekt ist aktuell.\n")) << plainText(check.out);
+    EXPECT_EQ(check.exitStatus, 0) << check.out;
+    EXPECT_TRUE(check.out.ends_with("Das Projekt ist aktuell.\n")) << check.out;
     for (const std::string_view line : {"entfernt", "neu:", "ersetzt", "Fehler"}) {
-      EXPECT_EQ(plainText(check.out).find(line), std::string::npos) << plainText(check.out);
+      EXPECT_EQ(check.out.find(line), std::string::npos) << check.out;
     }
     RunResult updated = run(dir.path, "", {.args = {"update", "--yes"}});
-    EXPECT_EQ(updated.exitStatus, 0) << plainText(updated.out);
+    EXPECT_EQ(updated.exitStatus, 0) << updated.out;
     EXPECT_EQ(treeOf(dir.path), before);
   }
 }
@@ -285,12 +285,12 @@ TEST(Update, AfterARunWhoseFrontendToolFailedTheProjectIsCurrentToo) {
       writeFile(dir.path + "/" + c.before, "mine\n");
     }
     RunResult made = run(dir.path, "", {.env = c.env, .args = c.args});
-    ASSERT_TRUE(exists(dir.path + "/.projektstart.json")) << plainText(made.out) << made.err;
+    ASSERT_TRUE(exists(dir.path + "/.projektstart.json")) << made.out << made.err;
     const Tree before = treeOf(dir.path);
     RunResult check = run(dir.path, "", {.args = {"update", "--check"}});
-    EXPECT_EQ(check.exitStatus, 0) << plainText(check.out);
+    EXPECT_EQ(check.exitStatus, 0) << check.out;
     RunResult updated = run(dir.path, "", {.args = {"update", "--yes"}});
-    EXPECT_EQ(updated.exitStatus, 0) << plainText(updated.out);
+    EXPECT_EQ(updated.exitStatus, 0) << updated.out;
     EXPECT_EQ(treeOf(dir.path), before);
     for (const std::string& path : c.absent) EXPECT_FALSE(exists(dir.path + "/" + path)) << path;
   }
@@ -317,11 +317,11 @@ TEST(Update, WritesOnlyWithLeave) {
     makeEditedSmallProject(dir.path);
     const Tree before = treeOf(dir.path);
     RunResult result = run(dir.path, c.typed, {.program = kAltered, .args = {"update"}, .terminal = c.terminal});
-    EXPECT_EQ(result.exitStatus, c.status) << plainText(result.out) << result.err;
+    EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
     EXPECT_EQ(treeOf(dir.path) != before, c.written);
-    EXPECT_TRUE(plainText(result.out).ends_with(c.tail)) << plainText(result.out);
+    EXPECT_TRUE(result.out.ends_with(c.tail)) << result.out;
     if (c.terminal) {
-      EXPECT_NE(plainText(result.out).find("--- a/Dockerfile\n"), std::string::npos) << "the diff is shown first";
+      EXPECT_NE(result.out.find("--- a/Dockerfile\n"), std::string::npos) << "the diff is shown first";
     }
     if (!c.terminal) {
       EXPECT_EQ(result.err,
@@ -335,7 +335,7 @@ TEST(Update, AnInterruptedUpdateLeavesTheOldStateAndASecondOneCompletesIt) {
   TempDir straight;
   makeEditedSmallProject(straight.path);
   RunResult whole = update(straight.path, {"--yes"});
-  ASSERT_EQ(whole.exitStatus, 1) << plainText(whole.out);
+  ASSERT_EQ(whole.exitStatus, 1) << whole.out;
 
   for (const std::string stopAfter : {"1", "2", "4"}) {
     SCOPED_TRACE("stopped after file " + stopAfter);
@@ -343,7 +343,7 @@ TEST(Update, AnInterruptedUpdateLeavesTheOldStateAndASecondOneCompletesIt) {
     makeEditedSmallProject(dir.path);
     const Tree before = treeOf(dir.path);
     RunResult stopped = update(dir.path, {"--yes"}, {.env = {{"PROJEKTSTART_TEST_STOP_AFTER", stopAfter}}});
-    EXPECT_EQ(stopped.endSignal, SIGTERM) << plainText(stopped.out);
+    EXPECT_EQ(stopped.endSignal, SIGTERM) << stopped.out;
     const Tree between = treeOf(dir.path);
     EXPECT_EQ(between.at(".projektstart.json"), before.at(".projektstart.json"));
     EXPECT_NE(between, before) << "some files were written";
@@ -351,7 +351,7 @@ TEST(Update, AnInterruptedUpdateLeavesTheOldStateAndASecondOneCompletesIt) {
     for (const auto& [path, content] : between) EXPECT_EQ(path.find(".projektstart-"), std::string::npos) << path;
 
     RunResult resumed = update(dir.path, {"--yes"});
-    EXPECT_EQ(resumed.exitStatus, 1) << plainText(resumed.out);
+    EXPECT_EQ(resumed.exitStatus, 1) << resumed.out;
     Tree done = treeOf(dir.path);
     Tree expected = treeOf(straight.path);
     // Both states owe the merge of the conflicted file; only the straight
@@ -376,18 +376,17 @@ TEST(Update, AFileSavedWhileTheUpdateRunsIsLeftAsTheUserSavedIt) {
   const Tree before = treeOf(dir.path);
   const std::string dockerfile = dir.path + "/Dockerfile";
   RunResult result = update(dir.path, {"--yes"}, {.env = {{"PROJEKTSTART_TEST_EDIT_AFTER_FIRST", dockerfile}}});
-  EXPECT_EQ(result.exitStatus, 1) << plainText(result.out);
-  EXPECT_NE(plainText(result.out)
-                .find("Fehler beim Schreiben von Dockerfile: die Datei hat sich geändert, seit update sie "
-                      "gelesen hat; sie bleibt, wie sie ist\n"),
+  EXPECT_EQ(result.exitStatus, 1) << result.out;
+  EXPECT_NE(result.out.find("Fehler beim Schreiben von Dockerfile: die Datei hat sich geändert, seit update sie "
+                            "gelesen hat; sie bleibt, wie sie ist\n"),
             std::string::npos)
-      << plainText(result.out);
+      << result.out;
   EXPECT_EQ(readFile(dockerfile), before.at("Dockerfile") + "# saved while the update ran\n");
   EXPECT_EQ(readFile(dir.path + "/.projektstart.json"), before.at(".projektstart.json"));
   // The next update sees the saved Dockerfile as the user's change and
   // merges the new line into it.
   RunResult again = update(dir.path, {"--yes"});
-  EXPECT_NE(plainText(again.out).find("  zusammengeführt: Dockerfile\n"), std::string::npos) << plainText(again.out);
+  EXPECT_NE(again.out.find("  zusammengeführt: Dockerfile\n"), std::string::npos) << again.out;
   const std::string merged = readFile(dockerfile);
   EXPECT_TRUE(merged.starts_with(kDockerfileNew)) << merged;
   EXPECT_TRUE(merged.ends_with("# saved while the update ran\n")) << merged;
@@ -402,13 +401,11 @@ TEST(Update, AFileThatCannotBeWrittenLeavesTheOldState) {
     makeEditedSmallProject(dir.path);
     const Tree before = treeOf(dir.path);
     RunResult failed = update(dir.path, strict ? Args{"--yes", "--strict"} : Args{"--yes"}, {.fileSizeLimit = 100});
-    EXPECT_EQ(failed.exitStatus, strict ? 3 : 1) << plainText(failed.out);
-    EXPECT_NE(plainText(failed.out).find("Fehler beim Schreiben von backend/tsconfig.json: "), std::string::npos)
-        << plainText(failed.out);
+    EXPECT_EQ(failed.exitStatus, strict ? 3 : 1) << failed.out;
+    EXPECT_NE(failed.out.find("Fehler beim Schreiben von backend/tsconfig.json: "), std::string::npos) << failed.out;
     // Without --strict the update goes on with the next files.
-    EXPECT_EQ(plainText(failed.out).find("Fehler beim Schreiben von Dockerfile: ") != std::string::npos, !strict)
-        << plainText(failed.out);
-    EXPECT_NE(plainText(failed.out).find(".projektstart.json bleibt, wie es war."), std::string::npos);
+    EXPECT_EQ(failed.out.find("Fehler beim Schreiben von Dockerfile: ") != std::string::npos, !strict) << failed.out;
+    EXPECT_NE(failed.out.find(".projektstart.json bleibt, wie es war."), std::string::npos);
     const Tree after = treeOf(dir.path);
     EXPECT_EQ(after.at(".projektstart.json"), before.at(".projektstart.json"));
     EXPECT_EQ(after.at("backend/tsconfig.json"), before.at("backend/tsconfig.json"));
@@ -424,11 +421,10 @@ TEST(Update, AProjectWithoutStateIsToldHowToAdoptIt) {
   EXPECT_FALSE(exists(dir.path + "/.projektstart.json")) << "piped answers leave no state";
   RunResult refused = update(dir.path, {});
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_TRUE(plainText(refused.out).starts_with("Kein .projektstart.json in diesem Ordner")) << plainText(refused.out);
-  EXPECT_TRUE(
-      plainText(refused.out)
-          .ends_with("\n  projektstart update --adopt --kind a --name shop-app --server express --backend-port 8800\n"))
-      << plainText(refused.out);
+  EXPECT_TRUE(refused.out.starts_with("Kein .projektstart.json in diesem Ordner")) << refused.out;
+  EXPECT_TRUE(refused.out.ends_with(
+      "\n  projektstart update --adopt --kind a --name shop-app --server express --backend-port 8800\n"))
+      << refused.out;
 }
 
 // However long the lines that the answers are read from, the hint is made
@@ -442,10 +438,9 @@ TEST(Update, AProjectWithoutStateWhoseLinesAreHugeIsToldHowToAdoptItAllTheSame) 
   const RunResult refused = run(dir.path, "", {.args = {"update"}});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err, "");
-  EXPECT_TRUE(
-      plainText(refused.out)
-          .ends_with("\n  projektstart update --adopt --kind a --name NAME --server express --backend-port PORT\n"))
-      << plainText(refused.out).substr(0, 500);
+  EXPECT_TRUE(refused.out.ends_with(
+      "\n  projektstart update --adopt --kind a --name NAME --server express --backend-port PORT\n"))
+      << refused.out.substr(0, 500);
 }
 
 TEST(Update, InAProjectsSubfolderItPointsToTheProject) {
@@ -457,7 +452,7 @@ TEST(Update, InAProjectsSubfolderItPointsToTheProject) {
     SCOPED_TRACE(args.size() > 1 ? "adopting" : "updating");
     RunResult refused = run(dir.path + "/backend/src", "", {.args = args});
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_EQ(plainText(refused.out),
+    EXPECT_EQ(refused.out,
               "Kein .projektstart.json in diesem Ordner, aber in „../..“: Dort liegt das Projekt, projektstart "
               "update bitte dort starten.\n");
     // The harness keeps the run's input and the stand-ins' log beside the
@@ -486,12 +481,12 @@ TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
     SCOPED_TRACE(madeWith);
     TempDir dir;
     RunResult made = run(dir.path, "", {.args = options});
-    ASSERT_EQ(made.exitStatus, 0) << plainText(made.out) << made.err;
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
     fs::remove(dir.path + "/.projektstart.json");
     RunResult told = run(dir.path, "", {.args = {"update"}});
     EXPECT_EQ(told.exitStatus, 1);
     const std::string expected = "  projektstart update --adopt" + madeWith + "\n";
-    ASSERT_TRUE(plainText(told.out).ends_with(expected)) << plainText(told.out);
+    ASSERT_TRUE(told.out.ends_with(expected)) << told.out;
 
     Args adopt;
     std::string word;
@@ -504,10 +499,9 @@ TEST(Update, TheAdoptionItSuggestsTakesTheAnswersOfTheRun) {
       }
     }
     RunResult adopted = run(dir.path, "", {.args = adopt});
-    EXPECT_EQ(adopted.exitStatus, 0) << plainText(adopted.out) << adopted.err;
-    EXPECT_EQ(plainText(adopted.out).find("weicht ab"), std::string::npos) << plainText(adopted.out);
-    EXPECT_TRUE(plainText(adopted.out).ends_with("Übernommen: .projektstart.json geschrieben.\n"))
-        << plainText(adopted.out);
+    EXPECT_EQ(adopted.exitStatus, 0) << adopted.out << adopted.err;
+    EXPECT_EQ(adopted.out.find("weicht ab"), std::string::npos) << adopted.out;
+    EXPECT_TRUE(adopted.out.ends_with("Übernommen: .projektstart.json geschrieben.\n")) << adopted.out;
   }
 }
 
@@ -523,10 +517,11 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
       {"piped: kept", {}, false, "", false},
       {"--overwrite: replaced", {"--overwrite"}, false, "", true},
       // The backend's manifest is asked for first (npm's, without the
-      // scripts of a run with options), then its source: a run without
-      // options wrote its own, which differs from that of a run with options.
-      {"on a terminal, n: kept", {}, true, "n\nn\nn\n", false},
-      {"on a terminal, j: replaced", {}, true, "j\nj\nj\n", true},
+      // scripts of a run with options), then its source, the Dockerfile
+      // and the .gitignore: a run without options wrote its own, which
+      // differ from those of a run with options.
+      {"on a terminal, n: kept", {}, true, "n\nn\nn\nn\nn\n", false},
+      {"on a terminal, j: replaced", {}, true, "j\nj\nj\nj\nj\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -538,41 +533,45 @@ TEST(Update, AdoptingRecordsTheProjectAndKeepsOrReplacesWhatDiffers) {
     Args args = {"update", "--adopt", "--kind", "a", "--name", "shop-app", "--server", "express", "--backend-port", ""};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     RunResult adopted = run(dir.path, c.typed, {.args = args, .terminal = c.terminal});
-    EXPECT_EQ(adopted.exitStatus, 0) << plainText(adopted.out) << adopted.err;
-    EXPECT_NE(plainText(adopted.out).find("  weicht ab: docker-compose.yml\n"), std::string::npos)
-        << plainText(adopted.out);
-    EXPECT_NE(plainText(adopted.out).find("  weicht ab: backend/src/index.ts\n"), std::string::npos)
-        << plainText(adopted.out);
-    EXPECT_NE(plainText(adopted.out).find("  aktuell: Dockerfile\n"), std::string::npos);
-    EXPECT_NE(plainText(adopted.out).find("  neu: backend/jest.config.js\n"), std::string::npos);
-    EXPECT_TRUE(plainText(adopted.out).ends_with("Übernommen: .projektstart.json geschrieben.\n"))
-        << plainText(adopted.out);
+    EXPECT_EQ(adopted.exitStatus, 0) << adopted.out << adopted.err;
+    EXPECT_NE(adopted.out.find("  weicht ab: docker-compose.yml\n"), std::string::npos) << adopted.out;
+    EXPECT_NE(adopted.out.find("  weicht ab: backend/src/index.ts\n"), std::string::npos) << adopted.out;
+    // A run with options writes its own image, Compose file and .gitignore
+    // too.
+    EXPECT_NE(adopted.out.find("  weicht ab: Dockerfile\n"), std::string::npos) << adopted.out;
+    EXPECT_NE(adopted.out.find("  weicht ab: .gitignore\n"), std::string::npos) << adopted.out;
+    EXPECT_NE(adopted.out.find("  neu: backend/jest.config.js\n"), std::string::npos);
+    EXPECT_TRUE(adopted.out.ends_with("Übernommen: .projektstart.json geschrieben.\n")) << adopted.out;
     if (c.terminal) {
       // The diff from the user's file to what the program writes, then the
       // question.
-      EXPECT_NE(plainText(adopted.out).find("+++ b/docker-compose.yml\n"), std::string::npos) << plainText(adopted.out);
-      EXPECT_NE(plainText(adopted.out).find("-# mine\n"), std::string::npos) << plainText(adopted.out);
-      EXPECT_NE(plainText(adopted.out)
-                    .find("\\ No newline at end of file\ndocker-compose.yml durch die Fassung von "
-                          "projektstart ersetzen? (j/N): "),
+      EXPECT_NE(adopted.out.find("+++ b/docker-compose.yml\n"), std::string::npos) << adopted.out;
+      EXPECT_NE(adopted.out.find("-# mine\n"), std::string::npos) << adopted.out;
+      EXPECT_NE(adopted.out.find("\\ No newline at end of file\ndocker-compose.yml durch die Fassung von "
+                                 "projektstart ersetzen? (j/N): "),
                 std::string::npos)
-          << plainText(adopted.out);
+          << adopted.out;
     }
-    EXPECT_EQ(readFile(dir.path + "/docker-compose.yml"), c.composeReplaced ? compose : compose + kComposeMine);
+    EXPECT_EQ(readFile(dir.path + "/docker-compose.yml"),
+              c.composeReplaced ? golden("DockerComposeOptionRun") : compose + kComposeMine);
     EXPECT_TRUE(exists(dir.path + "/.projektstart.json"));
 
     // From now on the project is updated as one made with options.
     RunResult updated = update(dir.path, {"--yes"});
-    EXPECT_NE(plainText(updated.out)
-                  .find(c.composeReplaced ? "  aktuell: docker-compose.yml\n"
-                                          : "  behalten, von dir geändert: docker-compose.yml\n"),
+    EXPECT_NE(updated.out.find(c.composeReplaced ? "  aktuell: docker-compose.yml\n"
+                                                 : "  behalten, von dir geändert: docker-compose.yml\n"),
               std::string::npos)
-        << plainText(updated.out);
-    EXPECT_NE(plainText(updated.out).find("  ersetzt: Dockerfile\n"), std::string::npos);
+        << updated.out;
+    // The Dockerfile kept counts as the user's own, which the new version
+    // changes where it differs.
+    EXPECT_NE(updated.out.find(c.composeReplaced ? "  ersetzt: Dockerfile\n"
+                                                 : "  Konflikt: Dockerfile (1 Stelle markiert)\n"),
+              std::string::npos)
+        << updated.out;
 
     RunResult twice = run(dir.path, "", {.args = args});
     EXPECT_EQ(twice.exitStatus, 1);
-    EXPECT_NE(plainText(twice.out).find("hat schon ein .projektstart.json"), std::string::npos);
+    EXPECT_NE(twice.out.find("hat schon ein .projektstart.json"), std::string::npos);
   }
 }
 
@@ -588,11 +587,10 @@ TEST(Update, AManifestIsMergedByItsEntries) {
       "        \"start\": \"BROWSER=None react-scripts start\"\n    }\n}\n";
   writeFile(dir.path + "/frontend/package.json", manifest);
   RunResult updated = update(dir.path, {"--yes"});
-  EXPECT_EQ(updated.exitStatus, 0) << plainText(updated.out);
-  EXPECT_NE(plainText(updated.out)
-                .find("  Einträge gesetzt: frontend/package.json (deine Einträge: proxy; entfernt: port)\n"),
+  EXPECT_EQ(updated.exitStatus, 0) << updated.out;
+  EXPECT_NE(updated.out.find("  Einträge gesetzt: frontend/package.json (deine Einträge: proxy; entfernt: port)\n"),
             std::string::npos)
-      << plainText(updated.out);
+      << updated.out;
   // The rest of the file stays as npm wrote it.
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), replaced(manifest, "    \"port\": 3000,\n", ""));
 }
@@ -608,9 +606,9 @@ TEST(Update, AManifestKeepsItsNumbersAndLineEnds) {
       "    \"start\": \"BROWSER=None react-scripts start\"\r\n  }\r\n}\r\n";
   writeFile(dir.path + "/frontend/package.json", manifest);
   RunResult updated = update(dir.path, {"--yes"});
-  EXPECT_EQ(updated.exitStatus, 0) << plainText(updated.out);
+  EXPECT_EQ(updated.exitStatus, 0) << updated.out;
   EXPECT_EQ(readFile(dir.path + "/frontend/package.json"), replaced(manifest, "  \"port\": 3000,\r\n", ""))
-      << plainText(updated.out);
+      << updated.out;
 }
 
 TEST(Update, RefusesTheStateOfANewerProgram) {
@@ -622,11 +620,10 @@ TEST(Update, RefusesTheStateOfANewerProgram) {
   const Tree before = treeOf(dir.path);
   RunResult refused = update(dir.path, {"--yes"});
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_EQ(plainText(refused.out),
-            "Dieses Projekt hat projektstart 99.0.0 zuletzt aktualisiert, dies ist projektstart " +
-                std::string(PROJEKTSTART_VERSION) +
-                ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart 99.0.0 oder "
-                "neuer nehmen.\n");
+  EXPECT_EQ(refused.out, "Dieses Projekt hat projektstart 99.0.0 zuletzt aktualisiert, dies ist projektstart " +
+                             std::string(PROJEKTSTART_VERSION) +
+                             ": update geht nicht zu einer älteren Fassung zurück. Bitte projektstart 99.0.0 oder "
+                             "neuer nehmen.\n");
   EXPECT_EQ(treeOf(dir.path), before);
 }
 
@@ -634,7 +631,7 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
   TempDir dir;
   RunResult dry =
       run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--dry-run"}});
-  EXPECT_TRUE(plainText(dry.out).ends_with("  Datei neu: .projektstart.json\n")) << plainText(dry.out);
+  EXPECT_TRUE(plainText(dry.out).ends_with("  Datei neu: .projektstart.json\n")) << dry.out;
   ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);
   const std::string state = readFile(dir.path + "/.projektstart.json");
   // Every file the run wrote, with its bytes.
@@ -648,7 +645,7 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
           {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--overwrite", "--dry-run"}});
   EXPECT_TRUE(plainText(again.out).find("  Datei bearbeitet: .projektstart.json (Zustand für projektstart update)\n") !=
               std::string::npos)
-      << plainText(again.out);
+      << again.out;
   // A second run leaves the files written only where missing alone; their
   // records stay, so that an update still takes them as the program's.
   ASSERT_EQ(
@@ -664,8 +661,8 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
     Args args = kSmall;
     if (strict) args.emplace_back("--strict");
     const RunResult ended = run(failing.path, "", {.env = {{"STANDIN_EXIT_npm", "1"}}, .args = args});
-    EXPECT_EQ(ended.exitStatus, 3) << plainText(ended.out);
-    EXPECT_EQ(exists(failing.path + "/.projektstart.json"), !strict) << plainText(ended.out);
+    EXPECT_EQ(ended.exitStatus, 3) << ended.out;
+    EXPECT_EQ(exists(failing.path + "/.projektstart.json"), !strict) << ended.out;
   }
   // A React Native project holds no file of the program's own.
   TempDir native;

@@ -86,13 +86,13 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
     for (const auto& [path, text] :
          std::vector<std::pair<std::string, std::string>>{{"frontend/vite.config.ts", "ViteConfigTemplate"},
                                                           {"Dockerfile", "MediumProjectViteDockerfileOptionRun"},
-                                                          {"docker-compose.yml", "MediumProjectDockerComposeTemplate"},
+                                                          {"docker-compose.yml", "MediumProjectDockerComposeOptionRun"},
                                                           {"backend/tsconfig.json", "BackendTsConfigTemplate"},
                                                           {"backend/jest.config.js", "BackendJestConfigTemplate"},
                                                           {".vscode/tasks.json", "TasksJsonMediumVite"},
                                                           {".vscode/launch.json", "LaunchJsonMediumVite"},
                                                           {".dockerignore", "DockerignoreVite"},
-                                                          {".gitignore", "Git_ignore"}}) {
+                                                          {".gitignore", "GitignoreOptionRun"}}) {
       EXPECT_EQ(readFile(dir.path + "/" + path), golden(text)) << path;
     }
     const std::string index = c.server == std::string("express") ? "MediumProjectExpressIndexOptionRun"

@@ -110,11 +110,17 @@ case $check in
       need runc runc
     fi ;;
   node-line) need ip iproute2 ;;
+  options)
+    # A small kind's options check builds and runs the option run's image.
+    if [ "${subject%%-*}" = a ]; then
+      need podman podman
+      need runc runc
+    fi ;;
 esac
 if [ "$check" = update ]; then
   [ -x "${PROJEKTSTART_REAL_UPDATE:-}" ] || fail "PROJEKTSTART_REAL_UPDATE names no update test program (projektstart_altered)"
 fi
-if [ "$check" != options ]; then
+if [ "$check" != options ] || [ "${subject%%-*}" = a ]; then
   registry=$(npm config get registry)
   timeout 90 npm ping --registry "$registry" >/dev/null 2>&1 \
     || fail "the npm registry $registry cannot be reached: the checks install their packages from it"
@@ -163,7 +169,7 @@ trap 'exit 143' TERM
 
 if [ $web -eq 1 ]; then
   case $check in
-    project | update | steps)
+    project | update | steps | options)
       # shellcheck source=lib/podman.sh
       source "$here/lib/podman.sh"
       real_podman_ready "$work/podman"

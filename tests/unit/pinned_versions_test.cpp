@@ -14,6 +14,7 @@
 #include "generators.h"
 #include "sample.h"
 #include "steps.h"
+#include "template_list.h"
 
 namespace {
 
@@ -112,3 +113,28 @@ TEST(PinnedVersions, EveryPackageAPinnedRunNamesIsInTheTable) {
 }
 
 }  // namespace
+
+// The option runs' images build on the Node.js line of the table, and only
+// on it: each FROM of a Node.js image names that line, none "latest".
+TEST(PinnedVersions, TheOptionRunsImagesBuildOnTheTablesNodeLine) {
+  const std::string line(kNodeLine);
+  for (std::string_view name : {"SmallWebProjectDockerfileOptionRun", "MediumProjectDockerfileOptionRun",
+                                "MediumProjectViteDockerfileOptionRun"}) {
+    SCOPED_TRACE(std::string(name));
+    const Template* found = findTemplate(name);
+    ASSERT_NE(found, nullptr);
+    const std::string_view text = found->Text;
+    std::size_t nodeImages = 0;
+    for (std::size_t at = text.find("FROM "); at != std::string_view::npos; at = text.find("FROM ", at + 1)) {
+      const std::string_view image = text.substr(at + 5, text.find_first_of(" \n", at + 5) - (at + 5));
+      EXPECT_EQ(image.find("latest"), std::string_view::npos) << image;
+      if (image.starts_with("node:") || image.find("/nodejs") != std::string_view::npos) {
+        ++nodeImages;
+        EXPECT_TRUE(image.starts_with("node:" + line + "-") ||
+                    image.find("/nodejs" + line + "-") != std::string_view::npos)
+            << image;
+      }
+    }
+    EXPECT_GE(nodeImages, 1U);
+  }
+}

@@ -13,6 +13,21 @@ REAL_STANDIN_RECIPE=1   # raise when the stand-in images must be made anew
 REAL_NODE_IMAGE=docker.io/library/node:latest
 # shellcheck disable=SC2034  # for the scripts that source this file
 REAL_NGINX_IMAGE=docker.io/library/nginx:latest
+# The images that a run with answer options names, by the Node.js line the
+# projects are proven on (and nginx's pinned line); their stand-ins follow
+# the real ones more closely: Debian trixie made slim as debian:trixie-slim
+# is (no documentation, manual pages or translations), with the user the
+# real image runs as, and the distroless one with nothing but node, the C and
+# C++ libraries and the certificates. Their recipe has a number of its own,
+# so that making them leaves the two stand-ins above alone.
+REAL_STANDIN_LINE_RECIPE=1
+REAL_NODE_LINE_IMAGE=docker.io/library/node:24-trixie-slim
+REAL_NODE_RUNTIME_IMAGE=gcr.io/distroless/nodejs24-debian13:nonroot
+# shellcheck disable=SC2034  # for the scripts that source this file
+REAL_NGINX_LINE_IMAGE=docker.io/library/nginx:1.29-trixie
+# shellcheck disable=SC2034  # for the scripts that source this file
+REAL_STANDIN_IMAGES=("$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE" "$REAL_NODE_LINE_IMAGE" "$REAL_NODE_RUNTIME_IMAGE"
+                     "$REAL_NGINX_LINE_IMAGE")
 
 # shellcheck source=node.sh
 source "$(dirname "${BASH_SOURCE[0]}")/node.sh"
@@ -77,13 +92,17 @@ CONF
 # recipe carries; the node stand-in's names the Node.js it carries as well, so
 # that choosing another (or raising the default) makes it anew.
 real_standin_label() {
-  if [ "$1" = "$REAL_NODE_IMAGE" ]; then
-    local version
-    version=$(real_node_version image) || return 1
-    echo "$REAL_STANDIN_RECIPE-node-$version"
-  else
-    echo "$REAL_STANDIN_RECIPE"
-  fi
+  local version
+  case "$1" in
+    "$REAL_NODE_IMAGE")
+      version=$(real_node_version image) || return 1
+      echo "$REAL_STANDIN_RECIPE-node-$version" ;;
+    "$REAL_NODE_LINE_IMAGE" | "$REAL_NODE_RUNTIME_IMAGE")
+      version=$(real_node_version line) || return 1
+      echo "line$REAL_STANDIN_LINE_RECIPE-node-$version" ;;
+    "$REAL_NGINX_LINE_IMAGE") echo "line$REAL_STANDIN_LINE_RECIPE" ;;
+    *) echo "$REAL_STANDIN_RECIPE" ;;
+  esac
 }
 
 # real_standin_ok IMAGE: true when IMAGE is in the store and was made by the
@@ -109,7 +128,7 @@ real_podman_ready() {
   local image
   [ -f "$REAL_STATE/storage.conf" ] || fail "the suite's podman store $REAL_STATE is not prepared: $setup_hint"
   real_podman_env "$1"
-  for image in "$REAL_NODE_IMAGE" "$REAL_NGINX_IMAGE"; do
+  for image in "${REAL_STANDIN_IMAGES[@]}"; do
     real_standin_ok "$image" || fail "the stand-in base image $image is missing or out of date: $setup_hint"
   done
 }

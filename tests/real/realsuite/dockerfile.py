@@ -128,14 +128,22 @@ def final_workdir(stage):
 
 
 def command(stage):
-    """The stage's last CMD as an argument list (shell form: sh -c TEXT)."""
+    """What the stage's container runs as an argument list: its last CMD
+    (shell form: sh -c TEXT) after its last ENTRYPOINT in exec form."""
     commands = stage.all("CMD")
     if not commands:
         return None
     text = commands[-1].arguments
-    if text.startswith("["):
-        return json.loads(text)
-    return ["/bin/sh", "-c", text]
+    argv = json.loads(text) if text.startswith("[") else ["/bin/sh", "-c", text]
+    entrypoints = stage.all("ENTRYPOINT")
+    if entrypoints and entrypoints[-1].arguments.startswith("["):
+        argv = json.loads(entrypoints[-1].arguments) + argv
+    return argv
+
+
+def made_paths(stage):
+    """The folders the stage's RUN lines work in, where what they make lies."""
+    return sorted({workdir for item, workdir in walk(stage) if item.keyword == "RUN"})
 
 
 def exposed_ports(stage):

@@ -59,11 +59,33 @@ def _differences(expected, actual, where="document"):
     return found
 
 
-def check_compose_structure(project, dir_name, port):
+def with_production_service(document, dir_name, node, port, path):
+    """The Compose document of a run with answer options: the service also
+    runs under an init and with the image's health check, which asks the
+    backend (in a medium project through nginx, path /api/; in a small one
+    its own /healthz) with the node of the image."""
+    service = document["services"][dir_name]
+    answered = "r.status < 500" if path == "/api/" else "r.ok"
+    check = (f"fetch('http://127.0.0.1:{port}{path}').then((r) => process.exit({answered} ? 0 : 1), "
+             "() => process.exit(1))")
+    entries = list(service.items())
+    at = [key for key, _ in entries].index("restart") + 1
+    entries[at:at] = [("init", True),
+                      ("healthcheck", {"test": ["CMD", node, "-e", check], "interval": "30s", "timeout": "5s",
+                                       "start_period": "20s", "retries": 3})]
+    document["services"][dir_name] = dict(entries)
+    return document
+
+
+def check_compose_structure(project, dir_name, port, option_run=False, medium=False):
     path = os.path.join(project, "docker-compose.yml")
     with open(path, encoding="utf-8") as handle:
         document = yaml.safe_load(handle)
-    problems = _differences(expected_compose(dir_name, port), document)
+    expected = expected_compose(dir_name, port)
+    if option_run:
+        expected = with_production_service(expected, dir_name, "node" if medium else "/nodejs/bin/node", port,
+                                           "/api/" if medium else "/healthz")
+    problems = _differences(expected, document)
     require(not problems, "docker-compose.yml:\n" + "\n".join(problems))
 
 

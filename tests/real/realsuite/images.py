@@ -49,8 +49,10 @@ def build_command(task_command, tag, run_id):
         raise CheckFailed(f"the 'Docker Build' task names no image tag: {task_command!r}")
     command = task_command[len(prefix):].replace("${workspaceFolderBasename}", tag)
     # --layers=false keeps no intermediate images; the base images are local.
-    return (f"podman build --pull=never --layers=false --cpuset-cpus {cpus()} --label {RUN_LABEL}={run_id} "
-            + command)
+    # --format docker: Docker's image format, which keeps a HEALTHCHECK (the
+    # OCI format podman builds otherwise has none).
+    return (f"podman build --pull=never --layers=false --format docker --cpuset-cpus {cpus()} "
+            f"--label {RUN_LABEL}={run_id} " + command)
 
 
 class Build(Server):

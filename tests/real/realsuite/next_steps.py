@@ -184,6 +184,21 @@ class NextSteps(Run):
         require(paths, "the commit holds no file")
         packages = [path for path in paths if "node_modules" in path.split("/")]
         require(not packages, f"the commit holds installed packages: {packages[:10]}")
+        # The image is built from the lockfile the run made (npm ci).
+        locks = [] if self.option == "c" else ["backend/package-lock.json"]
+        missing = [lock for lock in locks if lock not in paths]
+        require(not missing, f"the commit does not hold {missing}, which the image is built from")
+
+    def clean_after_a_build(self):
+        """The backend built as its image builds it (the project's own tsc)
+        leaves nothing for git to show: backend/dist is ignored."""
+        backend = os.path.join(self.project, "backend")
+        completed = subprocess.run(["npx", "tsc", "-p", "."], cwd=backend, env=self.env(), stdin=subprocess.DEVNULL,
+                                   capture_output=True, text=True, timeout=600)
+        require(completed.returncode == 0 and os.path.isfile(os.path.join(backend, "dist", "index.js")),
+                f"npx tsc -p . in backend ended with status {completed.returncode}: {completed.stdout[-2000:]}")
+        status = self.git("status", "--porcelain", "--untracked-files=all")
+        require(status == "", f"git status --porcelain is not empty after the backend's build:\n{status[:2000]}")
 
     def one_repository(self):
         found = []
@@ -406,7 +421,11 @@ class NextSteps(Run):
         self.checks.run("the repository has one commit, of projektstart and its version, by the "
                         "configured identity", self.one_commit)
         self.checks.run("git status --porcelain is empty after the run", self.nothing_left)
-        self.checks.run("no path of the commit is one that the ignore lists leave out", self.nothing_ignored)
+        if self.option != "c":
+            self.checks.run("git status --porcelain is still empty once the backend is built (npx tsc -p .)",
+                            self.clean_after_a_build)
+        self.checks.run("no path of the commit is one that the ignore lists leave out, no installed package, and "
+                        "backend/package-lock.json is in it", self.nothing_ignored)
         self.checks.run("the project is one repository (" +
                         (f"{APP}'s own, none in the folder around it" if self.option == "c"
                          else "none in the frontend") + ")", self.one_repository)

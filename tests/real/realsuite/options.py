@@ -5,18 +5,22 @@ checks) and left the same files with the same contents (installed packages,
 npm's lock files and Git's folders aside, which depend on the moment of the
 install), but for the state file that only the run with options leaves, for
 projektstart update, and for the texts a run with options writes in their
-place (their bytes are pinned by the golden files): a backend that ends on
-the stop signal, and a medium image whose shell gives way to the backend.
-The made projects are only read.
+place (their bytes are pinned by the golden files): a backend that stops
+gracefully on SIGTERM and SIGINT, a production image (pinned base images,
+built from the lockfiles, without root, with a health check), a Compose
+file with an init and the health check, and a .gitignore that leaves the
+compiled backend out. The made projects are only read.
 """
 
 import json
 import os
 import subprocess
 
-from .common import Run, made, require, say
+from . import production
+from .common import Run, clean_env, made, require, say
 
-EXCLUDED = ("node_modules", "package-lock.json", "package.json", ".git", ".projektstart.json", "index.ts", "Dockerfile")
+EXCLUDED = ("node_modules", "package-lock.json", "package.json", ".git", ".projektstart.json", "index.ts", "Dockerfile",
+            "docker-compose.yml", ".gitignore")
 
 # The backend's scripts that a run with options sets.
 SCRIPTS = {"dev": "nodemon src/index.ts", "build": "tsc", "start": "node dist/index.js", "test": "jest"}
@@ -32,6 +36,7 @@ class OptionsRun(Run):
         super().__init__(f"options-{kind}", program, folder, work)
         self.kind = kind
         self.option = kind.partition("-")[0]
+        self.env = clean_env({"npm_config_cache": self.cache})
 
     def projects(self):
         record = made(self.folder, self.kind)
@@ -52,16 +57,24 @@ class OptionsRun(Run):
             shown = "".join(handle.readlines()[:40])
         require(completed.returncode == 0, f"the files differ (whole diff: {diff}):\n{shown}")
         index = "backend/src/index.ts"
-        require("process.on('SIGTERM'" in text(os.path.join(options, index)),
-                "the option run's backend does not end on SIGTERM")
+        source = text(os.path.join(options, index))
+        require("process.on('SIGTERM', stop)" in source and "process.on('SIGINT', stop)" in source,
+                "the option run's backend does not stop on SIGTERM and SIGINT")
         require("process.on(" not in text(os.path.join(piped, index)), "the piped run's backend handles a signal")
         piped_image, options_image = (text(os.path.join(where, "Dockerfile")) for where in (piped, options))
+        require(":latest" in piped_image and ":latest" not in options_image and "RUN npm ci --omit=dev" in options_image
+                and "\tUSER " in options_image and "\tHEALTHCHECK " in options_image,
+                "the option run's image is not the production image (pinned bases, npm ci --omit=dev, USER, "
+                "HEALTHCHECK)")
         if self.option == "b":
             require("exec node backend/dist/index.js" in options_image,
                     "the option run's image does not start the backend in place of its shell")
             require('\tCMD sh -c "nginx' in piped_image, "the piped run's image is not started in shell form")
-        else:
-            require(piped_image == options_image, "the small images differ")
+        compose = text(os.path.join(options, "docker-compose.yml"))
+        require("    init: true\n" in compose and "    healthcheck:\n" in compose,
+                "the option run's docker-compose.yml has no init or no health check")
+        require("backend/dist" in text(os.path.join(options, ".gitignore")).split("\n"),
+                "the option run's .gitignore does not leave backend/dist out")
         # The manifests: the option run's with its scripts and every package
         # at its exact version, the piped run's as npm saves them.
         for manifest in ["backend/package.json"] + (["frontend/package.json"] if self.option == "b" else []):
@@ -90,3 +103,7 @@ class OptionsRun(Run):
         if projects:
             self.checks.run("both runs leave the same files, but for the state file of the run with options",
                             self.same_files, *projects)
+            # The medium kinds' option images are proven by their update
+            # check, which builds one anyway.
+            if self.option == "a":
+                production.prove_image(self, projects[1], self.kind, medium=False)

@@ -35,7 +35,7 @@ import sys
 import time
 import uuid
 
-from . import browser, compose, dockerfile, files, images
+from . import browser, compose, dockerfile, files, images, production
 from .common import (CheckFailed, Run, clean_env, copy_made, expect_body, expect_hello, free_port, kind_parts, made,
                      read_text, request, require, run_logged, say, tail, wait_until_answering)
 from .make import DEFAULT_FRONTEND_PORT, PROJECT_NAME
@@ -261,6 +261,11 @@ class ProjectRun(Run):
                 if source == image_path or source.startswith(image_path + "/"):
                     host = os.path.normpath(os.path.join(self.project, context_path,
                                                          os.path.relpath(source, image_path)))
+            if host is None and not any(source == path or source.startswith(path + "/")
+                                        for path in dockerfile.made_paths(stage)):
+                # What the stage's base image has (the node of a production
+                # image): on the host, the host's own.
+                continue
             require(host is not None, f"COPY --from={stage_name} {source}: the stage copies no "
                     "such path from the project")
             if host in unavailable:
@@ -287,6 +292,8 @@ class ProjectRun(Run):
             node = [part for part in parts if part.startswith("node ")]
             require(len(node) == 1, f"the CMD {text!r} starts no single node command")
             argv = shlex.split(node[0])
+        if argv[0] == "/nodejs/bin/node":  # the distroless image's node
+            argv = ["node", *argv[1:]]
         require(argv[0] == "node", f"the CMD does not start node: {argv}")
         return {"root": root, "cwd": workdir, "argv": argv, "copied": copied}
 
@@ -399,6 +406,10 @@ class ProjectRun(Run):
                 found = re.match(r"npm (?:install|i) (?:-g|--global) (\S+)$", item.arguments.strip())
                 if found:
                     packages.append(found.group(1))
+        if not packages and any(item.arguments.strip() == "npx tsc" for stage in stages for item in stage.all("RUN")):
+            say(self.label, "  (the image compiles with the project's own TypeScript, npx tsc, which "
+                "npx tsc --noEmit above ran on this backend)")
+            return
         require(len(packages) == 1, f"the Dockerfile installs {packages} globally, not one TypeScript")
         prefix = os.path.join(self.work, "image-typescript")
         log = self.log("image-typescript.log")
@@ -480,7 +491,8 @@ class ProjectRun(Run):
 
         port = NGINX_PORT if self.medium else BACKEND_PORT
         checks.run("docker-compose.yml has the structure of the template (YAML reader)",
-                   files.check_compose_structure, self.project, PROJECT_NAME, port)
+                   files.check_compose_structure, self.project, PROJECT_NAME, port,
+                   production.is_option_run(self.project), self.medium)
         checks.run("docker-compose config accepts docker-compose.yml", files.check_compose_config,
                    self.project, self.logs, PROJECT_NAME)
         if editor:
@@ -669,6 +681,14 @@ class ProjectRun(Run):
         if checks.run(f"the container starts and answers on 127.0.0.1:{host_port}", started) is None:
             return
         base = f"http://127.0.0.1:{host_port}"
+        option_run = production.is_option_run(self.project)
+        if option_run:
+            production.check_image(self, self.container.name, self.tag, None if self.vite else self.kind)
+        else:
+            said = checks.run("the image's size recorded for the option run's check to compare with",
+                              production.record_size, self.folder, self.kind, "piped", self.tag)
+            if said:
+                say(self.label, f"  ({said})")
         if self.medium:
             def frontend():
                 response = wait_until_answering(base + "/")
@@ -701,8 +721,12 @@ class ProjectRun(Run):
                        base + "/no/such/page", probe["index_body"].encode(), "index.html")
             checks.run("chromium renders the image's index.html with the stylesheet of the static folder "
                        "applied, and the page reports no error", self.browse_small, base, probe)
-        checks.run(f"podman stop ends the container, with status 0 on its stop signal or by podman's kill "
-                   f"after the grace period of {images.GRACE_SECONDS} s", self.timed_stop)
+        if option_run:
+            checks.run(f"podman stop ends the container with status 0 on its stop signal within "
+                       f"{production.STOP_SECONDS} s, without podman's kill", self.timed_stop, True)
+        else:
+            checks.run(f"podman stop ends the container, with status 0 on its stop signal or by podman's kill "
+                       f"after the grace period of {images.GRACE_SECONDS} s", self.timed_stop)
         self.container = None
         port = NGINX_PORT if self.medium else BACKEND_PORT
         checks.run(f"podman-compose brings docker-compose.yml up on the external network "
@@ -711,14 +735,17 @@ class ProjectRun(Run):
                    f"grace period, and the network removed",
                    self.compose_deployment, port, probe)
 
-    def timed_stop(self):
+    def timed_stop(self, cleanly=False):
         result, seconds, ended, codes = self.container.timed_stop()
         say(self.label, f"  (podman stop: the container ended after {ended:.2f} s, the command took {seconds:.2f} s, "
             f"exit statuses {codes})")
         require(result.returncode == 0, f"podman stop ended with status {result.returncode}: "
                 f"{result.stderr.strip()}")
         require(len(codes) == 1, f"the container ended {len(codes)} times ({codes}), not once")
-        images.expect_stopped(images.KILLED in result.stderr, ended, codes, "podman stop")
+        if cleanly:
+            production.expect_stopped_cleanly(images.KILLED in result.stderr, ended, codes)
+        else:
+            images.expect_stopped(images.KILLED in result.stderr, ended, codes, "podman stop")
 
     # --- a real browser and a real Compose deployment ------------------------------
 

@@ -138,6 +138,20 @@ def nginx_main_conf(directory, site):
     for sub in ("body", "proxy", "fastcgi", "uwsgi", "scgi"):
         os.makedirs(os.path.join(directory, sub), exist_ok=True)
     path = os.path.join(directory, "nginx.conf")
+    # Where the site names its own folders for temporary files (a run with
+    # answer options, whose nginx runs without root rights, in /tmp), they
+    # are taken into this folder, in a copy of the site.
+    with open(site, encoding="utf-8") as handle:
+        text = handle.read()
+    named = set(re.findall(r"(?m)^\s*(\w+_temp_path)\s", text))
+    if named:
+        site = os.path.join(directory, "site.conf")
+        with open(site, "w", encoding="utf-8") as handle:
+            handle.write(re.sub(r"(?m)^(\s*\w+_temp_path\s+)/tmp/", lambda m: m.group(1) + directory + "/", text))
+    temp_paths = "".join(f"    {kind}_temp_path {directory}/{folder};\n"
+                         for kind, folder in (("client_body", "body"), ("proxy", "proxy"), ("fastcgi", "fastcgi"),
+                                              ("uwsgi", "uwsgi"), ("scgi", "scgi"))
+                         if f"{kind}_temp_path" not in named)
     with open(path, "w", encoding="utf-8") as handle:
         handle.write(f"""daemon off;
 worker_processes 1;
@@ -150,12 +164,7 @@ http {{
     include /etc/nginx/mime.types;
     default_type application/octet-stream;
     access_log {directory}/access.log;
-    client_body_temp_path {directory}/body;
-    proxy_temp_path {directory}/proxy;
-    fastcgi_temp_path {directory}/fastcgi;
-    uwsgi_temp_path {directory}/uwsgi;
-    scgi_temp_path {directory}/scgi;
-    include {site};
+{temp_paths}    include {site};
 }}
 """)
     return path
