@@ -41,8 +41,7 @@ Chains chainsOf(std::span<const Step> steps, std::size_t from, std::size_t until
   }
   Chains chains;
   std::vector<std::optional<std::size_t>> numbered(runsCommand.size());
-  for (std::size_t i = 0; i < begun.size(); ++i) {
-    const std::size_t chain = begun[i];
+  for (const std::size_t chain : begun) {
     if (chain == kJoined || !runsCommand[chain]) {
       chains.Of.emplace_back();
       continue;

@@ -161,7 +161,7 @@ class Doer {
     const std::size_t failuresBefore = outcome.Failures.size();
     failingStep = i;
     if (step.Kind == StepKind::RunCommand) {
-      if (holds(step)) {
+      if (whenHolds(step)) {
         start(i, step.Run, plannedAt[i]);
       } else {
         stage[i - base] = Stage::Done;
@@ -187,7 +187,7 @@ class Doer {
   }
 
   // Whether the step's When holds, noting a condition that does not.
-  bool holds(const Step& step) {
+  bool whenHolds(const Step& step) {
     const bool ok = readsHold(step.If, outcome.Outcomes) && (!step.If.Holds || step.If.Holds());
     if (!ok && !step.If.Text.empty()) outcome.Untaken.emplace(step.If.Text);
     return ok;

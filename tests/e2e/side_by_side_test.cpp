@@ -61,10 +61,13 @@ struct SlowNpm {
     fs::copy_file(std::string(TEST_SOURCE_DIR) + "/support/standin.sh", bin + "/standin/npm");
     fs::copy_file(SLOW_TOOL_SCRIPT, bin + "/slow");
     std::ofstream(bin + "/npm") << "#!/bin/sh\n"
-                                << "STANDIN_LOG=/dev/null '" << bin << "/standin/npm' \"$@\" || exit\n"
-                                << "if [ \"$1\" = create ]; then printf '\\nDone. Now run:\\n\\n  cd frontend\\n"
-                                << "  npm install\\n  npm run dev\\n'; fi\n"
-                                << "exec '" << bin << "/slow' \"$@\"\n";
+                                << "STANDIN_LOG=/dev/null '" << bin << R"(/standin/npm' "$@" || exit)"
+                                << "\n"
+                                << R"(if [ "$1" = create ]; then printf '\nDone. Now run:\n\n  cd frontend\n)"
+                                << R"(  npm install\n  npm run dev\n'; fi)"
+                                << "\n"
+                                << "exec '" << bin << R"(/slow' "$@")"
+                                << "\n";
     for (const char* file : {"/npm", "/slow", "/standin/npm"}) fs::permissions(bin + file, fs::perms::owner_all);
   }
   [[nodiscard]] std::map<std::string, std::string> env(std::map<std::string, std::string> more = {}) const {
@@ -83,7 +86,7 @@ struct SlowNpm {
     for (const auto& entry : entries()) events.push_back(entry[0] + " " + entry[2].substr(0, entry[2].find(' ')));
     return events;
   }
-  RunResult run(Args args, std::map<std::string, std::string> more = {}) const {
+  [[nodiscard]] RunResult run(Args args, std::map<std::string, std::string> more = {}) const {
     return e2e::run(dir.path, "", {.env = env(std::move(more)), .args = std::move(args)});
   }
 };
