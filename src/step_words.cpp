@@ -20,35 +20,50 @@ std::string partOf(std::string_view path) {
   return {};
 }
 
-// The value after `option` in `words`, or nothing.
-std::string valueAfter(const std::vector<std::string>& words, std::string_view option) {
-  const auto at = std::find(words.begin(), words.end(), option);
-  if (at == words.end() || std::next(at) == words.end()) return {};
-  return *std::next(at);
-}
+// The options of the package tools that name the package's folder.
+bool namesFolder(std::string_view word) { return word == "--prefix" || word == "--dir" || word == "--cwd"; }
 
-// "npm install --prefix <folder> [--save-dev] <packages>".
-std::string npmInstall(const std::vector<std::string>& words) {
+// The package tools' words apart: the verb (the first word that is no
+// option), the folder an option names, the packages, and whether they are
+// development dependencies.
+struct ToolWords {
+  std::string verb;
+  std::string folder;
   std::vector<std::string> packages;
   bool development = false;
-  for (std::size_t i = 2; i < words.size(); ++i) {
-    if (words[i] == "--prefix") {
-      ++i;
-    } else if (words[i] == "--save-dev" || words[i] == "-D") {
-      development = true;
-    } else if (words[i].empty() || words[i][0] != '-') {
-      packages.push_back(words[i]);
+};
+
+ToolWords toolWords(const std::vector<std::string>& words) {
+  ToolWords tool;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (namesFolder(word)) {
+      if (i + 1 < words.size()) tool.folder = words[++i];
+    } else if (word == "--save-dev" || word == "-D" || word == "--dev") {
+      tool.development = true;
+    } else if (word.empty() || word[0] == '-') {
+      continue;
+    } else if (tool.verb.empty()) {
+      tool.verb = word;
+    } else {
+      tool.packages.push_back(word);
     }
   }
-  std::string text = partOf(valueAfter(words, "--prefix"));
-  text += development ? "Entwicklungspakete installieren" : "Pakete installieren";
-  if (packages.empty()) return text;
+  return tool;
+}
+
+// "npm install --prefix <folder> [--save-dev] <packages>", and the other
+// tools' "add".
+std::string installWords(const ToolWords& tool) {
+  std::string text = partOf(tool.folder);
+  text += tool.development ? "Entwicklungspakete installieren" : "Pakete installieren";
+  if (tool.packages.empty()) return text;
   text += " (";
-  for (std::size_t i = 0; i < packages.size() && i < kPackagesNamed; ++i) {
+  for (std::size_t i = 0; i < tool.packages.size() && i < kPackagesNamed; ++i) {
     if (i > 0) text += ", ";
-    text += packages[i];
+    text += tool.packages[i];
   }
-  if (packages.size() > kPackagesNamed) text += ", …";
+  if (tool.packages.size() > kPackagesNamed) text += ", …";
   text += ')';
   return text;
 }
@@ -64,16 +79,20 @@ std::string commandWords(const PlannedStep& step, std::string_view root) {
   const std::string& program = words.front();
   const std::string verb = words.size() > 1 ? words[1] : std::string();
   const std::string tool = step.ToolFolder.empty() ? std::string() : escapeControls(step.ToolFolder);
-  if (program == "npm" && verb == "create" && words.size() > 2) {
-    return partOf(step.ToolFolder) + "App mit create-" + withoutVersion(words[2]) + " anlegen";
+  const bool packageTool = program == "npm" || program == "pnpm" || program == "yarn" || program == "bun";
+  const ToolWords parts = toolWords(words);
+  if (packageTool && parts.verb == "create" && !parts.packages.empty()) {
+    return partOf(step.ToolFolder) + "App mit create-" + withoutVersion(parts.packages.front()) + " anlegen";
   }
   if (program == "npx" && verb == "create-react-app")
     return partOf(step.ToolFolder) + "App mit create-react-app anlegen";
   if (program == "npx" && verb.find("react-native") != std::string::npos) {
     return "React-Native-App anlegen (" + tool + ")";
   }
-  if (program == "npm" && verb == "init") return partOf(step.Path) + "package.json anlegen (npm init)";
-  if (program == "npm" && verb == "install") return npmInstall(words);
+  if (packageTool && parts.verb == "init") {
+    return partOf(step.Path) + "package.json anlegen (" + program + " init)";
+  }
+  if (packageTool && (parts.verb == "install" || parts.verb == "add")) return installWords(parts);
   if (program == "rm" && words.size() > 2) {
     return partOf(words.back()) + escapeControls(shownPath(words.back(), root)) + " entfernen";
   }

@@ -141,8 +141,10 @@ TEST(ProjectFolder, QuestionsThatEndUnansweredLeaveNoFolderBehind) {
     const RunResult result = run(dir.path, "a\n", {.env = {{"TMPDIR", temporary.path}}, .args = c.args});
     EXPECT_NE(result.exitStatus, 0) << plainText(result.out) << result.err;
     EXPECT_EQ(entriesIn(dir.path), c.folderThere ? std::vector<std::string>{"shop"} : std::vector<std::string>{})
-        << plainText(result.out) << result.err;
-    if (c.folderThere) EXPECT_TRUE(entriesIn(dir.path + "/shop").empty());
+        << result.out << result.err;
+    if (c.folderThere) {
+      EXPECT_TRUE(entriesIn(dir.path + "/shop").empty());
+    }
     EXPECT_TRUE(entriesIn(temporary.path).empty());
   }
 }

@@ -307,7 +307,9 @@ TEST(StopSideBySide, EveryStopSignalStopsBothCommandsAndLeavesNoneBehind) {
       EXPECT_EQ(endSignal, c.signal) << out;
       int stopped = 0;
       for (const auto& entry : npm.entries()) {
-        if (entry[0] == "start") EXPECT_TRUE(gone(std::stoi(entry[1]))) << "left behind: " << entry[2];
+        if (entry[0] == "start") {
+          EXPECT_TRUE(gone(std::stoi(entry[1]))) << "left behind: " << entry[2];
+        }
         if (entry[0] == "stopped") ++stopped;
         EXPECT_NE(entry[0], "end") << entry[2] << " ran to its end";
       }
