@@ -9,6 +9,7 @@
 #include "answers.h"
 #include "config.h"
 #include "disk.h"
+#include "package_manager.h"
 #include "paths.h"
 
 namespace {
@@ -109,6 +110,14 @@ std::string readOff(const AnswerRow& row) {
       return numberIn("Dockerfile", "listen ", ";");
     case ReadOff::FrontendPort:
       return viteHere() ? numberIn("frontend/vite.config.ts", "port: ", ",") : firstLinePort();
+    case ReadOff::Lockfile:
+      // npm's is left out: the adoption takes it by default.
+      for (const PackageManagerRow& manager : packageManagerTable()) {
+        if (manager.Manager != PackageManager::Npm && !isMissing("backend/" + std::string(manager.Lockfile))) {
+          return std::string(manager.Name);
+        }
+      }
+      return "";
     case ReadOff::FrontendConfig:
       break;
   }

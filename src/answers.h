@@ -51,6 +51,7 @@ struct Answers {
   std::optional<std::string> NginxPort;
   std::optional<std::string> FrontendPort;
   std::optional<std::string> Frontend;  // --frontend: one of kFrontendTools
+  std::optional<std::string> Manager;   // --package-manager: one of kPackageManagers
 };
 
 /// A set of kinds of project, one bit for each.
@@ -81,6 +82,7 @@ enum class ReadOff {
   NginxListen,     // nginx's "listen 80;" in the Dockerfile
   FrontendPort,    // the development server's: Vite's configuration, else create-react-app's environment file
   FrontendConfig,  // Vite's configuration is there
+  Lockfile,        // the backend's lockfile, which each package manager names its own
 };
 
 /// A port given as an option, or kept in the state file, is one a service
@@ -255,6 +257,22 @@ inline constexpr std::array kAnswerRows = {
                       "                            create-vite mit vite-plugin-pwa (Standard), cra\n"
                       "                            create-react-app (wie ein Lauf ohne Optionen)\n",
               .readOff = ReadOff::FrontendConfig},
+    // Never asked: a run without answer options uses npm, as it always
+    // did, and so does a state file from before this was an answer.
+    AnswerRow{.option = "--package-manager",
+              .stateKey = "package-manager",
+              .kinds = kEveryKind,
+              .rule = Rule::Word,
+              .words = kPackageManagers,
+              .accepted = "npm, pnpm, yarn oder bun",
+              .refused = "unbekannter Paketmanager",
+              .defaultWord = kNpm,
+              .given = &Answers::Manager,
+              .text = &Config::Manager,
+              .help = "      --package-manager npm|pnpm|yarn|bun\n"
+                      "                            Paketmanager aller Befehle und Dateien (nie\n"
+                      "                            gefragt; Standard npm; c nimmt kein pnpm)\n",
+              .readOff = ReadOff::Lockfile},
 };
 
 /// The kind's row, and the rows after it: the questions after the menu.

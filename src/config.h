@@ -23,6 +23,12 @@ inline constexpr std::string_view kCreateReactApp = "cra";
 inline constexpr std::string_view kVite = "vite";
 inline constexpr std::array<std::string_view, 2> kFrontendTools = {kCreateReactApp, kVite};
 
+/// The package managers a project can be made with, as the answer names
+/// them; the first is the one a run without answer options always uses.
+/// package_manager.h has their words, in the same order.
+inline constexpr std::string_view kNpm = "npm";
+inline constexpr std::array<std::string_view, 4> kPackageManagers = {kNpm, "pnpm", "yarn", "bun"};
+
 /// The folder of the React Native app: the React Native tool's init makes
 /// it, whatever the project's name. A C string, so that it stands as it is
 /// among the words of a command as well as in a text.
@@ -34,8 +40,9 @@ struct Config {
   std::int64_t BackendPort = 0;
   std::int64_t NginxPort = 0;
   std::int64_t FrontendPort = 0;
-  std::string NginxProxyDefaultConf;  // always empty; no template refers to it
-  std::string Frontend;               // a medium project's frontend tool, one of kFrontendTools; empty otherwise
+  std::string NginxProxyDefaultConf;        // always empty; no template refers to it
+  std::string Frontend;                     // a medium project's frontend tool, one of kFrontendTools; empty otherwise
+  std::string Manager = std::string(kNpm);  // the package manager, one of kPackageManagers; no template refers to it
   // A run with answer options, whose backends end on the stop signal and
   // whose medium image runs the backend as process 1
   // (textbausteine/option_run_files.h); no template refers to it.

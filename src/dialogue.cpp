@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "package_manager.h"
 #include "ports.h"
 
 std::optional<ProjectKind> askMenuOption(LineReader& reader) {
@@ -117,6 +118,19 @@ Failure misfitForKind(const Answers& given, ProjectKind kind) {
     } else if (question.rule == Rule::ProjectName && !nameFits(question, *answer, kind)) {
       misfits += line(std::string(question.option) + " \"" + *answer + "\"" + forKind + std::string(question.noName));
     }
+  }
+  // The React Native tool sets its app up with npm, yarn or bun only; with
+  // a word it does not know it ends well and makes nothing.
+  if (const auto& manager = given.Manager; manager && kind == ProjectKind::ReactNative) {
+    if (auto named = packageManagerNamed(*manager); named && !packageManagerRow(*named).ReactNativeCliName) {
+      misfits += line("--package-manager " + *manager + forKind + "das React-Native-Werkzeug richtet seine App nur " +
+                      "mit npm, yarn oder bun ein.");
+    }
+  }
+  // create-react-app installs its app's packages itself, with npm.
+  if (given.Manager && *given.Manager != kNpm && given.Frontend == kCreateReactApp && kind == ProjectKind::Medium) {
+    misfits += line("--package-manager " + *given.Manager + " passt nicht zu --frontend cra: " +
+                    "create-react-app installiert die Pakete seiner App selbst mit npm.");
   }
   if (misfits.empty()) return std::nullopt;
   return misfits;

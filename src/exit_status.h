@@ -14,8 +14,9 @@ enum ExitStatus : int {
   /// the plan was shown.
   ExitSuccess = 0,
 
-  /// The run stopped early with a message: another run works in the same
-  /// folder, standard input ended before the last answer, the replace guard
+  /// The run stopped early with a message: the package manager that
+  /// --package-manager names is not on PATH (before anything was asked,
+  /// made or run), another run works in the same folder, standard input ended before the last answer, the replace guard
   /// was not let replace or edit what is there, or the backend folder cannot
   /// be made. An update: it left conflicts to resolve, or it stopped without
   /// a state to work from, without leave to write, or with files it could

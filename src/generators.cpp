@@ -11,6 +11,7 @@
 
 #include "disk.h"
 #include "manifest.h"
+#include "package_manager.h"
 #include "pinned_versions.h"
 #include "steps.h"
 #include "stopping.h"
@@ -62,6 +63,59 @@ std::vector<std::string> npmInstall(const Config& config, std::string_view folde
   return npmInstallWords(folder, packages, asDevDependencies, config.Pinned);
 }
 
+PackageManager managerOf(const Config& config) {
+  return packageManagerNamed(config.Manager).value_or(PackageManager::Npm);
+}
+
+Command commandOf(ManagerCommand command) {
+  return {.Program = std::move(command.Program),
+          .Arguments = std::move(command.Arguments),
+          .Directory = std::move(command.Directory)};
+}
+
+// The command that adds `packages` to the package in `folder`: npm's words
+// as they always were, another manager's from its row.
+Command installCommand(const Config& config, std::string_view folder, std::span<const std::string_view> packages,
+                       bool asDevDependencies = false) {
+  const PackageManager manager = managerOf(config);
+  if (manager == PackageManager::Npm) {
+    return {.Program = "npm", .Arguments = npmInstall(config, folder, packages, asDevDependencies)};
+  }
+  std::vector<std::string> specs;
+  for (std::string_view package : packages) specs.push_back(config.Pinned ? pinnedSpec(package) : std::string(package));
+  const std::vector<std::string_view> named(specs.begin(), specs.end());
+  return commandOf(addCommand(manager, folder, named, asDevDependencies));
+}
+
+// What a package's folder needs of a manager other than npm before its
+// first add, after the step `after` (and, where `when` says, only then):
+// the manager's own files (pnpm's settings with the builds it allows,
+// yarn's) and the packageManager field where the manager reads it. Gives
+// the place of the last, or `after` where there is none.
+std::size_t managerSetUp(std::vector<Step>& steps, const Config& config, std::string_view folder,
+                         std::span<const BuildScript> scripts, std::size_t after, const When& when = {}) {
+  const PackageManager manager = managerOf(config);
+  std::size_t last = after;
+  for (const ManagerFile& file : managerProjectFiles(manager, scripts)) {
+    std::string path(folder);
+    path += '/';
+    path += file.Path;
+    std::string failure = "Fehler beim Schreiben von " + path + ": ";
+    Step step = writeFileWhereMissing(path, file.Text, std::move(failure), {after}, when);
+    // The lockfile is the manager's, which fills the empty one that marks
+    // the folder as a project of its own; its settings are the program's.
+    step.ToolsFile = file.Path == packageManagerRow(manager).Lockfile;
+    last = add(steps, std::move(step));
+  }
+  if (auto field = packageManagerField(manager)) {
+    ManifestEdit edit{.Entry = ManifestEntry::PackageManagerField, .Port = 0, .Value = *field};
+    Step step = editManifest(std::string(folder) + "/package.json", std::move(edit), {last});
+    step.If = when;
+    last = add(steps, std::move(step));
+  }
+  return last;
+}
+
 // A tool that npx runs, as the run names it.
 std::string tool(const Config& config, std::string_view name) {
   return config.Pinned ? pinnedSpec(name) : std::string(name);
@@ -82,6 +136,38 @@ Step writeWhereMissing(const Template& entry, std::string_view failureMessage, s
                        When when = {}) {
   return writeFileWhereMissing(std::string(entry.Path), std::string(entry.Text), std::string(failureMessage),
                                std::move(after), std::move(when));
+}
+
+// The images: a run with answer options builds its own, and another
+// package manager than npm its own variant of that.
+const Template& smallDockerfile(const Config& config) {
+  if (!config.OptionRun) return templateNamed("SmallWebProjectDockerfileTemplate");
+  switch (managerOf(config)) {
+    case PackageManager::Pnpm:
+      return templateNamed("SmallWebProjectDockerfilePnpm");
+    case PackageManager::Yarn:
+      return templateNamed("SmallWebProjectDockerfileYarn");
+    case PackageManager::Bun:
+      return templateNamed("SmallWebProjectDockerfileBun");
+    case PackageManager::Npm:
+      break;
+  }
+  return templateNamed("SmallWebProjectDockerfileOptionRun");
+}
+
+const Template& viteDockerfile(const Config& config) {
+  if (!config.OptionRun) return templateNamed("MediumProjectViteDockerfileTemplate");
+  switch (managerOf(config)) {
+    case PackageManager::Pnpm:
+      return templateNamed("MediumProjectViteDockerfilePnpm");
+    case PackageManager::Yarn:
+      return templateNamed("MediumProjectViteDockerfileYarn");
+    case PackageManager::Bun:
+      return templateNamed("MediumProjectViteDockerfileBun");
+    case PackageManager::Npm:
+      break;
+  }
+  return templateNamed("MediumProjectViteDockerfileOptionRun");
 }
 
 // The backend's source of each kind and server; a run with answer options
@@ -111,29 +197,31 @@ const Template& mediumIndex(const Config& config) {
 // failure names `caller`. Gives the place of the last npm step.
 std::size_t setUpBackend(std::vector<Step>& steps, const Config& config, std::size_t folder,
                          std::span<const std::string_view> fastifyPlugins = {}, CallSite caller = CallSite::current()) {
-  // npm init writes into its working directory whatever --prefix says.
-  std::size_t npm =
-      add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"}, {folder}));
+  const PackageManager manager = managerOf(config);
+  std::size_t npm = folder;
+  if (manager == PackageManager::Npm) {
+    // npm init writes into its working directory whatever --prefix says.
+    npm = add(steps, runCommand({.Program = "npm", .Arguments = {"init", "-y"}, .Directory = "backend"}, {folder}));
+  } else if (auto init = initCommand(manager, "backend")) {
+    npm = add(steps, runCommand(commandOf(*init), {folder}));
+  } else {
+    // The manager's own init makes more than the package (initialManifest).
+    npm = add(steps, toolsFileWhereMissing("backend/package.json", initialManifest("backend"),
+                                           "Fehler beim Schreiben von backend/package.json: ", {folder}));
+  }
+  npm = managerSetUp(steps, config, "backend", kBackendBuildScripts, npm);
   // A run with answer options gives the package its scripts (manifest.h).
   if (config.OptionRun) {
     for (ManifestEntry script : kBackendScripts)
       npm = add(steps, editManifest("backend/package.json", {script}, {npm}));
   }
   if (isExpress(config)) {
-    npm =
-        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kExpressPackages)}, {npm}));
+    npm = add(steps, runCommand(installCommand(config, "backend", kExpressPackages), {npm}));
   } else {
-    npm =
-        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", kFastifyPackages)}, {npm}));
-    if (!fastifyPlugins.empty()) {
-      npm =
-          add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "backend", fastifyPlugins)}, {npm}));
-    }
+    npm = add(steps, runCommand(installCommand(config, "backend", kFastifyPackages), {npm}));
+    if (!fastifyPlugins.empty()) npm = add(steps, runCommand(installCommand(config, "backend", fastifyPlugins), {npm}));
   }
-  npm =
-      add(steps, runCommand({.Program = "npm",
-                             .Arguments = npmInstall(config, "backend", kBackendDevTools, /*asDevDependencies=*/true)},
-                            {npm}));
+  npm = add(steps, runCommand(installCommand(config, "backend", kBackendDevTools, /*asDevDependencies=*/true), {npm}));
   add(steps, renderFile(templateNamed("BackendTsConfigTemplate"), config, {folder}, {}, caller));
   return npm;
 }
@@ -218,16 +306,15 @@ std::vector<Step> initializeSmallWebProject(const Config& config) {
       add(steps, makeFoldersOrStop("backend/src/static", "Fehler beim Erstellen des statischen Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, folder, /*fastifyPlugins=*/kFastifyStaticPackages);
   add(steps, renderFile(smallIndex(config), config, {folder}));
-  add(steps, renderFile(config.OptionRun ? templateNamed("SmallWebProjectDockerfileOptionRun")
-                                         : templateNamed("SmallWebProjectDockerfileTemplate"),
-                        config));
+  add(steps, renderFile(smallDockerfile(config), config));
   add(steps,
       renderFile(config.OptionRun ? templateNamed("DockerComposeOptionRun") : templateNamed("DockerComposeTemplate"),
                  config));
   const std::size_t jest =
       add(steps, writeWhereMissing(templateNamed("BackendJestConfigTemplate"), kJestConfigFailure, {folder}));
   finish(steps,
-         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun),
+         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::CreateReactApp, config.OptionRun,
+                            managerOf(config)),
          {npm, jest}, "Kleines Webprojekt erfolgreich initialisiert.\n");
   return steps;
 }
@@ -293,12 +380,12 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   // with status 0: said here, and a failed step. Where it was free to make
   // its app, it must have made its manifest.
   const bool folderFree = takesNewApp("frontend");
-  const std::size_t app =
-      add(steps, runCommand({.Program = "npm",
-                             .Arguments = {"create", config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9", "frontend",
-                                           "--", "--template", "react-ts", "--no-interactive"},
-                             .ToolFolder = "frontend",
-                             .Makes = folderFree ? "frontend/package.json" : ""}));
+  const std::string creator = config.Pinned ? pinnedCreateSpec("vite@9") : "vite@9";
+  constexpr std::array<std::string_view, 3> kCreateViteWords = {"--template", "react-ts", "--no-interactive"};
+  Command create = commandOf(createCommand(managerOf(config), creator, "frontend", kCreateViteWords));
+  create.ToolFolder = "frontend";
+  create.Makes = folderFree ? "frontend/package.json" : "";
+  const std::size_t app = add(steps, runCommand(std::move(create)));
   if (!folderFree) {
     add(steps, reportFailure("Fehler beim Anlegen des Frontends: ",
                              "frontend war nicht leer, create-vite hat nichts angelegt", {.Reads = app}));
@@ -310,45 +397,51 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   const When appMade{.Text = std::string(kViteAppMade), .Reads = made};
   // A pinned run names create-vite's own packages at their exact versions
   // too, the app's dependencies first.
-  std::size_t install = made;
+  std::size_t install = managerSetUp(steps, config, "frontend", {}, made, appMade);
   if (config.Pinned) {
-    install =
-        add(steps, runCommand({.Program = "npm", .Arguments = npmInstall(config, "frontend", kViteAppDependencies)},
-                              {made}, appMade));
+    install = add(steps, runCommand(installCommand(config, "frontend", kViteAppDependencies), {install}, appMade));
   }
-  const std::size_t plugin = add(
-      steps, runCommand({.Program = "npm",
-                         .Arguments = npmInstall(config, "frontend", viteDevTools(config), /*asDevDependencies=*/true)},
-                        {install}, appMade));
+  const std::size_t plugin =
+      add(steps, runCommand(installCommand(config, "frontend", viteDevTools(config), /*asDevDependencies=*/true),
+                            {install}, appMade));
   const std::size_t backend =
       add(steps, makeFoldersOrStop("backend/src", "Fehler beim Erstellen des Backend-Verzeichnisses: "));
   const std::size_t npm = setUpBackend(steps, config, backend);
-  const std::size_t files = mediumProjectFiles(steps, config,
-                                               config.OptionRun ? templateNamed("MediumProjectViteDockerfileOptionRun")
-                                                                : templateNamed("MediumProjectViteDockerfileTemplate"),
-                                               backend);
+  const std::size_t files = mediumProjectFiles(steps, config, viteDockerfile(config), backend);
   // create-vite's own configuration gives way to one with the PWA plugin,
   // the frontend's port and the backend behind /api; the frontend's
   // manifest stays as create-vite wrote it.
   const std::size_t viteConfig = add(steps, renderFile(templateNamed("ViteConfigTemplate"), config, {plugin}, appMade));
   // The page is named after the project rather than after its folder.
   add(steps, renderFile(templateNamed("ViteIndexHtmlTemplate"), config, {made}, appMade));
-  finish(steps, copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun),
+  finish(steps,
+         copy_default_files(config.FrontendPort, config.BackendPort, FrontendTool::Vite, config.OptionRun,
+                            managerOf(config)),
          {viteConfig, npm, files}, "Mittleres Projekt erfolgreich initialisiert.\n");
   return steps;
 }
 
-std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn, bool pinned) {
+std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn, bool pinned, PackageManager manager) {
   const std::string cli = "@react-native-community/cli";
   std::vector<std::string> words = {pinned ? pinnedSpec(cli) : cli, "init", kReactNativeApp, "--version", "0.87.1"};
   // The tool's own repository would be a second one, and without a Git
   // identity it leaves its files staged without a word.
   if (repositoryOfOurOwn) words.emplace_back("--skip-git-init");
+  Command command{.Program = "npx", .Arguments = words};
+  // Another manager starts the tool and is the one the tool installs the
+  // app's packages with (the options' check keeps out one it does not know).
+  if (manager != PackageManager::Npm) {
+    if (auto name = packageManagerRow(manager).ReactNativeCliName) {
+      words.emplace_back("--pm");
+      words.emplace_back(*name);
+    }
+    const std::vector<std::string_view> named(words.begin(), words.end());
+    command = commandOf(fromRegistryCommand(manager, named));
+  }
+  command.ToolFolder = kReactNativeApp;
+  command.Makes = std::string(kReactNativeApp) + "/package.json";
   std::vector<Step> steps;
   add(steps, say("Initialisiere ein neues React Native Projekt...\n"));
-  add(steps, runCommand({.Program = "npx",
-                         .Arguments = words,
-                         .ToolFolder = kReactNativeApp,
-                         .Makes = std::string(kReactNativeApp) + "/package.json"}));
+  add(steps, runCommand(std::move(command)));
   return steps;
 }

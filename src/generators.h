@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "config.h"
+#include "package_manager.h"
 #include "steps.h"
 
 /// Option a: a TypeScript backend on Express or Fastify that serves static
@@ -41,5 +42,7 @@ std::vector<Step> initializeMediumViteProject(const Config& config);
 /// Option c: a new React Native app "MyReactNativeApp", made by the React
 /// Native command-line tool. Where the program makes the app's repository
 /// itself (`repositoryOfOurOwn`, --git), the tool is told to make none.
-/// `pinned` names the tool's exact version (pinned_versions.h).
-std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn, bool pinned = false);
+/// `pinned` names the tool's exact version (pinned_versions.h); a manager
+/// other than npm starts the tool and is the one it sets the app up with.
+std::vector<Step> initializeReactNativeProject(bool repositoryOfOurOwn, bool pinned = false,
+                                               PackageManager manager = PackageManager::Npm);

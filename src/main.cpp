@@ -22,6 +22,7 @@
 #include "git.h"
 #include "guard.h"
 #include "options.h"
+#include "package_manager.h"
 #include "paths.h"
 #include "planner.h"
 #include "project_folder.h"
@@ -51,7 +52,8 @@ std::vector<Step> projectSteps(const Choice& choice, bool git) {
     case ProjectKind::Medium:
       return withTemplateSet(initializeMediumProject(choice.Settings));
     case ProjectKind::ReactNative:
-      return withTemplateSet(initializeReactNativeProject(git, choice.Settings.Pinned));
+      return withTemplateSet(initializeReactNativeProject(
+          git, choice.Settings.Pinned, packageManagerNamed(choice.Settings.Manager).value_or(PackageManager::Npm)));
   }
   return {};
 }
@@ -88,6 +90,20 @@ int main(int argc, char** argv) {
   if (options.Version) {
     showOrStop(versionText());
     return ExitSuccess;
+  }
+
+  // The package manager a run is to use must be there before anything is
+  // asked, made or run. The plan runs nothing and needs none; npm is the
+  // one that every run without answer options has always taken as it is.
+  if (options.Given.Manager && !options.Update && !options.DryRun) {
+    const char* searchPath = std::getenv("PATH");
+    const PackageManager manager = packageManagerNamed(*options.Given.Manager).value_or(PackageManager::Npm);
+    if (manager != PackageManager::Npm) {
+      if (auto missing = managerMissing(manager, searchPath == nullptr ? "" : searchPath)) {
+        writeError("projektstart: " + *missing);
+        return ExitStopped;
+      }
+    }
   }
 
   // A project in a folder of its own (projektstart NAME): entered before

@@ -68,6 +68,8 @@ std::string manifestEntryPointer(ManifestEntry entry) {
       return "/scripts/build";
     case ManifestEntry::BackendTestScript:
       return "/scripts/test";
+    case ManifestEntry::PackageManagerField:
+      return "/packageManager";
     case ManifestEntry::Port:
       break;
   }
@@ -97,6 +99,8 @@ json manifestEntryValue(const ManifestEdit& edit) {
       return "node dist/index.js";
     case ManifestEntry::BackendTestScript:
       return "jest";
+    case ManifestEntry::PackageManagerField:
+      return edit.Value;
     case ManifestEntry::Port:
       break;
   }
@@ -137,6 +141,15 @@ void setPackageJSONScript(const std::string& path, ManifestEntry entry, CallSite
   if (auto failure = replaceFileWhole(path, text)) fatalFailure(*failure, operation, caller);
 }
 
+void setPackageJSONMember(const std::string& path, const std::string& name, const std::string& value, CallSite caller) {
+  constexpr std::string_view operation = "setPackageJSONMember";
+  std::string text;
+  if (auto failure = readWholeFile(path, text)) fatalFailure(*failure, operation, caller);
+  const json member = value;
+  if (auto failure = setMemberInText(text, {name}, &member)) fatalFailure(path + ": " + *failure, operation, caller);
+  if (auto failure = replaceFileWhole(path, text)) fatalFailure(*failure, operation, caller);
+}
+
 void editPackageJSON(const std::string& path, const ManifestEdit& edit, CallSite caller) {
   switch (edit.Entry) {
     case ManifestEntry::Proxy:
@@ -154,6 +167,9 @@ void editPackageJSON(const std::string& path, const ManifestEdit& edit, CallSite
     case ManifestEntry::BackendTestScript:
     case ManifestEntry::FrontendDevScript:
       setPackageJSONScript(path, edit.Entry, caller);
+      return;
+    case ManifestEntry::PackageManagerField:
+      setPackageJSONMember(path, "packageManager", edit.Value, caller);
       return;
   }
 }

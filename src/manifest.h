@@ -42,6 +42,11 @@ void editPackageJSON(const std::string& path, const ManifestEdit& edit, CallSite
 /// when "scripts" is there and not an object.
 void setPackageJSONScript(const std::string& path, ManifestEntry entry, CallSite caller = CallSite::current());
 
+/// Sets the top-level member `name` to the text `value` in the manifest's
+/// own text (the packageManager field).
+void setPackageJSONMember(const std::string& path, const std::string& name, const std::string& value,
+                          CallSite caller = CallSite::current());
+
 /// Sets the top-level "proxy" to "http://localhost:<backendPort>".
 void modifyPackageJSONProxy(const std::string& path, std::int64_t backendPort, CallSite caller = CallSite::current());
 

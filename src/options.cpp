@@ -65,9 +65,19 @@ std::string line(std::string_view text) {
 // What an option that answers a question takes, as its failures say it.
 std::string accepted(std::string_view option) { return "erlaubt sind " + acceptedValues(option) + "."; }
 
-// A value that the option's question rejects, with what it accepts.
+std::optional<std::string_view> nearestWord(std::string_view typed, const std::vector<std::string_view>& names);
+
+// A value that the option's question rejects, with what it accepts, and
+// for the package manager the one it was probably meant to be.
 std::string rejected(std::string_view option, std::string_view value) {
-  return line(std::string(option) + " " + quoted(value) + ": " + accepted(option));
+  std::string text = std::string(option) + " " + quoted(value) + ": " + accepted(option);
+  const AnswerRow* row = answerRow(option);
+  if (row != nullptr && row->text == &Config::Manager) {
+    if (auto meant = nearestWord(value, {row->words.begin(), row->words.end()})) {
+      text += " Meintest du " + std::string(*meant) + "?";
+    }
+  }
+  return line(text);
 }
 
 // The edit distance of `a` and `b` with adjacent transpositions (optimal

@@ -139,14 +139,27 @@ bool inFolder(std::string_view path, std::string_view folder) {
 }
 
 // "npm init" and "npm install" work on the package in the folder that
-// --prefix names, or else in the folder they run in.
+// --prefix names, or else in the folder they run in; another manager's init
+// and add likewise, with its own word for the folder (package_manager.h).
 std::string npmManifest(const Command& command) {
-  if (command.Program != "npm" || command.Arguments.empty()) return {};
-  const std::string& verb = command.Arguments.front();
-  if (verb != "install" && verb != "init") return {};
+  if (command.Arguments.empty()) return {};
+  const auto& words = command.Arguments;
+  std::string_view folderWord;
+  if (command.Program == "npm") {
+    if (words.front() != "install" && words.front() != "init") return {};
+    folderWord = "--prefix";
+  } else if (command.Program == "pnpm" || command.Program == "bun") {
+    if (words.front() != "add" && words.front() != "init") return {};
+    folderWord = command.Program == "pnpm" ? "--dir" : "--cwd";
+  } else if (command.Program == "yarn") {
+    if (words.size() < 3 || words[0] != "--cwd" || words[2] != "add") return {};
+    folderWord = "--cwd";
+  } else {
+    return {};
+  }
   std::string folder = command.Directory.empty() ? "." : command.Directory;
-  auto prefix = std::find(command.Arguments.begin(), command.Arguments.end(), "--prefix");
-  if (prefix != command.Arguments.end() && std::next(prefix) != command.Arguments.end()) folder = *std::next(prefix);
+  auto prefix = std::find(words.begin(), words.end(), folderWord);
+  if (prefix != words.end() && std::next(prefix) != words.end()) folder = *std::next(prefix);
   return joinPath(folder, "package.json");
 }
 

@@ -28,7 +28,7 @@ class Files {
       (*manifest.Entries)[manifestEntryPointer(step.Edit.Entry)] = manifestEntryValue(step.Edit);
       return;
     }
-    if (step.Kind != StepKind::WriteFile) return;
+    if (step.Kind != StepKind::WriteFile || step.ToolsFile) return;
     if (!step.Rendered) {
       file(step.Path).Text = step.Text;
       return;

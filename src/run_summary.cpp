@@ -3,7 +3,25 @@
 #include <algorithm>
 #include <string_view>
 
+#include "package_manager.h"
+
 namespace {
+
+// A script of the package in `folder` as the project's package manager runs
+// it: npm's words as they always were.
+std::string scriptIn(const Config& config, std::string_view folder, std::string_view script) {
+  const PackageManager manager = packageManagerNamed(config.Manager).value_or(PackageManager::Npm);
+  std::string line = "(cd ";
+  line += folder;
+  line += " && ";
+  if (manager == PackageManager::Npm && script == "start") {
+    line += "npm start";
+  } else {
+    line += commandLine(runScriptCommand(manager, script));
+  }
+  line += ')';
+  return line;
+}
 
 // Metro's own default port; the app's tools choose it, not the dialogue.
 constexpr std::int64_t kMetroPort = 8081;
@@ -35,13 +53,14 @@ std::vector<NextStep> webProject(const Config& config, bool medium) {
   // The backend's "dev" script runs nodemon, which restarts it on every
   // change; both frontends start their development server with "dev".
   std::vector<NextStep> steps = {
-      {"(cd backend && npm run dev)",
+      {scriptIn(config, "backend", "dev"),
        "Backend in der Entwicklung: " + localUrl(config.BackendPort, medium ? "/api/hello" : ""),
        {backend, "backend/package.json"}},
   };
   if (medium) {
-    steps.push_back(
-        {"(cd frontend && npm run dev)", "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort), {frontend}});
+    steps.push_back({scriptIn(config, "frontend", "dev"),
+                     "Frontend-Entwicklungsserver: " + localUrl(config.FrontendPort),
+                     {frontend}});
   }
   steps.push_back({"docker build -t " + name + " .", "Image bauen", imageAnd("Dockerfile")});
   steps.push_back({"docker run --init --rm -p " + published + " " + name, "Image starten: " + localUrl(served),
@@ -66,7 +85,7 @@ std::vector<NextStep> nextSteps(ProjectKind kind, const Config& config) {
   }
   const std::string app(kReactNativeApp);
   return {
-      {"(cd " + app + " && npm start)", "Metro, der Bundler der App: " + localUrl(kMetroPort), {app + "/package.json"}},
+      {scriptIn(config, app, "start"), "Metro, der Bundler der App: " + localUrl(kMetroPort), {app + "/package.json"}},
       {"code " + app, "im Editor öffnen", {app}},
   };
 }

@@ -98,6 +98,14 @@ Step writeFileWhereMissing(std::string path, std::string content, std::string fa
           .After = std::move(after)};
 }
 
+Step toolsFileWhereMissing(std::string path, std::string content, std::string failureMessage,
+                           std::vector<std::size_t> after, When when) {
+  Step step = writeFileWhereMissing(std::move(path), std::move(content), std::move(failureMessage), std::move(after),
+                                    std::move(when));
+  step.ToolsFile = true;
+  return step;
+}
+
 Step writeTemplateFileWhereMissing(std::string path, std::string templateText, std::vector<OwnedField> fields,
                                    std::string failureMessage, std::vector<std::size_t> after, When when) {
   return {.Kind = StepKind::WriteFile,
@@ -114,7 +122,7 @@ Step writeTemplateFileWhereMissing(std::string path, std::string templateText, s
 Step editManifest(std::string path, ManifestEdit edit, std::vector<std::size_t> after, CallSite caller) {
   return {.Kind = StepKind::EditManifest,
           .Path = std::move(path),
-          .Edit = edit,
+          .Edit = std::move(edit),
           .Grade = FailureGrade::Fatal,
           .After = std::move(after),
           .Caller = caller};

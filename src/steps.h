@@ -68,11 +68,15 @@ enum class ManifestEntry {
   BackendStartScript,  // "scripts"."start": the built backend
   BackendTestScript,   // "scripts"."test": Jest
   FrontendDevScript,   // "scripts"."dev" of create-react-app's app: its development server
+  // "packageManager": the package manager's name and pinned version, for
+  // one that reads it (package_manager.h).
+  PackageManagerField,
 };
 
 struct ManifestEdit {
   ManifestEntry Entry = ManifestEntry::Proxy;
-  std::int64_t Port = 0;  // unused for the start script
+  std::int64_t Port = 0;   // unused for the start script
+  std::string Value = {};  // the packageManager field's; unused for the others
 };
 
 /// One field a step's text is rendered with, owned (TemplateField's view).
@@ -111,6 +115,10 @@ struct Step {
   bool Rendered = false;  // Text is a template, rendered with Fields
   std::vector<OwnedField> Fields = {};
   WriteMode Mode = WriteMode::kReplaced;
+  // A file written where missing that a package tool takes over from then
+  // on (the manifest it was not to make, yarn's empty lockfile): never the
+  // program's own, so neither an update nor the state file holds it.
+  bool ToolsFile = false;
   ManifestEdit Edit = {};
   FailureGrade Grade = FailureGrade::GoesOn;
   std::string Message = {};  // said before a failure's text
@@ -146,6 +154,8 @@ Step replaceFileFromTemplate(std::string path, std::string templateText, std::ve
                              std::vector<std::size_t> after = {}, When when = {},
                              CallSite caller = CallSite::current());
 Step writeFileWhereMissing(std::string path, std::string content, std::string failureMessage,
+                           std::vector<std::size_t> after = {}, When when = {});
+Step toolsFileWhereMissing(std::string path, std::string content, std::string failureMessage,
                            std::vector<std::size_t> after = {}, When when = {});
 Step writeTemplateFileWhereMissing(std::string path, std::string templateText, std::vector<OwnedField> fields,
                                    std::string failureMessage, std::vector<std::size_t> after = {}, When when = {});

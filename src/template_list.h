@@ -17,6 +17,7 @@
 #include "failure.h"
 #include "textbausteine/backend.h"
 #include "textbausteine/container.h"
+#include "textbausteine/manager_images.h"
 #include "textbausteine/option_run_files.h"
 #include "textbausteine/setup_files.h"
 #include "textbausteine/vite_files.h"
@@ -25,6 +26,7 @@
 #include "utils/option_run_ignore_list.h"
 #include "utils/vite_ignore_list.h"
 #include "vscode/editor_files.h"
+#include "vscode/manager_editor_files.h"
 #include "vscode/vite_editor_files.h"
 
 /// The record a text is rendered with: the project's Config, the two ports
@@ -87,6 +89,20 @@ inline constexpr auto kTemplates = std::to_array<Template>({
     {"MediumProjectDockerComposeOptionRun", "docker-compose.yml", textbausteine::MediumProjectDockerComposeOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"GitignoreOptionRun", ".gitignore", utils::GitignoreOptionRun, RenderedWith::kNothing, WriteMode::kWhereMissing},
     {"MediumProjectViteDockerfileOptionRun", "Dockerfile", textbausteine::MediumProjectViteDockerfileOptionRun, RenderedWith::kConfig, WriteMode::kReplaced},
+    // What a run with answer options and another package manager than npm
+    // writes in their place.
+    {"SmallWebProjectDockerfilePnpm", "Dockerfile", textbausteine::SmallWebProjectDockerfilePnpm, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"MediumProjectViteDockerfilePnpm", "Dockerfile", textbausteine::MediumProjectViteDockerfilePnpm, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"TasksJsonSmallPnpm", ".vscode/tasks.json", vscode::TasksJsonSmallPnpm, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
+    {"TasksJsonMediumVitePnpm", ".vscode/tasks.json", vscode::TasksJsonMediumVitePnpm, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
+    {"SmallWebProjectDockerfileYarn", "Dockerfile", textbausteine::SmallWebProjectDockerfileYarn, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"MediumProjectViteDockerfileYarn", "Dockerfile", textbausteine::MediumProjectViteDockerfileYarn, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"TasksJsonSmallYarn", ".vscode/tasks.json", vscode::TasksJsonSmallYarn, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
+    {"TasksJsonMediumViteYarn", ".vscode/tasks.json", vscode::TasksJsonMediumViteYarn, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
+    {"SmallWebProjectDockerfileBun", "Dockerfile", textbausteine::SmallWebProjectDockerfileBun, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"MediumProjectViteDockerfileBun", "Dockerfile", textbausteine::MediumProjectViteDockerfileBun, RenderedWith::kConfig, WriteMode::kReplaced},
+    {"TasksJsonSmallBun", ".vscode/tasks.json", vscode::TasksJsonSmallBun, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
+    {"TasksJsonMediumViteBun", ".vscode/tasks.json", vscode::TasksJsonMediumViteBun, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
 });
 // clang-format on
 

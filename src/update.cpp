@@ -211,16 +211,19 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
   for (const ProjectKind kind : {ProjectKind::SmallWeb, ProjectKind::Medium}) {
     for (const std::string_view server : kServers) {
       for (const std::string_view frontend : kFrontendTools) {
-        Choice choice{.Kind = kind, .Settings = {}};
-        choice.Settings.DirName = "x";
-        choice.Settings.ServerChoice = server;
-        choice.Settings.BackendPort = 1;
-        choice.Settings.NginxPort = 2;
-        choice.Settings.FrontendPort = 3;
-        choice.Settings.Frontend = frontend;
-        Failure ignored;
-        for (const RenderedFile& file : renderSteps(project(choice), root, ignored)) {
-          own.insert(file.Path);
+        for (const std::string_view manager : kPackageManagers) {
+          Choice choice{.Kind = kind, .Settings = {}};
+          choice.Settings.Manager = manager;
+          choice.Settings.DirName = "x";
+          choice.Settings.ServerChoice = server;
+          choice.Settings.BackendPort = 1;
+          choice.Settings.NginxPort = 2;
+          choice.Settings.FrontendPort = 3;
+          choice.Settings.Frontend = frontend;
+          Failure ignored;
+          for (const RenderedFile& file : renderSteps(project(choice), root, ignored)) {
+            own.insert(file.Path);
+          }
         }
       }
     }

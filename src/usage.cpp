@@ -111,11 +111,11 @@ std::string_view meaning(ExitStatus status) {
       return "der Lauf ist fertig (ohne Antwort-Optionen auch nach einem gemeldeten\n"
              "Fehler eines Befehls), oder Hilfe, Version oder Plan wurden gezeigt";
     case ExitStopped:
-      return "im Ordner läuft schon ein projektstart, die Eingabe endete vor der\n"
-             "letzten Antwort, vorhandene Dateien wurden nicht ersetzt, oder der\n"
-             "Backend-Ordner lässt sich nicht anlegen; update: Konflikte sind\n"
-             "aufzulösen, oder es hielt ohne Zustand, Erlaubnis oder geschriebene\n"
-             "Dateien an";
+      return "der Paketmanager von --package-manager fehlt im PATH, im Ordner läuft\n"
+             "schon ein projektstart, die Eingabe endete vor der letzten Antwort,\n"
+             "vorhandene Dateien wurden nicht ersetzt, oder der Backend-Ordner lässt\n"
+             "sich nicht anlegen; update: Konflikte sind aufzulösen, oder es hielt\n"
+             "ohne Zustand, Erlaubnis oder geschriebene Dateien an";
     case ExitFatal:
       return "eine Datei lässt sich nicht schreiben oder eine package.json, die der Lauf\n"
              "bearbeitet, nicht lesen";

@@ -8,8 +8,29 @@
 #include "steps.h"
 #include "template_list.h"
 
+namespace {
+
+// The tasks of another package manager than npm, where it has its own: a
+// project without frontend and one with Vite's (create-react-app's takes
+// npm alone).
+const Template* managerTasks(PackageManager manager, bool withFrontend) {
+  switch (manager) {
+    case PackageManager::Pnpm:
+      return withFrontend ? &templateNamed("TasksJsonMediumVitePnpm") : &templateNamed("TasksJsonSmallPnpm");
+    case PackageManager::Yarn:
+      return withFrontend ? &templateNamed("TasksJsonMediumViteYarn") : &templateNamed("TasksJsonSmallYarn");
+    case PackageManager::Bun:
+      return withFrontend ? &templateNamed("TasksJsonMediumViteBun") : &templateNamed("TasksJsonSmallBun");
+    case PackageManager::Npm:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t backendPort, FrontendTool tool,
-                                     bool optionRun) {
+                                     bool optionRun, PackageManager manager) {
   std::string currentDir;
   if (auto failure = currentFolder(currentDir)) return {reportFailure("Error getting current directory: ", *failure)};
   const std::string vscodeDst = joinPath(currentDir, ".vscode");
@@ -25,6 +46,9 @@ std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t bac
   if (!withFrontend) {
     tasks = &templateNamed("TasksJsonSmall");
     launch = &templateNamed("LaunchJsonSmall");
+  }
+  if (!withFrontend || vite) {
+    if (const Template* own = managerTasks(manager, withFrontend)) tasks = own;
   }
   const Template& gitignore = optionRun ? templateNamed("GitignoreOptionRun") : templateNamed("Git_ignore");
   const Template& dockerignore = vite ? templateNamed("DockerignoreVite") : templateNamed("Dockkerignore");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "package_manager.h"
 #include "steps.h"
 
 /// The tool that made a medium project's frontend, whose editor files and
@@ -17,8 +18,10 @@ enum class FrontendTool { CreateReactApp, Vite };
 /// The steps that lay the five down in the current directory, by absolute
 /// paths; the editor files come after their folder. A `frontendPort` of 0
 /// picks the editor files of a project without frontend, whatever `tool`
-/// says; a run with answer options (`optionRun`) writes its own .gitignore.
+/// says; a run with answer options (`optionRun`) writes its own .gitignore,
+/// and one with another package manager than npm its own tasks.
 /// Where the current directory cannot be learned, the one step is the
 /// failure, which the run reports.
 std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t backendPort,
-                                     FrontendTool tool = FrontendTool::CreateReactApp, bool optionRun = false);
+                                     FrontendTool tool = FrontendTool::CreateReactApp, bool optionRun = false,
+                                     PackageManager manager = PackageManager::Npm);

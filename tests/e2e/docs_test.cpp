@@ -55,8 +55,8 @@ TEST(Docs, TheManualPagesDescribeExactlyTheOptionsOfTheUsage) {
   const Named usage = namedIn(help.out);
   EXPECT_EQ(usage.longOptions,
             (std::set<std::string>{"--kind", "--name", "--server", "--backend-port", "--nginx-port", "--frontend-port",
-                                   "--frontend", "--yes", "--dry-run", "--overwrite", "--strict", "--latest", "--git",
-                                   "--check", "--adopt", "--help", "--version"}));
+                                   "--frontend", "--package-manager", "--yes", "--dry-run", "--overwrite", "--strict",
+                                   "--latest", "--git", "--check", "--adopt", "--help", "--version"}));
   EXPECT_EQ(usage.pairs, (std::set<std::string>{"-y --yes", "-n --dry-run", "-h --help", "-V --version"}));
   const std::string docs = std::string(TEST_SOURCE_DIR) + "/../doc/";
   for (const auto& [page, heading] : {std::pair<std::string, std::string>{"projektstart.1", "OPTIONS"},

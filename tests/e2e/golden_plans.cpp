@@ -31,6 +31,20 @@ std::vector<PlannedKind> everyKind() {
     add("b-vite-" + server, {"--kind", "b", "--name", "shop-app", "--server", server, "--frontend", "vite"});
   }
   add("c", {"--kind", "c"});
+  // The other package managers, pinned: the small kind, the medium one
+  // with Vite's frontend, and the React Native app where its tool takes
+  // the manager.
+  for (const std::string manager : {"pnpm", "yarn", "bun"}) {
+    const std::vector<std::string> tail = {"--package-manager", manager, "--yes", "-n"};
+    auto with = [&tail](std::vector<std::string> answers) {
+      answers.insert(answers.end(), tail.begin(), tail.end());
+      return answers;
+    };
+    kinds.push_back({"a-express-" + manager, with({"--kind", "a", "--name", "shop-app", "--server", "express"})});
+    kinds.push_back({"b-vite-fastify-" + manager,
+                     with({"--kind", "b", "--name", "shop-app", "--server", "fastify", "--frontend", "vite"})});
+    if (manager != "pnpm") kinds.push_back({"c-" + manager, with({"--kind", "c"})});
+  }
   return kinds;
 }
 

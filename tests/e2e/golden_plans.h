@@ -19,7 +19,8 @@ struct PlannedKind {
 /// Every kind, each as it is, with --latest ("NAME-latest": the commands of
 /// a run without arguments of the same answers) and with --git: a and b
 /// (create-react-app's frontend) for each server, b with the Vite frontend
-/// for each, and c.
+/// for each, and c; and with each other package manager ("NAME-MANAGER"):
+/// a on Express, b on Fastify with Vite's frontend, and c for yarn and bun.
 const std::vector<PlannedKind>& plannedKinds();
 
 /// The folder of the golden plans.

@@ -76,7 +76,7 @@ const std::string& standInDir() {
   // Made on first use, removed when the test process ends.
   static const support::ScratchDir dir{"e2e-tools"};
   static const bool made = [] {
-    makeStandIns(dir.path, {"npm", "npx", "rm"});
+    makeStandIns(dir.path, {"npm", "npx", "rm", "pnpm", "yarn", "bun", "bunx"});
     return true;
   }();
   (void)made;

@@ -142,7 +142,9 @@ TEST(ProjectFolder, QuestionsThatEndUnansweredLeaveNoFolderBehind) {
     EXPECT_NE(result.exitStatus, 0) << result.out << result.err;
     EXPECT_EQ(entriesIn(dir.path), c.folderThere ? std::vector<std::string>{"shop"} : std::vector<std::string>{})
         << result.out << result.err;
-    if (c.folderThere) EXPECT_TRUE(entriesIn(dir.path + "/shop").empty());
+    if (c.folderThere) {
+      EXPECT_TRUE(entriesIn(dir.path + "/shop").empty());
+    }
     EXPECT_TRUE(entriesIn(temporary.path).empty());
   }
 }

@@ -320,6 +320,33 @@ passes "signal HUP" - "signal SIGHUP"
 for signal in SIGTERM SIGINT SIGHUP SIGQUIT; do
   passes "wait $work/pid" "$signal" "signal $signal" x
 done
+# started_by AGENT EXPECTED ARG...: the launcher started by a package manager
+# (its user agent) passes the program ARG... with EXPECTED (its words one a
+# line, as the stand-in prints them) and the input.
+started_by() {
+  agent=$1 expected=$2
+  shift 2
+  npm_config_user_agent=$agent node "$work/ended.js" "$local_launcher" 0 - "$@" > "$work/agent.out" 2> /dev/null
+  { printf '%s\n' "$expected" | sed -e '/^$/d' -e 's/.*/[&]/'; printf 'line one\nline two\n'; } > "$work/agent.expected"
+  cmp "$work/agent.expected" "$work/agent.out" ||
+    fail "started by '$agent' with '$*', the program got: $(cat "$work/agent.out")"
+}
+pnpm='pnpm/12.31.0 npm/? node/v24.15.0 linux x64'
+started_by "$pnpm" "$(printf -- '--kind\na\n--package-manager\npnpm')" --kind a
+started_by "yarn/4.19.0 npm/? node/v24.15.0 linux x64" "$(printf 'shop\n--package-manager\nyarn')" shop
+started_by "bun/1.5.0 npm/? node/v24.15.0 linux x64" "$(printf -- '-n\n--package-manager\nbun\n--\nupdate')" -n -- update
+started_by "bun/1.5.0" "$(printf 'update\n--adopt\n--package-manager\nbun')" update --adopt
+# A run without arguments stays one; the user's own choice, npm, npx and
+# yarn 1 (whose words are not yarn 4's) pass nothing; nor do the usage, the
+# version and an update without --adopt, which take no answers.
+started_by "$pnpm" ""
+started_by "$pnpm" "$(printf -- '--package-manager=npm\n--kind\na')" --package-manager=npm --kind a
+started_by "$pnpm" "$(printf -- '--kind\na\n--package-manager\nbun')" --kind a --package-manager bun
+started_by "npm/11.6.2 node/v24.15.0 linux x64 workspaces/false" "$(printf -- '--kind\na')" --kind a
+started_by "yarn/1.22.22 npm/? node/v24.15.0 linux x64" "$(printf -- '--kind\na')" --kind a
+started_by "$pnpm" "--help" --help
+started_by "$pnpm" "update" update
+
 # A program that cannot be started, in a folder whose name holds a terminal's
 # title sequence (ESC ] 0 ; ... BEL): the launcher names it with the control
 # characters escaped, not obeyed.

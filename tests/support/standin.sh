@@ -17,6 +17,12 @@
 # in STANDIN_SCRIPT_<name>, if set, and exits with the status in
 # STANDIN_EXIT_<name> (0 when unset).
 #
+#
+# Named pnpm, yarn, bun or bunx, it stands in for those package managers
+# likewise: their create of a vite app as npm's, their way to start a
+# package from the registry (pnpm dlx, yarn dlx, bunx) as npx, and pnpm init
+# as npm init.
+#
 # It calls no other program by name, so that PATH may hold the stand-ins alone.
 name=${0##*/}
 script=
@@ -26,18 +32,26 @@ status=0
   for word in "$@"; do printf '\t%s' "$word"; done
   printf '\n'
 } >>"$STANDIN_LOG"
+# What it does, as npm's or npx's words would have it.
+as=$name
+case $name in
+  pnpm | yarn) if [ "${1:-}" = dlx ]; then shift; as=npx; fi ;;
+  bunx) as=npx ;;
+esac
+case $name in pnpm | yarn | bun) if [ "${1:-}" = create ]; then as=npm; fi ;; esac
+if [ "$name" = pnpm ] && [ "${1:-}" = init ]; then as=npm; fi
 # A tool may be named with its version (create-react-app@5.1.0).
 tool=${1:-}
 case $tool in ?*@*) tool=${tool%@*} ;; esac
-if [ "$name" = npx ] && [ "$tool" = @react-native-community/cli ] && [ "${2:-}" = init ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+if [ "$as" = npx ] && [ "$tool" = @react-native-community/cli ] && [ "${2:-}" = init ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p "$3"
   printf '{"name":"%s","version":"0.0.1","private":true,"scripts":{"start":"react-native start"}}\n' "$3" >"$3/package.json"
 fi
-if [ "$name" = npx ] && [ "$tool" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+if [ "$as" = npx ] && [ "$tool" = create-react-app ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   /bin/mkdir -p frontend/.git frontend/src
   printf '{"name":"frontend","version":"0.1.0","private":true,"scripts":{"start":"react-scripts start","build":"react-scripts build"}}\n' >frontend/package.json
 fi
-if [ "$name" = npm ] && [ "${1:-}" = create ] && [ "${2#vite@}" != "${2:-}" ] && [ -z "${STANDIN_NO_APP:-}" ]; then
+if [ "$as" = npm ] && [ "${1:-}" = create ] && [ "${2#vite@}" != "${2:-}" ] && [ -z "${STANDIN_NO_APP:-}" ]; then
   free=yes
   if [ -e frontend ] && [ ! -d frontend ]; then free=; fi
   for entry in frontend/* frontend/.[!.]* frontend/..?*; do
@@ -53,7 +67,7 @@ if [ "$name" = npm ] && [ "${1:-}" = create ] && [ "${2#vite@}" != "${2:-}" ] &&
     printf 'Operation cancelled\n'
   fi
 fi
-if [ "$name" = npm ] && [ "${1:-}" = init ] && [ ! -e package.json ]; then
+if [ "$as" = npm ] && [ "${1:-}" = init ] && [ ! -e package.json ]; then
   printf '{\n  "name": "backend",\n  "version": "1.0.0",\n  "main": "index.js",\n  "scripts": {\n    "test": "echo \\"Error: no test specified\\" && exit 1"\n  },\n  "keywords": [],\n  "author": "",\n  "license": "ISC",\n  "description": ""\n}\n' >package.json
 fi
 eval "script=\${STANDIN_SCRIPT_$name:-}"

@@ -30,6 +30,7 @@ std::string fieldsOf(const Config& config) {
     }
     text += ";";
   }
+  text += "Manager=" + config.Manager + ";";
   return text;
 }
 
@@ -41,6 +42,7 @@ TEST(AnswerTable, EachKindTakesItsAnswersInTheStateFileAndInAMisuse) {
   every.NginxPort = 9002;
   every.FrontendPort = 9003;
   every.Frontend = "vite";
+  every.Manager = "yarn";
   Answers given;
   given.ProjectName = "shop";
   given.ServerChoice = "fastify";
@@ -48,6 +50,7 @@ TEST(AnswerTable, EachKindTakesItsAnswersInTheStateFileAndInAMisuse) {
   given.NginxPort = "9002";
   given.FrontendPort = "9003";
   given.Frontend = "vite";
+  given.Manager = "yarn";
   struct Case {
     ProjectKind kind;
     std::set<std::string> options;  // those that the kind takes
@@ -59,12 +62,14 @@ TEST(AnswerTable, EachKindTakesItsAnswersInTheStateFileAndInAMisuse) {
   small.Frontend = "";
   Config native;
   native.DirName = "shop";
+  native.Manager = "yarn";
   const std::vector<Case> cases = {
-      {ProjectKind::SmallWeb, {"--kind", "--name", "--server", "--backend-port"}, small},
+      {ProjectKind::SmallWeb, {"--kind", "--name", "--server", "--backend-port", "--package-manager"}, small},
       {ProjectKind::Medium,
-       {"--kind", "--name", "--server", "--backend-port", "--nginx-port", "--frontend-port", "--frontend"},
+       {"--kind", "--name", "--server", "--backend-port", "--nginx-port", "--frontend-port", "--frontend",
+        "--package-manager"},
        every},
-      {ProjectKind::ReactNative, {"--kind", "--name"}, native},
+      {ProjectKind::ReactNative, {"--kind", "--name", "--package-manager"}, native},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(menuLetter(c.kind));

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "support.h"
+#include "textbausteine/manager_images.h"
+#include "vscode/manager_editor_files.h"
 
 namespace {
 
@@ -263,3 +265,58 @@ TEST_F(PackageManagerOnPath, SaysInGermanHowToInstallAMissingManager) {
 }
 
 }  // namespace
+
+// The images and the editor tasks of each manager name it with the words of
+// its row: a text changed by hand cannot drift from the table.
+TEST(PackageManagerTexts, NameTheManagerWithTheWordsOfItsRow) {
+  struct Texts {
+    PackageManager manager;
+    std::string_view smallImage, viteImage, smallTasks, viteTasks;
+  };
+  const std::vector<Texts> cases = {
+      {PackageManager::Pnpm, textbausteine::SmallWebProjectDockerfilePnpm,
+       textbausteine::MediumProjectViteDockerfilePnpm, vscode::TasksJsonSmallPnpm, vscode::TasksJsonMediumVitePnpm},
+      {PackageManager::Yarn, textbausteine::SmallWebProjectDockerfileYarn,
+       textbausteine::MediumProjectViteDockerfileYarn, vscode::TasksJsonSmallYarn, vscode::TasksJsonMediumViteYarn},
+      {PackageManager::Bun, textbausteine::SmallWebProjectDockerfileBun, textbausteine::MediumProjectViteDockerfileBun,
+       vscode::TasksJsonSmallBun, vscode::TasksJsonMediumViteBun},
+  };
+  const auto times = [](std::string_view text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  };
+  for (const Texts& c : cases) {
+    const PackageManagerRow& row = packageManagerRow(c.manager);
+    SCOPED_TRACE(row.Name);
+    const std::string install = "\t" + *imageInstallLine(c.manager) + "\n";
+    const std::string frozen = "\tRUN " + commandLine(frozenInstallCommand(c.manager, false)) + "\n";
+    const std::string production =
+        "\tRUN rm -rf node_modules && " + commandLine(frozenInstallCommand(c.manager, true)) + "\n";
+    const std::array<std::string_view, 1> tsc = {"tsc"};
+    const std::string compiler = "\tRUN " + commandLine(fromPackagesCommand(c.manager, tsc)) + "\n";
+    // Each build stage installs the manager, then installs frozen.
+    EXPECT_EQ(times(c.smallImage, install), 1U);
+    EXPECT_EQ(times(c.smallImage, frozen), 1U);
+    EXPECT_EQ(times(c.smallImage, production), 1U);
+    EXPECT_EQ(times(c.smallImage, compiler), 1U);
+    EXPECT_EQ(times(c.viteImage, install), 2U);
+    EXPECT_EQ(times(c.viteImage, frozen), 2U);
+    EXPECT_EQ(times(c.viteImage, production), 1U);
+    EXPECT_EQ(times(c.viteImage, "\tRUN " + commandLine(runScriptCommand(c.manager, "build")) + "\n"), 1U);
+    for (std::string_view image : {c.smallImage, c.viteImage}) {
+      EXPECT_EQ(times(image, std::string(row.Lockfile)), image == c.smallImage ? 2U : 3U);
+      EXPECT_EQ(times(image, "npm ci"), 0U);
+      EXPECT_EQ(times(image, "npx"), 0U);
+      EXPECT_EQ(times(image, "package-lock.json"), 0U);
+    }
+    const std::array<std::string_view, 2> tsNode = {"ts-node", "src/index.ts"};
+    for (std::string_view tasks : {c.smallTasks, c.viteTasks}) {
+      EXPECT_EQ(times(tasks, "\"command\": \"" + std::string(row.Name) + " install\","), 1U);
+      EXPECT_EQ(times(tasks, "\"command\": \"" + commandLine(fromPackagesCommand(c.manager, tsNode)) + "\","), 1U);
+      EXPECT_EQ(times(tasks, "\"npm "), 0U);
+      EXPECT_EQ(times(tasks, "npx"), 0U);
+    }
+    EXPECT_EQ(times(c.viteTasks, "\"command\": \"" + commandLine(runScriptCommand(c.manager, "dev")) + "\","), 2U);
+  }
+}

@@ -71,6 +71,7 @@ TEST(StateFile, IsSortedIndentedJsonWithEachTextAsItsLines) {
             "    \"backend-port\": 8800,\n"
             "    \"kind\": \"a\",\n"
             "    \"name\": \"shop-app\",\n"
+            "    \"package-manager\": \"npm\",\n"
             "    \"server\": \"express\"\n"
             "  },\n"
             "  \"files\": {\n"

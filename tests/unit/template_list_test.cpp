@@ -76,6 +76,19 @@ TEST(TemplateList, EachTextIsWrittenBySomeKindAtItsPathInItsWay) {
       }
     }
   }
+  // Another package manager's texts, in the kinds that take it.
+  for (const std::string manager : {"pnpm", "yarn", "bun"}) {
+    kinds.emplace_back([=] {
+      Config config = small("express", true);
+      config.Manager = manager;
+      return initializeSmallWebProject(config);
+    });
+    kinds.emplace_back([=] {
+      Config config = withFrontend("fastify", "vite", true);
+      config.Manager = manager;
+      return initializeMediumProject(config);
+    });
+  }
   std::set<std::string> written;
   for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
     SCOPED_TRACE(kind);
@@ -87,6 +100,13 @@ TEST(TemplateList, EachTextIsWrittenBySomeKindAtItsPathInItsWay) {
     const std::vector<Written> files = writtenFiles(steps.taken);
     EXPECT_GE(files.size(), 9u) << ::testing::PrintToString(steps.taken);
     for (const Written& file : files) {
+      // A package manager's own files before its first add, and the
+      // manifest written where it makes none, are package_manager.h's.
+      const auto isManagers = [&file](std::string_view name) { return file.path.ends_with(name); };
+      if (isManagers("/pnpm-workspace.yaml") || isManagers("/.yarnrc.yml") || isManagers("/yarn.lock") ||
+          file.path == "backend/package.json") {
+        continue;
+      }
       const Template* entry = findTemplate(file.name);
       if (entry == nullptr) {
         ADD_FAILURE() << file.path << " is written from a text the list lacks: " << file.name;
@@ -112,7 +132,7 @@ TEST(TemplateList, FindsEachEntryByItsNameAndByItsText) {
   EXPECT_EQ(templateWithText(std::string(utils::Git_ignore) + "\n"), nullptr) << "the same bytes only";
   // Found when compiling, by the step that names it.
   static_assert(templateNamed("Git_ignore").Path == ".gitignore");
-  static_assert(&templateNamed("MediumProjectViteDockerfileOptionRun") == &kTemplates.back());
+  static_assert(&templateNamed("TasksJsonMediumViteBun") == &kTemplates.back());
   EXPECT_EQ(&templateNamed("BackendTsConfigTemplate"), findTemplate("BackendTsConfigTemplate"));
 }
 

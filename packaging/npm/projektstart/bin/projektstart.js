@@ -59,10 +59,38 @@ function programPath() {
   }
 }
 
+// The package manager that started the launcher (pnpm create, yarn create,
+// bun create, pnpm dlx, bunx), from the first word of the user agent it
+// hands on ("pnpm/12.31.0 npm/? node/v24.0.0 linux x64"); none for npm and
+// npx, whose words are the program's own, for yarn 1, whose differ from
+// yarn 4's, and for anything else.
+function managerOfUserAgent(userAgent) {
+  const match = /^(pnpm|yarn|bun)\/(\d+)[^ ]*( |$)/.exec(userAgent || '');
+  if (!match || (match[1] === 'yarn' && match[2] === '1')) return null;
+  return match[1];
+}
+
+// The arguments with that manager as --package-manager, before a "--" that
+// ends the options: only where the user named none, and only in a run that
+// takes answers. A run without arguments stays one, and so do the usage,
+// the version and an update that adopts nothing, which takes no answers.
+function withManager(args, userAgent) {
+  const manager = managerOfUserAgent(userAgent);
+  if (!manager || args.length === 0) return args;
+  const end = args.indexOf('--');
+  const options = end === -1 ? args : args.slice(0, end);
+  const named = (word) => options.includes(word);
+  if (options.some((word) => word === '--package-manager' || word.startsWith('--package-manager='))) return args;
+  if (named('-h') || named('--help') || named('-V') || named('--version')) return args;
+  if (args[0] === 'update' && !named('--adopt')) return args;
+  const at = end === -1 ? args.length : end;
+  return [...args.slice(0, at), '--package-manager', manager, ...args.slice(at)];
+}
+
 const program = programPath();
 // Named in its environment, the launcher is watched by the program, which
 // goes as on SIGTERM when the launcher goes, even by SIGKILL.
-const child = spawn(program, process.argv.slice(2), {
+const child = spawn(program, withManager(process.argv.slice(2), process.env.npm_config_user_agent), {
   stdio: 'inherit',
   env: { ...process.env, PROJEKTSTART_LAUNCHER_PID: String(process.pid) },
 });
