@@ -543,8 +543,6 @@ def serve(plan_path, result_path):
                     f"GET {url} is not the static folder's index.html: {response.describe()}")
         elif backend:
             require(b'"Hello from the backend!"' in response.body, f"GET {url}: {response.describe()}")
-        if backend:
-            restarts_on_change(plan, server, url, response.body)
         elif APP in line:
             require(b"React Native" in response.body, f"GET {url} is not Metro's page: {response.describe()}")
             bundle = request(f"http://127.0.0.1:{plan['port']}/index.bundle?platform=android&dev=true",
@@ -553,6 +551,8 @@ def serve(plan_path, result_path):
                     f"Metro does not bundle the app: {bundle.describe()}")
         else:
             require(b'<div id="root">' in response.body, f"GET {url} is not the app's page: {response.describe()}")
+        if backend:
+            restarts_on_change(plan, server, url, response.body)
         require(server.running(), server.describe())
         result["passed"] = True
     except CheckFailed as failure:
