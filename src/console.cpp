@@ -81,8 +81,24 @@ bool rejectAnswer(const LineReader& reader, std::string_view message) {
 }
 
 // Failures to write to the console are ignored.
-void writeOut(std::string_view text) { (void)writeAllBytes(1, text, "standard output"); }
-void writeError(std::string_view text) { (void)writeAllBytes(2, text, "standard error"); }
+namespace {
+const OutputDiversion* diverted = nullptr;
+}  // namespace
+
+void divertOutput(const OutputDiversion* diversion) { diverted = diversion; }
+
+void writeOut(std::string_view text) {
+  if (diverted != nullptr && diverted->out) {
+    diverted->out(text);
+    return;
+  }
+  (void)writeAllBytes(1, text, "standard output");
+}
+
+void writeError(std::string_view text) {
+  if (diverted != nullptr && diverted->beforeError) diverted->beforeError();
+  (void)writeAllBytes(2, text, "standard error");
+}
 
 namespace {
 

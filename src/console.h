@@ -4,6 +4,7 @@
 /// lower-casing and trimming that the questions apply to their answers.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,17 @@ bool rejectAnswer(const LineReader& reader, std::string_view message);
 /// Write to standard output or standard error at once; failures are ignored.
 void writeOut(std::string_view text);
 void writeError(std::string_view text);
+
+/// While a run's progress display (progress.h) stands on standard output,
+/// the messages go through it, so that they land above its live lines:
+/// `out` takes what writeOut is given, and `beforeError` clears the display
+/// before writeError writes (an error ends the run). A null pointer: every
+/// message is written straight again.
+struct OutputDiversion {
+  std::function<void(std::string_view)> out;
+  std::function<void()> beforeError;
+};
+void divertOutput(const OutputDiversion* diversion);
 
 /// `text` as a message shows a path, an argument or a failure text that may
 /// hold anything: each control character (C0, DEL, and C1 whether encoded

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "planner.h"
+#include "progress.h"
 #include "steps.h"
 
 /// The two ways a run takes its steps: the plain run without answer
@@ -57,6 +58,12 @@ struct RunRules {
   std::string Root;                   // the doer's lines show paths relative to it
   RunPolicy Policy = RunPolicy::Plain;
   bool Strict = false;  // --strict
+  // A run with options shows its progress there (progress.h): its commands
+  // run captured, the independent chains side by side (chains.h), at most
+  // Jobs at once. Without one, each command writes to the terminal itself.
+  Progress* Display = nullptr;
+  std::size_t Jobs = 1;
+  bool Verbose = false;  // --verbose: the tools' advice shows too (Command::AdviceFrom)
 };
 
 /// A step that failed, as the account at the end of a run names it.

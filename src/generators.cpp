@@ -385,6 +385,7 @@ std::vector<Step> initializeMediumViteProject(const Config& config) {
   Command create = commandOf(createCommand(managerOf(config), creator, "frontend", kCreateViteWords));
   create.ToolFolder = "frontend";
   create.Makes = folderFree ? "frontend/package.json" : "";
+  create.AdviceFrom = "Done. Now run:";
   const std::size_t app = add(steps, runCommand(std::move(create)));
   if (!folderFree) {
     add(steps, reportFailure("Fehler beim Anlegen des Frontends: ",

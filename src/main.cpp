@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "chains.h"
 #include "console.h"
 #include "dialogue.h"
 #include "disk.h"
@@ -25,6 +28,7 @@
 #include "package_manager.h"
 #include "paths.h"
 #include "planner.h"
+#include "progress.h"
 #include "project_folder.h"
 #include "rendering.h"
 #include "run_summary.h"
@@ -33,6 +37,7 @@
 #include "steps.h"
 #include "stopping.h"
 #include "template_set.h"
+#include "terminal.h"
 #include "update.h"
 #include "usage.h"
 
@@ -65,6 +70,20 @@ PlannedStep stateStep() {
   step.Action = isMissing(step.Path) ? StepAction::NewFile : StepAction::EditFile;
   if (step.Action == StepAction::EditFile) step.Detail = "Zustand für projektstart update";
   return step;
+}
+
+// The letter of each plan step's chain, where chains run side by side.
+std::vector<std::string> chainMarks(const std::vector<Step>& steps, std::size_t projectEnd,
+                                    const std::vector<PlannedStep>& plan, std::size_t jobs) {
+  std::vector<std::string> marks(plan.size());
+  const Chains chains = chainsOf(steps, 0, projectEnd);
+  if (chains.Count < 2 || jobs < 2) return {};
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    if (plan[k].Index && *plan[k].Index < projectEnd && chains.Of[*plan[k].Index]) {
+      marks[k] = chainLetter(*chains.Of[*plan[k].Index]);
+    }
+  }
+  return marks;
 }
 
 // The plan's first line where the project's folder is to be made: the
@@ -181,10 +200,11 @@ int main(int argc, char** argv) {
   std::copy_if(plan.begin(), plan.end(), std::back_inserter(guarded),
                [](const PlannedStep& step) { return step.Path != kStateFileName; });
   const AlreadyThere there = alreadyThere(guarded, root);
+  const std::size_t jobs = options.Jobs != 0 ? options.Jobs : kMaxJobs;
   if (options.DryRun) {
     std::string shown = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n";
     if (folder.isNew()) shown += newFolderLine(*options.Folder);
-    shown += planText(plan, root);
+    shown += optionRun ? numberedPlanText(plan, root, chainMarks(steps, projectEnd, plan, jobs)) : planText(plan, root);
     if (!there.empty()) shown += thereAlready(there);
     showOrStop(shown);
     return ExitSuccess;
@@ -203,14 +223,46 @@ int main(int argc, char** argv) {
   // command. The state file follows the project's steps and comes
   // before the repository's, so that the first commit holds it; a run that
   // --strict stopped writes neither.
+  //
+  // A run with options shows its progress: a numbered line for each step of
+  // the plan, the tools' own output folded on a terminal (the live lines
+  // say what they do) and shown in a log, which reads best whole; the
+  // messages of the run go through the display.
+  std::optional<FdSink> sink;
+  std::optional<Progress> progress;
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  if (optionRun) {
+    const ProgressForm form = progressFormOf(1);
+    const ToolLines tools = options.Verbose ? ToolLines::kShown
+                            : options.Quiet ? ToolLines::kFolded
+                                            : (form == ProgressForm::kLive ? ToolLines::kFolded : ToolLines::kShown);
+    if (form == ProgressForm::kLive) watchWindowSize();
+    sink.emplace(1);
+    progress.emplace(*sink, form, tools, terminalWidth(1));
+  }
+  const OutputDiversion diversion{.out =
+                                      [&](std::string_view text) {
+                                        progress->message(text);
+                                        progress->flush(now());
+                                      },
+                                  .beforeError = [&] { progress->close(); }};
+  if (progress) divertOutput(&diversion);
   const RunRules rules{.Plan = plan,
                        .Root = root,
                        .Policy = optionRun ? RunPolicy::KeepsToPlan : RunPolicy::Plain,
-                       .Strict = options.Strict};
+                       .Strict = options.Strict,
+                       .Display = progress ? &*progress : nullptr,
+                       .Jobs = jobs,
+                       .Verbose = options.Verbose};
   RunOutcome run;
   doSteps(steps, rules, run, projectEnd);
   if (recordsState && !run.Stopped) {
-    if (Failure stateFailure = writeRunState(*choice, writtenFiles(steps, run, root), run.Untaken)) {
+    Failure stateFailure = writeRunState(*choice, writtenFiles(steps, run, root), run.Untaken);
+    if (progress) {
+      progress->instant(static_cast<int>(statePlanned + 1), static_cast<int>(plan.size()),
+                        stepLine(plan[statePlanned], root), stateFailure, now());
+    }
+    if (stateFailure) {
       reportIfFailed("Fehler beim Schreiben von .projektstart.json: ", stateFailure);
       run.SomethingFailed = true;
       run.Stopped = options.Strict;
@@ -218,6 +270,10 @@ int main(int argc, char** argv) {
     }
   }
   if (options.Git && !run.Stopped) doSteps(steps, rules, run, steps.size());
+  if (progress) {
+    progress->close();
+    divertOutput(nullptr);
+  }
   // A run without answer options says what it always said. One with them
   // ends with the commands that start what is there, unless --strict
   // stopped it, and then with the account of what failed.

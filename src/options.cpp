@@ -17,7 +17,7 @@ struct Switch {
   char shortName;             // 0 when it has none
 };
 
-constexpr std::array<Switch, 10> kSwitches = {{
+constexpr std::array<Switch, 12> kSwitches = {{
     {&Options::Help, "help", 'h'},
     {&Options::Version, "version", 'V'},
     {&Options::Yes, "yes", 'y'},
@@ -26,6 +26,8 @@ constexpr std::array<Switch, 10> kSwitches = {{
     {&Options::Overwrite, "overwrite", 0},
     {&Options::Git, "git", 0},
     {&Options::Latest, "latest", 0},
+    {&Options::Verbose, "verbose", 0},
+    {&Options::Quiet, "quiet", 0},
     {&Options::Check, "check", 0},
     {&Options::Adopt, "adopt", 0},
 }};
@@ -97,13 +99,33 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
+// The one option with a value that answers no question.
+constexpr std::string_view kJobs = "jobs";
+
 // Every long option without its "--", in the order of --help.
 std::vector<std::string_view> longNames() {
   std::vector<std::string_view> names;
-  names.reserve(kAnswerRows.size() + kSwitches.size());
+  names.reserve(kAnswerRows.size() + kSwitches.size() + 1);
   for (const AnswerRow& row : kAnswerRows) names.push_back(row.option.substr(2));
   for (const Switch& known : kSwitches) names.push_back(known.longName);
+  names.push_back(kJobs);
   return names;
+}
+
+// What --jobs accepts, as its failures say it.
+std::string jobsAccepted() { return "erlaubt ist eine Zahl von 1 bis " + std::to_string(kMaxJobs) + "."; }
+
+// The number of --jobs: digits alone, 1 to kMaxJobs.
+bool readJobs(std::string_view value, std::size_t& jobs) {
+  if (value.empty() || value.size() > 2) return false;
+  std::size_t number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (number < 1 || number > kMaxJobs) return false;
+  jobs = number;
+  return true;
 }
 
 // The word of `names` nearest to `typed`, when it is near enough to be a
@@ -189,6 +211,11 @@ Failure misfitForCommand(const Options& options) {
   if (options.Update && options.Git) return line("--git gilt nicht für projektstart update.");
   // An update installs nothing.
   if (options.Update && options.Latest) return line("--latest gilt nicht für projektstart update.");
+  if (options.Update && (options.Verbose || options.Quiet || options.Jobs != 0)) {
+    const std::string_view option = options.Verbose ? "--verbose" : options.Quiet ? "--quiet" : "--jobs";
+    return line(std::string(option) + " gilt nicht für projektstart update.");
+  }
+  if (options.Verbose && options.Quiet) return line("--verbose und --quiet schließen einander aus.");
   if (options.Update && !options.Adopt && options.Overwrite) {
     return line("--overwrite gilt für projektstart update nur mit --adopt; geänderte Dateien werden zusammengeführt.");
   }
@@ -227,6 +254,18 @@ Failure parseOptions(std::span<const std::string> arguments, Options& options) {
     const auto equals = body.find('=');
     const std::string option = "--" + std::string(body.substr(0, equals));
     const Switch* found = findLong(body.substr(0, equals));
+    if (body.substr(0, equals) == kJobs) {
+      std::string value;
+      if (equals != std::string_view::npos) {
+        value = std::string(body.substr(equals + 1));
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        return line(option + " braucht einen Wert; " + jobsAccepted());
+      }
+      if (!readJobs(value, options.Jobs)) return line(option + " " + quoted(value) + ": " + jobsAccepted());
+      continue;
+    }
     if (found == nullptr && !answersQuestion(option)) return unknownOption(option, body.substr(0, equals));
     if (found != nullptr) {
       if (equals != std::string_view::npos) return line(option + " nimmt keinen Wert.");

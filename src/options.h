@@ -22,6 +22,7 @@
 /// accepts. The caller writes it with kSeeHelp to standard error and ends
 /// with ExitUsage (exit_status.h), before it has run or written anything.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,11 +43,17 @@ struct Options {
   bool Update = false;     // "update": keep the project current instead of making one
   bool Check = false;      // update --check: only tell whether an update is available
   bool Adopt = false;      // update --adopt: record a project that has no state file yet
+  bool Verbose = false;    // --verbose: a run with options shows its tools' output as it comes
+  bool Quiet = false;      // --quiet: ... keeps it folded, shown only under a step that failed
+  std::size_t Jobs = 0;    // --jobs N: at most N commands at once; 0 when not given
   Answers Given;
   // The first argument that is no option: the folder to make and lay the
   // project down in (project_folder.h).
   std::optional<std::string> Folder;
 };
+
+/// The most commands a run with options takes at once (--jobs).
+inline constexpr std::size_t kMaxJobs = 8;
 
 /// The line after every failure of the command line.
 inline constexpr std::string_view kSeeHelp = "Siehe projektstart --help.\n";

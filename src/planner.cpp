@@ -219,3 +219,40 @@ std::string planText(const std::vector<PlannedStep>& plan, std::string_view root
   }
   return text;
 }
+
+std::string numberedPlanText(const std::vector<PlannedStep>& plan, std::string_view root,
+                             const std::vector<std::string>& marks) {
+  std::size_t markWidth = 0;
+  std::vector<std::string> letters;
+  for (const std::string& mark : marks) {
+    markWidth = std::max(markWidth, mark.size());
+    if (!mark.empty() && std::find(letters.begin(), letters.end(), mark) == letters.end()) letters.push_back(mark);
+  }
+  const std::string total = std::to_string(plan.size());
+  std::string text;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    text += "  [";
+    text += std::to_string(k + 1);
+    text += '/';
+    text += total;
+    text += "] ";
+    if (markWidth > 0) {
+      const std::string& mark = k < marks.size() ? marks[k] : std::string();
+      text += mark;
+      text.append(markWidth - mark.size() + 1, ' ');
+    }
+    text += stepLine(plan[k], root);
+    text += '\n';
+  }
+  if (letters.size() > 1) {
+    text += "Die Schritte ";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      if (i > 0) text += i + 1 == letters.size() ? " und " : ", ";
+      text += letters[i];
+    }
+    text +=
+        " laufen nebeneinander, jeder Buchstabe in seiner Reihenfolge; Dateien und Ordner entstehen in der "
+        "Reihenfolge des Plans, die übrigen Schritte nach allen vor ihnen.\n";
+  }
+  return text;
+}

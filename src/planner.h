@@ -55,6 +55,13 @@ std::vector<PlannedStep> planSteps(const std::vector<Step>& steps, std::string_v
 /// The plan, one line per step (stepLine), each indented by two spaces.
 std::string planText(const std::vector<PlannedStep>& plan, std::string_view root);
 
+/// The plan of a run with options: each line numbered as the run's progress
+/// numbers its step ("[n/N]"), and where `marks` (one per step, or none at
+/// all) name the chains that run side by side (chains.h), each line with
+/// its chain's letter, and a closing line that says what they mean.
+std::string numberedPlanText(const std::vector<PlannedStep>& plan, std::string_view root,
+                             const std::vector<std::string>& marks);
+
 /// One step as the plan shows it, paths below `root` relative to it:
 ///   "Befehl in <folder>: <program> <arguments>"
 ///   "Ordner neu: <path>"            "Ordner bleibt, weil vorhanden: <path>"

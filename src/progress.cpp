@@ -235,7 +235,34 @@ void Progress::finished(int id, const Failure& failure, const OutputTail& output
   if (form == ProgressForm::kLive) draw(now);
 }
 
+void Progress::stopped(int id, Clock::time_point now) {
+  const auto step = find(id);
+  if (step == steps.end()) return;
+  std::string line = stepLine(step->number, step->total, step->text);
+  line += ": angehalten nach ";
+  line += formatStepTime(now - step->start, false);
+  line += '\n';
+  steps.erase(step);
+  permanent(line);
+  if (form == ProgressForm::kLive) draw(now);
+}
+
+void Progress::instant(int number, int total, std::string_view text, const Failure& failure, Clock::time_point now) {
+  std::string line = stepLine(number, total, text);
+  if (failure) {
+    line += ": fehlgeschlagen: ";
+    line += escapeControls(*failure);
+  }
+  line += '\n';
+  permanent(line);
+  if (form == ProgressForm::kLive && (steps.empty() || untilTick(now).count() == 0)) draw(now);
+}
+
 void Progress::message(std::string_view text) { permanent(text); }
+
+void Progress::flush(Clock::time_point now) {
+  if (form == ProgressForm::kLive && !pending.empty()) draw(now);
+}
 
 void Progress::permanent(std::string_view lines) {
   if (form == ProgressForm::kPlain) {

@@ -74,9 +74,18 @@ class Progress {
   /// what its tool printed, shown under its line when it failed and the
   /// tools' lines are folded. A step without a tool passes an empty one.
   void finished(int id, const Failure& failure, const OutputTail& output, Clock::time_point now);
+  /// Step `id` was stopped before its end (another step failed with
+  /// --strict): its line says so, its tool's lines tell nothing.
+  void stopped(int id, Clock::time_point now);
+  /// A step that takes no time of its own (a folder, a file): its one line,
+  /// with the failure where there is one.
+  void instant(int number, int total, std::string_view text, const Failure& failure, Clock::time_point now);
   /// A message of the caller's (lines, each with its line feed), shown above
   /// the live lines.
   void message(std::string_view text);
+  /// Writes what waits for the next drawing now (a message that must not
+  /// wait, as before the program ends).
+  void flush(Clock::time_point now);
   /// The time has come to `now`: the live lines are redrawn if they are due.
   void tick(Clock::time_point now);
   /// How long the caller may wait for other events before tick is due; -1

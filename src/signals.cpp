@@ -1,5 +1,6 @@
 #include "signals.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,6 +266,24 @@ int forgetChild(pid_t child) {
 }
 
 int stopSignalPassedOn() { return passedOn; }
+
+void stopNotedChildren() {
+  std::array<pid_t, kMaxRunningChildren> stopped{};
+  {
+    StopSignalsHeld held;
+    for (std::size_t i = 0; i < runningChildren.size(); ++i) {
+      stopped[i] = static_cast<pid_t>(runningChildren[i]);
+      runningChildren[i] = 0;
+      if (stopped[i] > 0) ::kill(stopped[i], SIGTERM);
+    }
+  }
+  for (pid_t child : stopped) {
+    if (child <= 0) continue;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
 
 void noteTerminalCleanup(int fd, std::string_view bytes) {
   terminalCleanupLength = 0;

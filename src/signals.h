@@ -100,6 +100,10 @@ bool noteChild(pid_t child);
 /// the last child forgotten, the signal is forgotten too.
 int forgetChild(pid_t child);
 
+/// Sends SIGTERM to every noted child and waits for its end, so that a way
+/// out at once (exitAtOnce, stopping.h) leaves no child behind.
+void stopNotedChildren();
+
 /// The stop signal passed on to the running children, or 0: once there is
 /// one, no further child is to be started.
 int stopSignalPassedOn();

@@ -54,6 +54,11 @@ struct Command {
   // leaves out each that is not there when the command starts; the plan
   // shows them all.
   std::vector<std::size_t> PathsIfThere = {};
+  // The start of the line with which the tool ends in advice to the user
+  // that the run itself follows (create-vite's "Done. Now run: ... npm
+  // install"): a run with a progress display shows none of it, but with
+  // --verbose, and keeps it for a failure's account.
+  std::string AdviceFrom = {};
 };
 
 /// The entry of a frontend's package.json that an edit sets (manifest.h).

@@ -25,6 +25,7 @@ std::string fatalReport(std::string_view text, std::string_view operation, CallS
 }
 
 void exitAtOnce(int status) {
+  stopNotedChildren();
   removeLockFile();
   removeMadeFolder();
   leaveTerminalClean();

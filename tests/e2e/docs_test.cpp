@@ -53,10 +53,13 @@ TEST(Docs, TheManualPagesDescribeExactlyTheOptionsOfTheUsage) {
   RunResult help = run(dir.path, "", {.args = {"--help"}});
   ASSERT_EQ(help.exitStatus, 0);
   const Named usage = namedIn(help.out);
-  EXPECT_EQ(usage.longOptions,
-            (std::set<std::string>{"--kind", "--name", "--server", "--backend-port", "--nginx-port", "--frontend-port",
-                                   "--frontend", "--package-manager", "--yes", "--dry-run", "--overwrite", "--strict",
-                                   "--latest", "--git", "--check", "--adopt", "--help", "--version"}));
+  EXPECT_EQ(
+      usage.longOptions,
+      (std::set<std::string>{"--kind",          "--name",     "--server",          "--backend-port", "--nginx-port",
+                             "--frontend-port", "--frontend", "--package-manager", "--yes",          "--dry-run",
+                             "--overwrite",     "--strict",   "--latest",          "--git",          "--verbose",
+                             "--quiet",         "--jobs",     "--check",           "--adopt",        "--help",
+                             "--version"}));
   EXPECT_EQ(usage.pairs, (std::set<std::string>{"-y --yes", "-n --dry-run", "-h --help", "-V --version"}));
   const std::string docs = std::string(TEST_SOURCE_DIR) + "/../doc/";
   for (const auto& [page, heading] : {std::pair<std::string, std::string>{"projektstart.1", "OPTIONS"},

@@ -193,6 +193,7 @@ TEST(WrongKinds, FifosAtPathsWrittenOnlyWhereMissingAreSkippedWithoutWaiting) {
   RunResult plan = run(dir.path, "",
                        {.limit = std::chrono::seconds(10),
                         .args = {"--dry-run", "--kind", "a", "--name", "shop", "--server", "express"}});
+  plan.out = planWithoutNumbers(plan.out);
   EXPECT_FALSE(plan.timedOut);
   EXPECT_EQ(plan.exitStatus, 0) << plan.err;
   EXPECT_NE(plan.out.find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << plan.out;

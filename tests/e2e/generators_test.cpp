@@ -67,8 +67,8 @@ TEST(Generators, RunTheirCommandsInOrderWithExactWords) {
     const Commands planned = goldenPlanWords(c.plan);
     EXPECT_EQ(planned.size(), c.commands) << "the plan of " << c.plan;
     EXPECT_EQ(loggedCommands(dir.path), planned);
-    ASSERT_GE(result.out.size(), c.done.size());
-    EXPECT_EQ(result.out.substr(result.out.size() - c.done.size()), c.done);
+    ASSERT_GE(plainText(result.out).size(), c.done.size());
+    EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - c.done.size()), c.done);
     for (const char* file : kProgramFiles) EXPECT_TRUE(isRegularFile(dir.path + "/" + file)) << file;
   }
 }
@@ -182,7 +182,7 @@ TEST(Generators, AFrontendSetUpFileThatCannotBeWrittenIsReported) {
   const std::string line =
       "Fehler beim Schreiben der Frontend-Konfiguration: open frontend/src/react-app-env.d.ts: "
       "No such file or directory\n";
-  EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+  EXPECT_NE(plainText(result.out).find(line), std::string::npos) << plainText(result.out);
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/tsconfig.json"));
   EXPECT_TRUE(isRegularFile(dir.path + "/frontend/.env.development"));
   EXPECT_EQ(entriesIn(dir.path + "/frontend"),
@@ -196,8 +196,8 @@ TEST(Generators, FailedCommandsAreReportedAndTheSequenceGoesOn) {
   EXPECT_EQ(result.exitStatus, 0);
   const std::string line = "Fehler beim Ausführen des Befehls npm: exit status 3\n";
   std::string expected = kSmallStart + line + line + line + line + kSmallDone;
-  ASSERT_GE(result.out.size(), expected.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
+  ASSERT_GE(plainText(result.out).size(), expected.size());
+  EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - expected.size()), expected);
 }
 
 TEST(Generators, SmallProjectStopsWhenTheBackendFolderCannotBeMade) {
@@ -207,8 +207,8 @@ TEST(Generators, SmallProjectStopsWhenTheBackendFolderCannotBeMade) {
   EXPECT_EQ(result.exitStatus, 1);
   std::string tail =
       kSmallStart + "Fehler beim Erstellen des statischen Verzeichnisses: mkdir backend: Not a directory\n";
-  ASSERT_GE(result.out.size(), tail.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+  ASSERT_GE(plainText(result.out).size(), tail.size());
+  EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - tail.size()), tail);
   EXPECT_TRUE(loggedCommands(dir.path).empty());
   EXPECT_EQ(readFile(dir.path + "/backend"), "a file, not a folder");
   for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
@@ -220,8 +220,8 @@ TEST(Generators, MediumProjectStopsWhenTheBackendFolderCannotBeMade) {
   RunResult result = run(dir.path, answers('b', "express"));
   EXPECT_EQ(result.exitStatus, 1);
   std::string tail = "Fehler beim Erstellen des Backend-Verzeichnisses: mkdir backend: Not a directory\n";
-  ASSERT_GE(result.out.size(), tail.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+  ASSERT_GE(plainText(result.out).size(), tail.size());
+  EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - tail.size()), tail);
   EXPECT_EQ(loggedCommands(dir.path), frontendCommands());
   EXPECT_EQ(frontendCommands().size(), 3u) << "create-react-app, the repository's removal, the frontend's install";
   for (const char* file : kProgramFiles) EXPECT_FALSE(exists(dir.path + "/" + file)) << file;
@@ -253,7 +253,7 @@ TEST(Generators, AFileThatCannotBeWrittenStopsTheRunThere) {
         EXPECT_EQ(isRegularFile(dir.path + "/" + c.order[i]), i < blocked) << c.order[i];
       }
       for (const char* file : {".gitignore", ".dockerignore", ".vscode"}) EXPECT_FALSE(exists(dir.path + "/" + file));
-      EXPECT_EQ(result.out.find("erfolgreich"), std::string::npos);
+      EXPECT_EQ(plainText(result.out).find("erfolgreich"), std::string::npos);
       if (c.option == 'b') {
         EXPECT_EQ(readFile(dir.path + "/frontend/package.json").find("proxy"), std::string::npos)
             << "no manifest edit after the failure";
@@ -277,8 +277,8 @@ TEST(Generators, WithoutNpmAndNpxTheMediumRunEndsAtTheManifest) {
   // Five failure lines, none for rm, and nothing else after the start.
   std::string expected =
       kMediumStart + notFound("npx") + notFound("npm") + notFound("npm") + notFound("npm") + notFound("npm");
-  ASSERT_GE(result.out.size(), expected.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected);
+  ASSERT_GE(plainText(result.out).size(), expected.size());
+  EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - expected.size()), expected);
   EXPECT_FALSE(exists(dir.path + "/frontend"));
   EXPECT_EQ(result.err.find("panic: open frontend/package.json: No such file or directory\n"), 0u) << result.err;
   for (const char* file : {"backend/tsconfig.json", "docker-compose.yml", "backend/src/index.ts", "Dockerfile"}) {
@@ -311,7 +311,7 @@ TEST(Generators, ASecondRunReplacesTheFilesAndKeepsTheWorkspace) {
   EXPECT_EQ(readFile(dir.path + "/backend/src/index.ts").find("import fastify"), 0u);
   EXPECT_EQ(readFile(dir.path + "/.gitignore"), "mine\n");
   EXPECT_EQ(readFile(dir.path + "/.vscode/tasks.json"), "{}");
-  EXPECT_EQ(second.out.substr(second.out.size() - kSmallDone.size()), kSmallDone);
+  EXPECT_EQ(plainText(second.out).substr(plainText(second.out).size() - kSmallDone.size()), kSmallDone);
 }
 
 std::string golden(const std::string& name) { return readFile(std::string(TEST_SOURCE_DIR) + "/unit/golden/" + name); }

@@ -90,7 +90,7 @@ TEST(Git, AFinishedProjectIsCommittedAfterEverythingElseThenTheNextStepsFollow) 
   const RunResult result = run(dir.path, "", {.env = withGit(kOwnFolder), .args = kSmall});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kSmallStart + kSmallDone + kMade + kSmallNextSteps);
+  EXPECT_EQ(plainText(result.out), kSmallStart + kSmallDone + kMade + kSmallNextSteps);
   const Commands all = loggedCommands(dir.path);
   const Commands wanted = {kAsked[0], kAsked[1], kInit, kAdd, kWho[0], kWho[1], kCommit};
   ASSERT_GE(all.size(), wanted.size());
@@ -152,26 +152,27 @@ TEST(Git, EachAnswerOfGitLeadsToItsStepsAndItsOneLine) {
       EXPECT_EQ(result.exitStatus, failed ? 3 : 0) << "strict " << strict;
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(gitCommands(dir.path), c.commands);
-      const std::vector<std::string> account = failedSteps(result.out);
-      ASSERT_EQ(account.size(), failed ? 1U : 0U) << result.out;
+      const std::vector<std::string> account = failedSteps(plainText(result.out));
+      ASSERT_EQ(account.size(), failed ? 1U : 0U) << plainText(result.out);
       if (failed) {
         EXPECT_NE(account[0].find(c.failedStep + ": " + c.reason), std::string::npos) << account[0];
         EXPECT_TRUE(account[0].ends_with(c.reason)) << account[0];
       }
       if (!strict || !failed) {
-        EXPECT_EQ(beforeNextSteps(result.out), concat(kSmallStart, kSmallDone, c.line));
-        EXPECT_NE(result.out.find(kSmallNextSteps), std::string::npos) << result.out;
+        EXPECT_EQ(beforeNextSteps(plainText(result.out)), concat(kSmallStart, kSmallDone, c.line));
+        EXPECT_NE(plainText(result.out).find(kSmallNextSteps), std::string::npos) << plainText(result.out);
         continue;
       }
       // --strict stops there: one line names the step, no next steps follow.
       const std::string said = concat(kSmallStart, kSmallDone, c.line);
-      const std::string last = beforeNextSteps(result.out).substr(std::min(said.size(), result.out.size()));
-      EXPECT_EQ(result.out.substr(0, said.size()), said);
+      const std::string last =
+          beforeNextSteps(plainText(result.out)).substr(std::min(said.size(), plainText(result.out).size()));
+      EXPECT_EQ(plainText(result.out).substr(0, said.size()), said);
       EXPECT_NE(last.find(c.failedStep), std::string::npos) << last;
       const std::string tail = "; mit --strict wird nichts Weiteres ausgeführt oder geschrieben. Abbruch.\n";
       EXPECT_TRUE(last.ends_with(tail)) << last;
       EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
-      EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos);
+      EXPECT_EQ(plainText(result.out).find(kNextStepsHeading), std::string::npos);
     }
   }
 }
@@ -182,7 +183,7 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   const RunResult result = run(dir.path, "", {.env = env, .args = {"--kind", "c", "--name", "app", "--git"}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(plainText(result.out),
             kReactNativeStart + "Git-Repository angelegt in MyReactNativeApp, erster Commit: \"" + kMessage + "\".\n" +
                 "\n"
                 "Nächste Schritte im Projektordner:\n"
@@ -222,11 +223,12 @@ TEST(Git, TheReactNativeAppIsItsOwnRepositoryAndItsToolMakesNone) {
   failing["STANDIN_NO_APP"] = "1";
   const RunResult noApp = run(failed.path, "", {.env = failing, .args = {"--kind", "c", "--name", "app", "--git"}});
   EXPECT_EQ(noApp.exitStatus, 3);
-  EXPECT_EQ(beforeNextSteps(noApp.out), kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
-                                            "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
-  EXPECT_EQ(noApp.out.find(kNextStepsHeading), std::string::npos) << noApp.out;
+  EXPECT_EQ(beforeNextSteps(plainText(noApp.out)),
+            kReactNativeStart + "Fehler beim Ausführen des Befehls npx: exit status 1\n" +
+                "Kein Git-Repository angelegt: MyReactNativeApp ist nicht da.\n");
+  EXPECT_EQ(plainText(noApp.out).find(kNextStepsHeading), std::string::npos) << plainText(noApp.out);
   EXPECT_EQ(
-      failedSteps(noApp.out),
+      failedSteps(plainText(noApp.out)),
       (std::vector<std::string>{"„Befehl in .: npx @react-native-community/cli@21.1.2 init MyReactNativeApp --version "
                                 "0.87.1 --skip-git-init“: exit status 1",
                                 "„Kein Git-Repository angelegt“: MyReactNativeApp ist nicht da."}));
@@ -250,8 +252,8 @@ TEST(Git, ThePlanShowsTheGitStepsLastAndRunsNone) {
       "  Befehl in . (nur wenn git add gelungen ist und Git den Namen und die E-Mail-Adresse kennt): git commit -q "
       "-m '" +
       kMessage + "'\n";
-  ASSERT_GE(result.out.size(), tail.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+  ASSERT_GE(plainText(result.out).size(), tail.size());
+  EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - tail.size()), tail);
   EXPECT_TRUE(loggedCommands(dir.path).empty());
   EXPECT_TRUE(entriesIn(dir.path).empty());
 }
@@ -262,7 +264,7 @@ TEST(Git, WithoutTheSwitchNoGitRuns) {
   args.pop_back();
   const RunResult result = run(dir.path, "", {.env = withGit(kOwnFolder), .args = args});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, kSmallStart + kSmallDone + kSmallNextSteps);
+  EXPECT_EQ(plainText(result.out), kSmallStart + kSmallDone + kSmallNextSteps);
   EXPECT_TRUE(gitCommands(dir.path).empty());
 }
 
@@ -315,7 +317,7 @@ RunResult gitIn(const std::string& folder, const Args& args) {
 // them; with git's complaint where there is no such commit.
 std::string committedFiles(const std::string& folder) {
   const RunResult listed = gitIn(folder, {"ls-tree", "-r", "--name-only", "HEAD"});
-  return listed.out + listed.err;
+  return plainText(listed.out) + listed.err;
 }
 
 // What is below `folder`: each path, and a file's content.
@@ -370,14 +372,14 @@ TEST(Git, VariablesAroundTheRunThatPointGitElsewhereAreNotPassedOn) {
     const RunResult result = run(dir.path, "", {.env = env, .args = kSmall});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, concat(kSmallStart, kSmallDone, kMade, kSmallNextSteps));
+    EXPECT_EQ(plainText(result.out), concat(kSmallStart, kSmallDone, kMade, kSmallNextSteps));
     EXPECT_TRUE(contentsBelow(other.path) == before) << "the other repository changed";
     EXPECT_FALSE(exists(missing));
     fs::remove_all(missing);
     EXPECT_EQ(committedFiles(dir.path), kSmallCommitted);
     // Every object in the project's own store, none borrowed.
     const RunResult checked = gitIn(dir.path, {"fsck", "--full", "--strict"});
-    EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.exitStatus, 0) << plainText(checked.out) << checked.err;
   }
 }
 
@@ -449,10 +451,10 @@ TEST(Git, TheFirstCommitHoldsWhatTheRunLaidDownAndNothingThatWasThere) {
     const RunResult result = run(dir.path, "", {.env = env, .args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find(kMade), std::string::npos) << result.out;
+    EXPECT_NE(plainText(result.out).find(kMade), std::string::npos) << plainText(result.out);
     EXPECT_EQ(committedFiles(dir.path), c.committed);
     const RunResult status = gitIn(dir.path, {"status", "--porcelain", "--untracked-files=all"});
-    EXPECT_EQ(status.out, c.untracked);
+    EXPECT_EQ(plainText(status.out), c.untracked);
     // What the run does not write stays as it was.
     const std::set<std::string> written = {"Dockerfile", "backend/src/index.ts", "backend/package.json"};
     for (const auto& [path, content] : c.there) {
@@ -482,12 +484,12 @@ TEST(NextSteps, FollowOnlyARunWithAnAnswerOption) {
     TempDir dir;
     const RunResult result = run(dir.path, c.input, {.env = withGit(""), .args = c.args});
     EXPECT_EQ(result.exitStatus, 0);
-    const std::size_t block = result.out.find(kNextStepsHeading);
+    const std::size_t block = plainText(result.out).find(kNextStepsHeading);
     if (c.shown) {
-      ASSERT_NE(block, std::string::npos) << result.out;
-      EXPECT_EQ(result.out.substr(block), kSmallNextSteps);
+      ASSERT_NE(block, std::string::npos) << plainText(result.out);
+      EXPECT_EQ(plainText(result.out).substr(block), kSmallNextSteps);
     } else {
-      EXPECT_EQ(block, std::string::npos) << result.out;
+      EXPECT_EQ(block, std::string::npos) << plainText(result.out);
     }
   }
 }

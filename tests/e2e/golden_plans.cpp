@@ -106,7 +106,7 @@ std::string planAsKept(std::string_view plan) {
 std::vector<PlannedCommand> goldenPlanCommands(std::string_view name) {
   const std::string path = goldenPlanPath(name);
   if (!isRegularFile(path)) throw std::runtime_error("no golden plan " + path);
-  std::istringstream lines(readFile(path));
+  std::istringstream lines(planWithoutNumbers(readFile(path)));
   std::vector<PlannedCommand> commands;
   constexpr std::string_view kCommand = "  Befehl in ";
   for (std::string line; std::getline(lines, line);) {

@@ -88,13 +88,13 @@ TEST(Guard, OnATerminalWithAnAnswerOptionOnlyJReplaces) {
     const std::string asked = support::concat(c.head, list, kQuestion);
     if (c.replaced) {
       EXPECT_EQ(result.exitStatus, 0);
-      EXPECT_EQ(result.out.substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
+      EXPECT_EQ(plainText(result.out).substr(0, asked.size() + kSmallStart.size()), asked + kSmallStart);
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
       EXPECT_NE(readFile(dir.path + "/docker-compose.yml"), kMine);
       EXPECT_EQ(loggedCommands(dir.path).size(), 3u);
     } else {
       EXPECT_EQ(result.exitStatus, 1);
-      EXPECT_EQ(result.out, asked + kNothingChanged);
+      EXPECT_EQ(plainText(result.out), asked + kNothingChanged);
       expectUntouched(dir);
     }
   }
@@ -124,7 +124,7 @@ TEST(Guard, AFolderThatTheToolMakesCountsToo) {
     fs::create_directory(dir.path + "/" + c.folder);
     RunResult result = run(dir.path, "", {.args = c.args});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(plainText(result.out), "");
     EXPECT_EQ(result.err, "Schon vorhanden, das Werkzeug legt es nicht neu an:\n" + c.listed + kRefused);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
   }
@@ -184,8 +184,9 @@ TEST(Guard, FilesTheRunEditsCountAsReplacedOnesAndOnlyWhatIsThereIsListed) {
     }
     Args args(c.args.begin(), c.args.end() - 1);
     RunResult yes = onTerminal(asked.path, args, "j\n");
-    EXPECT_EQ(yes.out.substr(0, c.err.size() - kRefused.size()), c.err.substr(0, c.err.size() - kRefused.size()));
-    EXPECT_EQ(yes.exitStatus, 0) << yes.out << yes.err;
+    EXPECT_EQ(plainText(yes.out).substr(0, c.err.size() - kRefused.size()),
+              c.err.substr(0, c.err.size() - kRefused.size()));
+    EXPECT_EQ(yes.exitStatus, 0) << plainText(yes.out) << yes.err;
     EXPECT_FALSE(loggedCommands(asked.path).empty());
   }
 }
@@ -223,14 +224,14 @@ TEST(Guard, OptionsOrYesWithoutATerminalStopUnlessOverwrite) {
     RunResult result = c.terminal ? onTerminal(dir.path, c.args, c.input) : run(dir.path, c.input, {.args = c.args});
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.out.find(kQuestion), std::string::npos);
+    EXPECT_EQ(plainText(result.out).find(kQuestion), std::string::npos);
     if (c.status == 0) {
       EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
-      const std::string done = beforeNextSteps(result.out);
+      const std::string done = beforeNextSteps(plainText(result.out));
       EXPECT_EQ(done.substr(done.size() - kSmallDone.size()), kSmallDone);
-      EXPECT_NE(done.size(), result.out.size()) << "no next steps after a run with answer options";
+      EXPECT_NE(done.size(), plainText(result.out).size()) << "no next steps after a run with answer options";
     } else {
-      EXPECT_EQ(result.out.find(kSmallStart), std::string::npos);
+      EXPECT_EQ(plainText(result.out).find(kSmallStart), std::string::npos);
       expectUntouched(dir);
     }
   }
@@ -274,7 +275,7 @@ TEST(Guard, PipedAnswersWithoutOptionsReplaceAsTheyAlwaysDid) {
   RunResult result = run(dir.path, "a\nshop\nexpress\n\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out.find("Schon vorhanden"), std::string::npos);
+  EXPECT_EQ(plainText(result.out).find("Schon vorhanden"), std::string::npos);
   EXPECT_NE(readFile(dir.path + "/Dockerfile"), kMine);
 }
 
@@ -287,10 +288,10 @@ TEST(Guard, ADryRunOnlyShowsWhatIsThere) {
     RunResult result = terminal ? onTerminal(dir.path, args, "j\n") : run(dir.path, "", {.args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << result.out;
+    EXPECT_NE(plainText(result.out).find("  Datei ersetzt: Dockerfile\n"), std::string::npos) << plainText(result.out);
     const std::string tail = there({"Dockerfile", "docker-compose.yml"});
-    ASSERT_GE(result.out.size(), tail.size());
-    EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+    ASSERT_GE(plainText(result.out).size(), tail.size());
+    EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - tail.size()), tail);
     expectUntouched(dir);
   }
 }

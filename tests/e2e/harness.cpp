@@ -70,6 +70,79 @@ std::string beforeNextSteps(const std::string& out) {
   return beforeAccount.substr(0, at);
 }
 
+namespace {
+
+// Whether `line` begins with "[digits/digits] " (`total`) or "[digits] ".
+bool numbered(std::string_view line, bool total) {
+  if (line.empty() || line[0] != '[') return false;
+  std::size_t i = 1;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    return i > start;
+  };
+  if (!digits()) return false;
+  if (total) {
+    if (i >= line.size() || line[i] != '/') return false;
+    ++i;
+    if (!digits()) return false;
+  }
+  return line.substr(i, 2) == "] ";
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string withoutProgress(const std::string& out) {
+  std::string kept;
+  bool underStep = false;
+  for (const std::string& line : linesOf(out)) {
+    if (numbered(line, true) || numbered(line, false)) {
+      underStep = numbered(line, true);
+      continue;
+    }
+    if (underStep && line.starts_with("    ")) continue;
+    underStep = false;
+    kept += line;
+  }
+  return kept;
+}
+
+std::string planWithoutNumbers(const std::string& out) {
+  std::string kept;
+  for (const std::string& line : linesOf(out)) {
+    if (line.starts_with("Die Schritte ") && line.find(" laufen nebeneinander") != std::string::npos) continue;
+    if (line.starts_with("  ") && numbered(std::string_view(line).substr(2), true)) {
+      std::string_view rest = std::string_view(line).substr(line.find("] ") + 2);
+      // A chain's letter and the spaces after it, or the spaces of none.
+      std::size_t letters = 0;
+      while (letters < rest.size() && rest[letters] >= 'A' && rest[letters] <= 'Z') ++letters;
+      if (letters < rest.size() && rest[letters] == ' ' && letters <= 2) {
+        rest.remove_prefix(letters);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      } else if (letters == 0) {
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      }
+      kept += "  ";
+      kept += rest;
+      continue;
+    }
+    kept += line;
+  }
+  return kept;
+}
+
 TempDir::TempDir() : path(root.path + "/project") { std::filesystem::create_directory(path); }
 
 const std::string& standInDir() {

@@ -152,6 +152,19 @@ std::vector<std::string> failedSteps(const std::string& out);
 /// account of failed steps; all of it when there is no such block.
 std::string beforeNextSteps(const std::string& out);
 
+/// `out` of a run with options without its progress display: the numbered
+/// lines of its steps ("[n/N] …", with the tool's lines folded under a
+/// failed one) and the tool lines shown after a step's number ("[n] …"), so
+/// that the run's own messages stand as a run without the display says them.
+std::string withoutProgress(const std::string& out);
+
+/// A plan of a run with options as a plan without numbers reads: each line's
+/// "[n/N]" and chain letter left out, and the line that explains the letters.
+std::string planWithoutNumbers(const std::string& out);
+
+/// `out` with both left out: what a run says besides its numbers.
+inline std::string plainText(const std::string& out) { return planWithoutNumbers(withoutProgress(out)); }
+
 /// The heading above the files that a run would replace.
 inline const std::string kThereHeading = "Schon vorhanden, der Lauf würde ersetzen:\n";
 

@@ -170,7 +170,7 @@ void expectStopsForUsage(const std::vector<Misuse>& cases) {
     TempDir dir;
     RunResult result = run(dir.path, c.input, {.args = c.args});
     EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(plainText(result.out), plainText(c.out));
     EXPECT_EQ(result.err, c.err + kSeeHelp);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     EXPECT_TRUE(fs::is_empty(dir.path));
@@ -390,16 +390,18 @@ TEST(Options, AnAnswerGivenAsAnOptionActsAsTheSameAnswerTyped) {
     Args args = c.args;
     args.emplace_back("--latest");
     if (c.piped[0] == 'b') args.insert(args.end(), {"--frontend", "cra"});
+    // One command at a time, as the dialogue's run takes them.
+    args.insert(args.end(), {"--jobs", "1"});
     RunResult byOptions = run(given.path, c.input, {.args = args});
     RunResult byAnswers = run(typed.path, c.piped);
     ASSERT_EQ(byAnswers.exitStatus, 0);
     EXPECT_EQ(byOptions.exitStatus, 0);
     EXPECT_EQ(byOptions.err, "");
-    ASSERT_EQ(byAnswers.out.substr(0, c.prompts.size()), c.prompts);
+    ASSERT_EQ(plainText(byAnswers.out).substr(0, c.prompts.size()), c.prompts);
     // Only the run with answer options ends with the next steps.
-    EXPECT_EQ(beforeNextSteps(byOptions.out), c.asked + byAnswers.out.substr(c.prompts.size()));
-    EXPECT_NE(byOptions.out.find(kNextStepsHeading), std::string::npos);
-    EXPECT_EQ(byAnswers.out.find(kNextStepsHeading), std::string::npos);
+    EXPECT_EQ(beforeNextSteps(plainText(byOptions.out)), c.asked + plainText(byAnswers.out).substr(c.prompts.size()));
+    EXPECT_NE(plainText(byOptions.out).find(kNextStepsHeading), std::string::npos);
+    EXPECT_EQ(plainText(byAnswers.out).find(kNextStepsHeading), std::string::npos);
     EXPECT_EQ(loggedCommands(given.path), loggedCommands(typed.path));
     EXPECT_FALSE(loggedCommands(given.path).empty());
     // Answers given as options leave the state file for projektstart
@@ -493,7 +495,7 @@ TEST(Options, PortsThatServeOneServiceEachOrThatTheDialogueAsksForAreTaken) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err.find("erlaubt"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("eigenen Port"), std::string::npos) << result.err;
-    EXPECT_NE(result.out.find("Plan (nichts wird ausgeführt"), std::string::npos) << result.out;
+    EXPECT_NE(plainText(result.out).find("Plan (nichts wird ausgeführt"), std::string::npos) << plainText(result.out);
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
 }
@@ -560,8 +562,8 @@ TEST(Options, YesWithKindCNeedsNoNameAndRunsTheOneCommand) {
     RunResult result = run(dir.path, "", {.args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(beforeNextSteps(result.out), kReactNativeStart);
-    EXPECT_NE(result.out.find("(cd MyReactNativeApp && npm start)"), std::string::npos);
+    EXPECT_EQ(beforeNextSteps(plainText(result.out)), kReactNativeStart);
+    EXPECT_NE(plainText(result.out).find("(cd MyReactNativeApp && npm start)"), std::string::npos);
     EXPECT_EQ(loggedCommands(dir.path), command);
   }
 }
@@ -627,7 +629,7 @@ TEST(Options, ATakenPortGivenAsAnOptionIsProbedLikeATypedOne) {
     TempDir dir;
     RunResult result = run(dir.path, c.input, {.args = c.args});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out.substr(0, c.head.size() + kSmallStart.size()), c.head + kSmallStart);
+    EXPECT_EQ(plainText(result.out).substr(0, c.head.size() + kSmallStart.size()), c.head + kSmallStart);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(exposedPort(dir.path), c.exposed);
   }
@@ -652,8 +654,8 @@ TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {
     RunResult result = run(dir.path, "a\nshop\nexpress\n\n", {.args = args});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    if (help.empty()) help = result.out;
-    EXPECT_EQ(result.out, help);
+    if (help.empty()) help = plainText(result.out);
+    EXPECT_EQ(plainText(result.out), help);
     EXPECT_TRUE(loggedCommands(dir.path).empty());
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
@@ -675,7 +677,7 @@ TEST(Options, HelpAndVersionAskNothingAndChangeNothing) {
     TempDir dir;
     RunResult result = run(dir.path, "a\n", {.args = args});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, "projektstart " PROJEKTSTART_VERSION "\n");
+    EXPECT_EQ(plainText(result.out), "projektstart " PROJEKTSTART_VERSION "\n");
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(fs::is_empty(dir.path));
   }

@@ -64,7 +64,10 @@ TEST(PackageManager, RunsTheManagersCommandsAloneAndNamesItInEveryFile) {
   for (const ManagerCase& c : managerCases()) {
     SCOPED_TRACE(c.plan);
     TempDir dir;
-    const RunResult result = run(dir.path, "", {.args = argumentsOf(c.plan)});
+    // One command at a time, so that they come in the plan's order.
+    Args args = argumentsOf(c.plan);
+    args.insert(args.end(), {"--jobs", "1"});
+    const RunResult result = run(dir.path, "", {.args = args});
     ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
     const auto logged = loggedCommands(dir.path);
     EXPECT_EQ(logged, goldenPlanWords(c.plan));

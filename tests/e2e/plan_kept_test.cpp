@@ -86,9 +86,9 @@ TEST(PlannedFiles, WhatChangedSinceThePlanStaysAsItIsAndTheRunSaysSo) {
     // it at the end, status 3.
     EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(beforeNextSteps(result.out), support::concat(kSmallStart, c.line));
-    const std::vector<std::string> account = failedSteps(result.out);
-    ASSERT_EQ(account.size(), 1U) << result.out;
+    EXPECT_EQ(beforeNextSteps(plainText(result.out)), support::concat(kSmallStart, c.line));
+    const std::vector<std::string> account = failedSteps(plainText(result.out));
+    ASSERT_EQ(account.size(), 1U) << plainText(result.out);
     const std::string why = c.line.substr(c.line.find(": ") + 2, c.line.size() - c.line.find(": ") - 4);
     EXPECT_TRUE(account[0].ends_with("“: " + why)) << account[0];
     EXPECT_NE(account[0].find(c.path), std::string::npos) << account[0];
@@ -107,8 +107,8 @@ TEST(PlannedFiles, WhatTheToolLaysDownInItsFolderIsNoSurprise) {
       run(dir.path, "",
           {.env = {{"STANDIN_SCRIPT_npx", "echo '{}' > frontend/tsconfig.json"}},
            .args = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"}});
-  EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
-  EXPECT_EQ(beforeNextSteps(result.out), kMediumStart + kMediumDone);
+  EXPECT_EQ(result.exitStatus, 0) << plainText(result.out) << result.err;
+  EXPECT_EQ(beforeNextSteps(plainText(result.out)), kMediumStart + kMediumDone);
   EXPECT_EQ(readFile(dir.path + "/frontend/tsconfig.json"), "{}\n");
 }
 
@@ -124,7 +124,7 @@ TEST(PlannedFiles, ARunWithoutArgumentsReplacesAsSpecifiedAndSaysNothingNew) {
     TempDir dir;
     RunResult result = run(dir.path, input, {.env = whileInstalling(script)});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(plainText(result.out), plainText(expected.out));
     EXPECT_EQ(result.err, "");
   }
   TempDir replaced;
@@ -157,7 +157,7 @@ TEST(OneRunAtATime, ASecondRunInTheSameFolderStopsBeforeItAsksRunsOrWrites) {
     env["SECOND"] = program;
     RunResult first = run(dir.path, "", {.env = env, .args = kSmall});
     EXPECT_EQ(first.exitStatus, 0);
-    EXPECT_EQ(beforeNextSteps(first.out), kSmallStart + kSmallDone);
+    EXPECT_EQ(beforeNextSteps(plainText(first.out)), kSmallStart + kSmallDone);
     const std::string log = fs::path(dir.path).parent_path().string() + "/commands.log";
     EXPECT_EQ(readFile(log + ".status"), std::to_string(c.status) + "\n");
     const std::string said = readFile(log + ".second");
@@ -186,7 +186,7 @@ TEST(OneRunAtATime, AProcessThatARunLeavesBehindHoldsNoLock) {
   ::kill(leftover, SIGKILL);
   EXPECT_EQ(second.exitStatus, 0);
   EXPECT_EQ(second.err, "");
-  EXPECT_EQ(second.out.substr(second.out.size() - kSmallDone.size()), kSmallDone);
+  EXPECT_EQ(plainText(second.out).substr(plainText(second.out).size() - kSmallDone.size()), kSmallDone);
 }
 
 // The lock leaves nothing behind in the folder.
@@ -230,7 +230,7 @@ TEST(OneRunAtATime, WhereFlockRefusesTheFolderItsLockFileGoesOnEveryWayOut) {
     auto env = c.env;
     env["LD_PRELOAD"] = PROJEKTSTART_FLOCK_REFUSED;
     const RunResult result = run(dir.path, c.input, {.env = env, .args = c.args});
-    EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
+    EXPECT_EQ(result.exitStatus, c.status) << plainText(result.out) << result.err;
     EXPECT_EQ(result.endSignal, c.signal);
     const std::string during = readFile(fs::path(dir.path).parent_path().string() + "/commands.log.during");
     if (c.toolRuns) {
@@ -253,22 +253,22 @@ TEST(PlannedFiles, AVscodeThatIsAFileIsShownAsWhatItIs) {
        {"  Ordner nicht angelegt: .vscode (dort ist eine Datei)\n",
         "  Datei nicht geschrieben: .vscode/tasks.json (Abfrage scheitert: Not a directory)\n",
         "  Datei nicht geschrieben: .vscode/launch.json (Abfrage scheitert: Not a directory)\n"}) {
-    EXPECT_NE(plan.out.find(line), std::string::npos) << line << plan.out;
+    EXPECT_NE(plainText(plan.out).find(line), std::string::npos) << line << plainText(plan.out);
   }
-  EXPECT_EQ(plan.out.find("bleibt, weil vorhanden"), std::string::npos) << plan.out;
-  EXPECT_EQ(plan.out.find("Schon vorhanden"), std::string::npos) << plan.out;
+  EXPECT_EQ(plainText(plan.out).find("bleibt, weil vorhanden"), std::string::npos) << plainText(plan.out);
+  EXPECT_EQ(plainText(plan.out).find("Schon vorhanden"), std::string::npos) << plainText(plan.out);
 
   // The run with options says so, and counts the three steps as failed;
   // one without arguments is silent, as ever.
   RunResult guarded = run(dir.path, "", {.args = args});
   EXPECT_EQ(guarded.exitStatus, 3);
-  EXPECT_EQ(beforeNextSteps(guarded.out),
+  EXPECT_EQ(beforeNextSteps(plainText(guarded.out)),
             kSmallStart +
                 "Nicht angelegt: .vscode ist eine Datei.\n"
                 "Nicht geschrieben: .vscode/tasks.json lässt sich nicht abfragen: Not a directory.\n"
                 "Nicht geschrieben: .vscode/launch.json lässt sich nicht abfragen: Not a directory.\n");
   EXPECT_EQ(
-      failedSteps(guarded.out),
+      failedSteps(plainText(guarded.out)),
       (std::vector<std::string>{"„Ordner nicht angelegt: .vscode (dort ist eine Datei)“: .vscode ist eine Datei",
                                 "„Datei nicht geschrieben: .vscode/tasks.json (Abfrage scheitert: Not a directory)“: "
                                 ".vscode/tasks.json lässt sich nicht abfragen: Not a directory",
@@ -278,7 +278,7 @@ TEST(PlannedFiles, AVscodeThatIsAFileIsShownAsWhatItIs) {
   writeFile(plain.path + "/.vscode", "mine\n");
   RunResult quiet = run(plain.path, answers('a'));
   EXPECT_EQ(quiet.exitStatus, 0);
-  EXPECT_EQ(quiet.out.substr(quiet.out.find(kSmallStart)), kSmallStart + kSmallDone);
+  EXPECT_EQ(plainText(quiet.out).substr(plainText(quiet.out).find(kSmallStart)), kSmallStart + kSmallDone);
   EXPECT_EQ(readFile(plain.path + "/.vscode"), "mine\n");
 }
 

@@ -57,7 +57,9 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 // Reads the plan as the program prints it; a line it cannot read fails the test.
-Plan readPlan(const std::string& out) {
+Plan readPlan(const std::string& numberedOut) {
+  // A run with options numbers its plan; what each line says is the same.
+  const std::string out = planWithoutNumbers(numberedOut);
   Plan plan;
   EXPECT_EQ(out.rfind(kPlanHeading, 0), 0u) << out;
   std::istringstream lines(out.substr(std::min(out.size(), kPlanHeading.size())));
@@ -223,14 +225,14 @@ TEST(Plan, IsWhatTheRealRunThenDoes) {
       EXPECT_TRUE(loggedCommands(dir.path).empty());
       EXPECT_EQ(filesIn(dir.path), filesBefore);
       EXPECT_EQ(foldersIn(dir.path), foldersBefore);
-      const Plan plan = readPlan(dry.out);
+      const Plan plan = readPlan(plainText(dry.out));
       EXPECT_EQ(plan.there, withUserFiles ? c.there : There{});
       EXPECT_EQ(plan.editedByCommands, std::set<std::string>(plan.there.edited.begin(), plan.there.edited.end()));
 
       Args realArgs = c.args;
-      realArgs.insert(realArgs.end(), {"--yes", "--overwrite"});
+      realArgs.insert(realArgs.end(), {"--yes", "--overwrite", "--jobs", "1"});
       RunResult real = run(dir.path, "", {.env = env, .args = realArgs});
-      ASSERT_EQ(real.exitStatus, 0) << real.out << real.err;
+      ASSERT_EQ(real.exitStatus, 0) << plainText(real.out) << real.err;
       EXPECT_EQ(real.err, "");
       EXPECT_EQ(plan.commands, loggedWithFolders(dir.path));
       EXPECT_FALSE(plan.commands.empty());
@@ -314,11 +316,13 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
       run(dir.path, "", {.args = {"-n", "--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra"}});
   EXPECT_EQ(dry.exitStatus, 0);
   const std::string when = " (nur wenn create-react-app die App gemacht hat): ";
-  EXPECT_NE(dry.out.find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
-            std::string::npos)
-      << dry.out;
+  EXPECT_NE(
+      plainText(dry.out).find("  Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git\n"),
+      std::string::npos)
+      << plainText(dry.out);
   for (const char* file : {"frontend/tsconfig.json", "frontend/src/react-app-env.d.ts", "frontend/.env.development"}) {
-    EXPECT_NE(dry.out.find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n" << dry.out;
+    EXPECT_NE(plainText(dry.out).find("  Datei neu" + when + file + "\n"), std::string::npos) << file << "\n"
+                                                                                              << plainText(dry.out);
   }
   // The set-up files of the real run follow only where the app is there.
   TempDir gone;
@@ -327,7 +331,8 @@ TEST(Plan, MarksTheStepsThatWaitForCreateReactApp) {
           {.env = {{"STANDIN_SCRIPT_npx", "/bin/rm -f frontend/package.json"}},
            .args = {"--kind", "b", "--name", "shop", "--server", "express", "--frontend", "cra", "--yes"}});
   EXPECT_EQ(real.exitStatus, 3) << "the manifest edits are not taken, and the run says so";
-  EXPECT_NE(real.out.find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos) << real.out;
+  EXPECT_NE(plainText(real.out).find("Nicht bearbeitet: frontend/package.json fehlt.\n"), std::string::npos)
+      << plainText(real.out);
   EXPECT_FALSE(exists(gone.path + "/frontend/tsconfig.json"));
   EXPECT_FALSE(exists(gone.path + "/frontend/.env.development"));
   // The repository's removal waits for nothing the tool does.

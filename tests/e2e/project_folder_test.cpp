@@ -54,7 +54,7 @@ TEST(ProjectFolder, IsMadeByNameAndHoldsTheProjectNamedAfterIt) {
     SCOPED_TRACE(c.folder);
     TempDir dir;
     const RunResult result = run(dir.path, "", {.args = c.args});
-    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_EQ(result.exitStatus, 0) << plainText(result.out) << result.err;
     EXPECT_EQ(entriesIn(dir.path), std::vector<std::string>{c.folder});
     const std::string project = dir.path + "/" + c.folder;
     EXPECT_TRUE(isRegularFile(project + "/backend/src/index.ts"));
@@ -62,7 +62,7 @@ TEST(ProjectFolder, IsMadeByNameAndHoldsTheProjectNamedAfterIt) {
     EXPECT_NE(readFile(project + "/.projektstart.json").find("\"name\": \"" + c.name + "\""), std::string::npos);
     std::string first = kNextStepsHeading;
     first.append("  cd ").append(c.folder.starts_with('-') ? "./" : "").append(c.folder).append(" ");
-    EXPECT_NE(result.out.find(first), std::string::npos) << result.out;
+    EXPECT_NE(plainText(result.out).find(first), std::string::npos) << plainText(result.out);
     // Each command ran in the new folder.
     EXPECT_EQ(loggedCommands(dir.path), goldenPlanWords("a-express"));
   }
@@ -78,7 +78,7 @@ TEST(ProjectFolder, APlanMakesNoFolder) {
   EXPECT_TRUE(entriesIn(dir.path).empty());
   const std::string first = "Plan (nichts wird ausgeführt, angelegt oder geschrieben):\n";
   const std::string folderLine = "  Ordner neu: shop (der Projektordner; alles Folgende darin)\n";
-  ASSERT_TRUE(plan.out.starts_with(first + folderLine)) << plan.out;
+  ASSERT_TRUE(plainText(plan.out).starts_with(first + folderLine)) << plainText(plan.out);
   const std::string golden = readFile(goldenPlanPath("a-express"));
   EXPECT_EQ(first + plan.out.substr(first.size() + folderLine.size()), golden);
 
@@ -112,9 +112,9 @@ TEST(ProjectFolder, WithItsNameAloneTheDialogueAsksTheRest) {
     SCOPED_TRACE(terminal ? "on a terminal" : "piped");
     TempDir dir;
     const RunResult result = run(dir.path, "a\nexpress\n\n", {.args = {"shop"}, .terminal = terminal});
-    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
-    EXPECT_TRUE(result.out.starts_with(kMenu + kServerPrompt)) << result.out;
-    EXPECT_EQ(result.out.find(kNamePrompt), std::string::npos);
+    EXPECT_EQ(result.exitStatus, 0) << plainText(result.out) << result.err;
+    EXPECT_TRUE(plainText(result.out).starts_with(kMenu + kServerPrompt)) << plainText(result.out);
+    EXPECT_EQ(plainText(result.out).find(kNamePrompt), std::string::npos);
     EXPECT_NE(readFile(dir.path + "/shop/docker-compose.yml").find("shop_container"), std::string::npos);
   }
 }
@@ -139,7 +139,7 @@ TEST(ProjectFolder, QuestionsThatEndUnansweredLeaveNoFolderBehind) {
     TempDir temporary;
     if (c.folderThere) fs::create_directories(dir.path + "/shop");
     const RunResult result = run(dir.path, "a\n", {.env = {{"TMPDIR", temporary.path}}, .args = c.args});
-    EXPECT_NE(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_NE(result.exitStatus, 0) << plainText(result.out) << result.err;
     EXPECT_EQ(entriesIn(dir.path), c.folderThere ? std::vector<std::string>{"shop"} : std::vector<std::string>{})
         << result.out << result.err;
     if (c.folderThere) {
@@ -155,7 +155,7 @@ TEST(TodaysProject, TheBackendHasItsScriptsAndThePageTheProjectsName) {
   TempDir dir;
   const RunResult result =
       run(dir.path, "", {.args = {"--kind", "b", "--name", "shop-app", "--server", "fastify", "--yes"}});
-  ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+  ASSERT_EQ(result.exitStatus, 0) << plainText(result.out) << result.err;
   EXPECT_EQ(readFile(dir.path + "/backend/package.json"),
             "{\n  \"name\": \"backend\",\n  \"version\": \"1.0.0\",\n  \"main\": \"index.js\",\n  \"scripts\": {\n"
             "    \"test\": \"jest\",\n    \"dev\": \"nodemon src/index.ts\",\n    \"build\": \"tsc\",\n"
@@ -164,8 +164,8 @@ TEST(TodaysProject, TheBackendHasItsScriptsAndThePageTheProjectsName) {
   const std::string page = readFile(dir.path + "/frontend/index.html");
   EXPECT_NE(page.find("    <title>shop-app</title>\n"), std::string::npos) << page;
   EXPECT_EQ(page.find("<title>frontend</title>"), std::string::npos);
-  EXPECT_NE(result.out.find("  (cd backend && npm run dev) "), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("  (cd frontend && npm run dev) "), std::string::npos) << result.out;
+  EXPECT_NE(plainText(result.out).find("  (cd backend && npm run dev) "), std::string::npos) << plainText(result.out);
+  EXPECT_NE(plainText(result.out).find("  (cd frontend && npm run dev) "), std::string::npos) << plainText(result.out);
 
   // Where create-vite made no app, its page is not the run's to write.
   TempDir noApp;
@@ -183,6 +183,8 @@ TEST(TodaysProject, TwoRunsWithTheSameAnswersRunTheSameCommandsAndWriteTheSameFi
     SCOPED_TRACE(kind.name);
     Args args(kind.args.begin(), kind.args.end());
     std::erase(args, "-n");
+    // One command at a time, in the plan's order.
+    args.insert(args.end(), {"--jobs", "1"});
     TempDir first, second;
     ASSERT_EQ(run(first.path, "", {.args = args}).exitStatus, 0);
     ASSERT_EQ(run(second.path, "", {.args = args}).exitStatus, 0);

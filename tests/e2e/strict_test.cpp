@@ -109,15 +109,17 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
     TempDir dir;
     c.before(dir.path);
     Args args = c.args;
-    args.emplace_back("--strict");
+    // One command at a time: nothing of the backend has begun when the
+    // frontend's tool fails (side by side: tests/e2e/side_by_side_test.cpp).
+    args.insert(args.end(), {"--strict", "--jobs", "1"});
     RunResult result = run(dir.path, "", {.env = c.env, .args = args});
     EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(result.err, "");
     const std::string start = c.args[1] == "a" ? kSmallStart : kMediumStart;
-    EXPECT_EQ(withRoot(beforeNextSteps(result.out), dir.path), start + c.strictTail);
-    EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos) << result.out;
-    const std::vector<std::string> stoppedAt = failedSteps(result.out);
-    ASSERT_EQ(stoppedAt.size(), 1U) << result.out;
+    EXPECT_EQ(withRoot(beforeNextSteps(plainText(result.out)), dir.path), start + c.strictTail);
+    EXPECT_EQ(plainText(result.out).find(kNextStepsHeading), std::string::npos) << plainText(result.out);
+    const std::vector<std::string> stoppedAt = failedSteps(plainText(result.out));
+    ASSERT_EQ(stoppedAt.size(), 1U) << plainText(result.out);
     std::vector<std::string> programs;
     for (const auto& command : loggedCommands(dir.path)) programs.push_back(command.front());
     EXPECT_EQ(programs, c.commandsRun);
@@ -126,11 +128,11 @@ TEST(Strict, StopsAtTheFirstFailureOfEachKind) {
     TempDir plainDir;
     c.before(plainDir.path);
     RunResult plain = run(plainDir.path, "", {.env = c.env, .args = c.args});
-    EXPECT_EQ(plain.exitStatus, 3) << plain.out << plain.err;
+    EXPECT_EQ(plain.exitStatus, 3) << plainText(plain.out) << plain.err;
     EXPECT_EQ(plain.err, "");
-    EXPECT_EQ(plain.out.find("erfolgreich initialisiert"), std::string::npos) << plain.out;
-    const std::vector<std::string> failed = failedSteps(plain.out);
-    ASSERT_FALSE(failed.empty()) << plain.out;
+    EXPECT_EQ(plainText(plain.out).find("erfolgreich initialisiert"), std::string::npos) << plainText(plain.out);
+    const std::vector<std::string> failed = failedSteps(plainText(plain.out));
+    ASSERT_FALSE(failed.empty()) << plainText(plain.out);
     EXPECT_EQ(withRoot(failed.front(), plainDir.path), withRoot(stoppedAt.front(), dir.path))
         << "the first failure is the one --strict stops at";
   }
@@ -146,10 +148,10 @@ TEST(Strict, StopsAtTheFirstFailureWithPipedAnswers) {
       "Fehler beim Ausführen des Befehls rm: exit status 1\n"
       "„Befehl in . (nur wenn frontend/.git vor dem Lauf fehlte): rm -rf ./frontend/.git“ ist fehlgeschlagen" +
       kNothingMore;
-  ASSERT_GE(result.out.size(), tail.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+  ASSERT_GE(plainText(result.out).size(), tail.size());
+  EXPECT_EQ(plainText(result.out).substr(plainText(result.out).size() - tail.size()), tail);
   EXPECT_EQ(loggedCommands(dir.path).size(), 2u) << "create-react-app and rm, nothing after";
-  EXPECT_TRUE(failedSteps(result.out).empty()) << "the account is for runs with answer options";
+  EXPECT_TRUE(failedSteps(plainText(result.out)).empty()) << "the account is for runs with answer options";
 }
 
 TEST(Strict, ARunWithoutFailureEndsAsAlways) {
@@ -157,8 +159,8 @@ TEST(Strict, ARunWithoutFailureEndsAsAlways) {
   RunResult result =
       run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--strict"}});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(beforeNextSteps(result.out), kSmallStart + kSmallDone);
-  EXPECT_NE(result.out, kSmallStart + kSmallDone) << "the next steps follow";
+  EXPECT_EQ(beforeNextSteps(plainText(result.out)), kSmallStart + kSmallDone);
+  EXPECT_NE(plainText(result.out), kSmallStart + kSmallDone) << "the next steps follow";
 }
 
 }  // namespace

@@ -631,7 +631,7 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
   TempDir dir;
   RunResult dry =
       run(dir.path, "", {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--dry-run"}});
-  EXPECT_TRUE(dry.out.ends_with("  Datei neu: .projektstart.json\n")) << dry.out;
+  EXPECT_TRUE(plainText(dry.out).ends_with("  Datei neu: .projektstart.json\n")) << dry.out;
   ASSERT_EQ(run(dir.path, "", {.args = kSmall}).exitStatus, 0);
   const std::string state = readFile(dir.path + "/.projektstart.json");
   // Every file the run wrote, with its bytes.
@@ -643,7 +643,7 @@ TEST(Update, ARunWithOptionsLeavesTheStateLastAndPlansIt) {
   RunResult again =
       run(dir.path, "",
           {.args = {"--kind", "a", "--name", "shop", "--server", "express", "--yes", "--overwrite", "--dry-run"}});
-  EXPECT_TRUE(again.out.find("  Datei bearbeitet: .projektstart.json (Zustand für projektstart update)\n") !=
+  EXPECT_TRUE(plainText(again.out).find("  Datei bearbeitet: .projektstart.json (Zustand für projektstart update)\n") !=
               std::string::npos)
       << again.out;
   // A second run leaves the files written only where missing alone; their

@@ -44,9 +44,10 @@ const std::string kCreateViteManifest =
 
 const Args kViteOptions = {"--kind", "b", "--name", "shop-app", "--frontend", "vite", "--yes"};
 
+// One command at a time, so that the commands come in the plan's order.
 Args viteOptions(const std::string& server) {
   Args args = kViteOptions;
-  args.insert(args.end(), {"--server", server});
+  args.insert(args.end(), {"--server", server, "--jobs", "1"});
   return args;
 }
 
@@ -72,14 +73,14 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.server) + (c.piped ? ", answers piped" : ", answers as options"));
     TempDir dir;
-    RunResult result = c.piped ? run(dir.path, answers('b', c.server), {.args = {"--frontend", "vite"}})
+    RunResult result = c.piped ? run(dir.path, answers('b', c.server), {.args = {"--frontend", "vite", "--jobs", "1"}})
                                : run(dir.path, "", {.args = viteOptions(c.server)});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const Commands planned = viteCommands(c.server);
     EXPECT_EQ(planned.size(), 6u) << "create-vite, its packages, the PWA plugin, the backend's three";
     EXPECT_EQ(loggedCommands(dir.path), planned);
-    expectDoneWithNextSteps(result.out);
+    expectDoneWithNextSteps(plainText(result.out));
     // Each file as its text renders for shop-app at 8800, 80 and 3000; --frontend
     // is an answer option, so the run writes the texts of a run with options.
     for (const auto& [path, text] :
@@ -110,14 +111,15 @@ TEST(ViteFrontend, RunsItsCommandsInOrderWithExactWordsAndWritesItsFiles) {
 // asked with it as without it, and the run is the one the options make.
 TEST(ViteFrontend, IsNeverAskedAndCombinesWithAskedQuestions) {
   TempDir withOption, withoutOption, allOptions;
-  RunResult asked = run(withOption.path, answers('b'), {.args = {"--frontend", "vite"}});
+  RunResult asked = run(withOption.path, answers('b'), {.args = {"--frontend", "vite", "--jobs", "1"}});
   RunResult plain = run(withoutOption.path, answers('b'));
   RunResult given = run(allOptions.path, "", {.args = viteOptions("express")});
   ASSERT_EQ(asked.exitStatus, 0) << asked.err;
   ASSERT_EQ(plain.exitStatus, 0) << plain.err;
-  const std::string dialogue = plain.out.substr(0, plain.out.find(kMediumStart));
-  EXPECT_EQ(asked.out.substr(0, asked.out.find(kMediumStart)), dialogue);
-  EXPECT_EQ(asked.out.substr(asked.out.find(kMediumStart)), given.out.substr(given.out.find(kMediumStart)));
+  const std::string dialogue = plainText(plain.out).substr(0, plainText(plain.out).find(kMediumStart));
+  EXPECT_EQ(plainText(asked.out).substr(0, plainText(asked.out).find(kMediumStart)), dialogue);
+  EXPECT_EQ(plainText(asked.out).substr(plainText(asked.out).find(kMediumStart)),
+            plainText(given.out).substr(plainText(given.out).find(kMediumStart)));
   EXPECT_EQ(loggedCommands(withOption.path), loggedCommands(allOptions.path));
 }
 
@@ -164,7 +166,7 @@ TEST(ViteFrontend, FitsTheMediumProjectAloneAndNamesItsTwoTools) {
       dir.path, "",
       {.args = {"--kind", "b", "--name", "shop", "--server", "express", "--yes", "--frontend", " VITE ", "--dry-run"}});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_NE(result.out.find("npm create vite@9.4.1 frontend"), std::string::npos) << result.out;
+  EXPECT_NE(plainText(result.out).find("npm create vite@9.4.1 frontend"), std::string::npos) << plainText(result.out);
 }
 
 TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
@@ -181,18 +183,18 @@ TEST(ViteFrontend, ThePlanShowsEveryStepAndWhatWaitsForCreateVite) {
   // leaves the state file last.
   std::vector<std::string> waiting;
   for (const std::string& line : {std::string("  Befehl in . (nur wenn "), std::string("  Datei ersetzt (nur wenn ")}) {
-    for (auto at = dry.out.find(line); at != std::string::npos; at = dry.out.find(line, at + 1)) {
-      waiting.push_back(dry.out.substr(at, dry.out.find('\n', at) - at));
+    for (auto at = plainText(dry.out).find(line); at != std::string::npos; at = plainText(dry.out).find(line, at + 1)) {
+      waiting.push_back(plainText(dry.out).substr(at, plainText(dry.out).find('\n', at) - at));
     }
   }
-  ASSERT_EQ(waiting.size(), 4u) << dry.out;
+  ASSERT_EQ(waiting.size(), 4u) << plainText(dry.out);
   EXPECT_TRUE(
       waiting[1].starts_with("  Befehl in . (nur wenn create-vite die App gemacht hat): "
                              "npm install --prefix frontend --save-dev "))
       << waiting[1];
   EXPECT_EQ(waiting[2], "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/vite.config.ts");
   EXPECT_EQ(waiting[3], "  Datei ersetzt (nur wenn create-vite die App gemacht hat): frontend/index.html");
-  EXPECT_TRUE(dry.out.ends_with("\n  Datei neu: .projektstart.json\n")) << dry.out;
+  EXPECT_TRUE(plainText(dry.out).ends_with("\n  Datei neu: .projektstart.json\n")) << plainText(dry.out);
   EXPECT_TRUE(entriesIn(dir.path).empty());
   EXPECT_TRUE(loggedCommands(dir.path).empty());
 }
@@ -219,17 +221,19 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
     if (strict) args.emplace_back("--strict");
     RunResult result = run(dir.path, "", {.args = args});
     EXPECT_EQ(result.exitStatus, 3) << result.err;
-    EXPECT_NE(result.out.find("Operation cancelled\n"), std::string::npos);
-    EXPECT_NE(result.out.find("Fehler beim Anlegen des Frontends: frontend war nicht leer, create-vite hat nichts "
-                              "angelegt\n"),
+    // The tool's own line, shown in a log after its step's number.
+    EXPECT_NE(result.out.find("] Operation cancelled\n"), std::string::npos) << result.out;
+    EXPECT_NE(plainText(result.out)
+                  .find("Fehler beim Anlegen des Frontends: frontend war nicht leer, create-vite hat nichts "
+                        "angelegt\n"),
               std::string::npos)
-        << result.out;
-    EXPECT_EQ(result.out.find(kMediumDone), std::string::npos) << result.out;
-    EXPECT_EQ(failedSteps(result.out),
+        << plainText(result.out);
+    EXPECT_EQ(plainText(result.out).find(kMediumDone), std::string::npos) << plainText(result.out);
+    EXPECT_EQ(failedSteps(plainText(result.out)),
               std::vector<std::string>{
                   "„Fehler beim Anlegen des Frontends“: frontend war nicht leer, create-vite hat nichts angelegt"});
     // --strict stops at that failure; without it the run goes on to its end.
-    EXPECT_EQ(result.out.find(kNextStepsHeading) == std::string::npos, strict) << result.out;
+    EXPECT_EQ(plainText(result.out).find(kNextStepsHeading) == std::string::npos, strict) << plainText(result.out);
     if (!strict) {
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileOptionRun"));
     }
@@ -250,7 +254,7 @@ TEST(ViteFrontend, AFrontendThatWasThereIsNotTheRunsToChange) {
   Args args = viteOptions("express");
   args.insert(args.end(), {"--overwrite", "--strict"});
   made = run(repository.path, "", {.args = args});
-  EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
+  EXPECT_EQ(made.exitStatus, 0) << plainText(made.out) << made.err;
   EXPECT_EQ(readFile(repository.path + "/frontend/vite.config.ts"), golden("ViteConfigTemplate"));
   EXPECT_TRUE(std::filesystem::is_directory(repository.path + "/frontend/.git"));
 }
@@ -287,20 +291,21 @@ TEST(ViteFrontend, WithoutTheAppTheRunWritesTheRestAndEnds) {
       RunResult result = run(dir.path, "", {.env = c.env, .args = args});
       EXPECT_EQ(result.exitStatus, 3);
       EXPECT_EQ(result.err, "");
-      EXPECT_EQ(result.out.rfind(kMediumStart + c.said, 0), 0u) << result.out;
-      EXPECT_EQ(result.out.find(kMediumDone), std::string::npos) << result.out;
-      EXPECT_EQ(failedSteps(result.out), std::vector<std::string>{c.failed});
-      EXPECT_EQ(result.out.find("(cd frontend"), std::string::npos) << result.out;
+      EXPECT_EQ(plainText(result.out).rfind(kMediumStart + c.said, 0), 0u) << plainText(result.out);
+      EXPECT_EQ(plainText(result.out).find(kMediumDone), std::string::npos) << plainText(result.out);
+      EXPECT_EQ(failedSteps(plainText(result.out)), std::vector<std::string>{c.failed});
+      EXPECT_EQ(plainText(result.out).find("(cd frontend"), std::string::npos) << plainText(result.out);
       EXPECT_FALSE(exists(dir.path + "/frontend"));
       if (strict) {
         EXPECT_EQ(loggedCommands(dir.path), (Commands{viteCommands("fastify").front()}));
-        EXPECT_EQ(result.out.find(kNextStepsHeading), std::string::npos) << result.out;
+        EXPECT_EQ(plainText(result.out).find(kNextStepsHeading), std::string::npos) << plainText(result.out);
         continue;
       }
       EXPECT_EQ(loggedCommands(dir.path), viteCommands("fastify", /*waitingForTheApp=*/false));
       EXPECT_EQ(viteCommands("fastify", false).size(), 4u) << "create-vite and the backend's three";
       EXPECT_EQ(readFile(dir.path + "/Dockerfile"), golden("MediumProjectViteDockerfileOptionRun"));
-      EXPECT_NE(result.out.find("  (cd backend && npm run dev)"), std::string::npos) << result.out;
+      EXPECT_NE(plainText(result.out).find("  (cd backend && npm run dev)"), std::string::npos)
+          << plainText(result.out);
     }
   }
 }
@@ -322,16 +327,16 @@ TEST(ViteFrontend, ViteIsTheDefaultOfARunWithOptionsAndCraTheDialogues) {
   EXPECT_EQ(loggedCommands(byDefault.path), loggedCommands(vite.path));
   EXPECT_NE(readFile(byDefault.path + "/.projektstart.json").find(R"("frontend": "vite")"), std::string::npos);
   // One answer given, the others typed: Vite's too.
-  ASSERT_EQ(run(piped.path, "shop-app\nfastify\n\n\n\n", {.args = {"--kind", "b"}}).exitStatus, 0);
+  ASSERT_EQ(run(piped.path, "shop-app\nfastify\n\n\n\n", {.args = {"--kind", "b", "--jobs", "1"}}).exitStatus, 0);
   EXPECT_EQ(loggedCommands(piped.path), loggedCommands(vite.path));
 
   TempDir plain, cra;
   RunResult without = run(plain.path, answers('b', "fastify"));
-  RunResult with = run(cra.path, answers('b', "fastify"), {.args = {"--frontend", "cra", "--latest"}});
+  RunResult with = run(cra.path, answers('b', "fastify"), {.args = {"--frontend", "cra", "--latest", "--jobs", "1"}});
   ASSERT_EQ(without.exitStatus, 0);
   EXPECT_EQ(with.exitStatus, 0);
-  EXPECT_EQ(with.out.substr(0, without.out.size()), without.out);
-  expectDoneWithNextSteps(with.out, "npm run dev");
+  EXPECT_EQ(plainText(with.out).substr(0, plainText(without.out).size()), plainText(without.out));
+  expectDoneWithNextSteps(plainText(with.out), "npm run dev");
   EXPECT_EQ(with.err, without.err);
   EXPECT_EQ(loggedCommands(cra.path), loggedCommands(plain.path));
   for (const char* file : {".vscode/tasks.json", ".vscode/launch.json", ".dockerignore", "frontend/.env.development"}) {

@@ -53,12 +53,14 @@ TEST(Options, EachSwitchSetsItsOwnFlagAndNoOther) {
       {{"--strict"}, &Options::Strict},
       {{"--overwrite"}, &Options::Overwrite},
       {{"--git"}, &Options::Git},
+      {{"--verbose"}, &Options::Verbose},
+      {{"--quiet"}, &Options::Quiet},
       {{"update", "--check"}, &Options::Check},
       {{"update", "--adopt"}, &Options::Adopt},
   };
-  const std::vector<bool Options::*> flags = {&Options::Help,   &Options::Version, &Options::Yes,
-                                              &Options::DryRun, &Options::Strict,  &Options::Overwrite,
-                                              &Options::Git,    &Options::Check,   &Options::Adopt};
+  const std::vector<bool Options::*> flags = {&Options::Help,   &Options::Version,   &Options::Yes,  &Options::DryRun,
+                                              &Options::Strict, &Options::Overwrite, &Options::Git,  &Options::Check,
+                                              &Options::Adopt,  &Options::Verbose,   &Options::Quiet};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     Options options;
@@ -132,3 +134,39 @@ TEST(Options, MisfitsAndMissingAnswersFollowTheKind) {
 }
 
 }  // namespace
+
+TEST(Options, JobsTakesACountOfCommandsAtOnceAndTheDisplayOneWayOfToolOutput) {
+  struct Case {
+    Args args;
+    std::size_t jobs;     // when taken
+    const char* failure;  // a part of the misuse's text, or nullptr
+  };
+  const std::vector<Case> cases = {
+      {{"--jobs", "1"}, 1, nullptr},
+      {{"--jobs=8"}, 8, nullptr},
+      {{"--jobs", "3", "--jobs", "2"}, 2, nullptr},
+      {{"--jobs", "0"}, 0, "--jobs \"0\": erlaubt ist eine Zahl von 1 bis 8."},
+      {{"--jobs", "9"}, 0, "erlaubt ist eine Zahl von 1 bis 8"},
+      {{"--jobs", "-1"}, 0, "erlaubt ist eine Zahl"},
+      {{"--jobs", "2x"}, 0, "erlaubt ist eine Zahl"},
+      {{"--jobs="}, 0, "erlaubt ist eine Zahl"},
+      {{"--jobs"}, 0, "--jobs braucht einen Wert"},
+      {{"--verbose", "--quiet"}, 0, "--verbose und --quiet schließen einander aus."},
+      {{"update", "--jobs", "2"}, 0, "--jobs gilt nicht für projektstart update."},
+      {{"update", "--verbose"}, 0, "--verbose gilt nicht für projektstart update."},
+      {{"update", "--quiet"}, 0, "--quiet gilt nicht für projektstart update."},
+      {{"--jbos", "2"}, 0, "Meintest du --jobs?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    Options options;
+    const Failure failure = parseOptions(c.args, options);
+    if (c.failure == nullptr) {
+      EXPECT_EQ(failure, std::nullopt);
+      EXPECT_EQ(options.Jobs, c.jobs);
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_NE(failure->find(c.failure), std::string::npos) << *failure;
+    }
+  }
+}

@@ -130,6 +130,30 @@ class Generation:
                 f"{tail(self.server.log, 15)}")
 
 
+def left_in_session(session):
+    """The processes still in the session `session` (its leader's process id)
+    that are not yet reaped zombies: what a run left behind (Linux /proc)."""
+    left = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as handle:
+                stat = handle.read()
+        except OSError:  # it ended meanwhile
+            continue
+        name, _, rest = stat.partition(" (")[2].rpartition(") ")
+        fields = rest.split()
+        if len(fields) > 3 and int(fields[3]) == session and fields[0] != "Z":
+            left.append(f"{entry} ({name})")
+    return left
+
+
+def no_child_left(generation):
+    left = left_in_session(generation.server.process.pid)
+    require(not left, f"processes of the run are still there after it ended: {left}")
+
+
 class MakeRun(Run):
     def __init__(self, kind, program, folder, work):
         super().__init__(f"make-{kind}", program, folder, work)
@@ -203,6 +227,11 @@ class MakeRun(Run):
                 record["projects"][what] = folder
                 if what == "steps":
                     record["steps"]["output"] = generation.output()
+            # Side by side, a run with options starts several tools at once:
+            # none of them, nor what they started, outlives it.
+            if what != "piped" and status is not None:
+                self.checks.run(f"the {what} run leaves no process of its session behind", no_child_left,
+                                generation)
         with open(os.path.join(self.made, "made.json"), "w", encoding="utf-8") as handle:
             json.dump(record, handle, indent=1)
 

@@ -1,6 +1,8 @@
 """The first minutes after a run, with the real tools: a project made with
 answer options and --git is one Git repository with one commit of what the
-run made, nothing of it left unstaged or ignored, and every command of the
+run made, nothing of it left unstaged or ignored; the backend's own scripts
+build it (leaving git nothing to show), test it (no test yet, then a test of
+the user's in a copy) and start the built backend; and every command of the
 block of next steps that the run printed, run exactly as printed, works.
 
 The project is the kind's steps project, made by real.make.KIND with a name
@@ -14,7 +16,8 @@ it is for (its comment) decides what is checked:
 - a development server (the backend, the medium frontend, Metro) runs in
   network, mount and PID namespaces of its own with only the loopback device
   (and for create-react-app's dev server the private address it asks for),
-  and must answer at the address the line names;
+  and must answer at the address the line names; the backend's dev server
+  must restart when its src/index.ts changes and answer again;
 - docker is podman here: a `docker` first on PATH runs `podman` with the same
   words, `docker compose` runs `podman-compose`, which finds the image of the
   printed `docker build` tagged as it names its service's build, so that
@@ -33,8 +36,8 @@ it is for (its comment) decides what is checked:
   that the line names.
 
 Run through tests/real/run.sh (steps KIND ...), which checks the tools and
-sets up podman; inside the namespaces:
-  python3 -m realsuite.next_steps serve PLAN RESULT
+sets up podman; inside the namespaces (a next step's server, npm start):
+  python3 -m realsuite.next_steps serve|start PLAN RESULT
 """
 
 import fcntl
@@ -49,9 +52,10 @@ import time
 import uuid
 
 from . import compose, images
-from .common import (CheckFailed, Run, Server, clean_env, copy_made, free_port, made, request, require, run_logged,
-                     say, tail, wait_until_answering)
+from .common import (CheckFailed, Run, Server, clean_env, copy_made, free_port, made, read_text, request, require,
+                     run_logged, say, tail, wait_until_answering)
 from .make import IDENTITY, git_config
+from .prove import SUM_SOURCE, SUM_TEST
 
 SUITE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HEADING = "Nächste Schritte im Projektordner:"
@@ -61,6 +65,8 @@ APP = "MyReactNativeApp"
 # over a minute on two busy cores, and so does the first compile of
 # create-react-app's dev server.
 START_ATTEMPTS = 600
+# How long npm start and its backend may take to end on SIGTERM.
+STOP_SECONDS = 10
 
 DOCKER = """#!/bin/sh
 # docker as the real suite maps it onto podman.
@@ -190,15 +196,84 @@ class NextSteps(Run):
         require(not missing, f"the commit does not hold {missing}, which the image is built from")
 
     def clean_after_a_build(self):
-        """The backend built as its image builds it (the project's own tsc)
-        leaves nothing for git to show: backend/dist is ignored."""
+        """The backend's build script (the project's own tsc, as the image
+        builds it) writes backend/dist/index.js and leaves nothing for git to
+        show: backend/dist is ignored."""
         backend = os.path.join(self.project, "backend")
-        completed = subprocess.run(["npx", "tsc", "-p", "."], cwd=backend, env=self.env(), stdin=subprocess.DEVNULL,
-                                   capture_output=True, text=True, timeout=600)
-        require(completed.returncode == 0 and os.path.isfile(os.path.join(backend, "dist", "index.js")),
-                f"npx tsc -p . in backend ended with status {completed.returncode}: {completed.stdout[-2000:]}")
+        status, _, log = self.npm_in(backend, ["run", "build"], "npm-run-build.log")
+        require(status == 0 and os.path.isfile(os.path.join(backend, "dist", "index.js")),
+                f"npm run build in backend ended with status {status}, or wrote no dist/index.js:\n{tail(log, 30)}")
         status = self.git("status", "--porcelain", "--untracked-files=all")
         require(status == "", f"git status --porcelain is not empty after the backend's build:\n{status[:2000]}")
+
+    # --- the backend's own scripts ---------------------------------------------------
+
+    def npm_in(self, folder, words, log_name):
+        """npm with words in folder, its output in the log log_name: (status,
+        output, log)."""
+        log = self.log(log_name)
+        status, output = run_logged(["npm", *words], log, cwd=folder, env=self.env(), timeout=600)
+        return status, output, log
+
+    def no_test_yet(self):
+        """npm test (jest) on the backend as made: jest finds no test and says
+        so with status 1, rather than passing with nothing run, and writes
+        nothing that git would show."""
+        status, output, log = self.npm_in(os.path.join(self.project, "backend"), ["test"], "npm-test-none.log")
+        require(status == 1 and "No tests found, exiting with code 1" in output,
+                f"npm test in backend as made ended with status {status}, not 1 with 'No tests found, exiting "
+                f"with code 1':\n{tail(log, 20)}")
+        left = self.git("status", "--porcelain", "--untracked-files=all")
+        require(left == "", f"git status --porcelain is not empty after npm test:\n{left[:2000]}")
+
+    def test_passes(self):
+        """npm test on a copy of the backend (installed packages and all) with
+        a TypeScript module and its test added below src, as a user adds one:
+        jest runs it through ts-jest and it passes."""
+        backend = os.path.join(self.work, "with-test", "backend")
+        copy_made(os.path.join(self.project, "backend"), backend)
+        token = uuid.uuid4().hex[:8]
+        for name, text in (("sum.ts", SUM_SOURCE), ("sum.test.ts", SUM_TEST.replace("{token}", token))):
+            with open(os.path.join(backend, "src", name), "w", encoding="utf-8") as handle:
+                handle.write(text)
+        status, output, log = self.npm_in(backend, ["test"], "npm-test-sum.log")
+        problems = [] if status == 0 else [f"npm test ended with status {status}"]
+        if not re.search(r"(?m)^PASS\s+src/sum\.test\.ts", output):
+            problems.append("jest's output has no line 'PASS src/sum.test.ts'")
+        if f"sum adds {token}" not in output:
+            problems.append(f"jest's output does not name the test 'sum adds {token}'")
+        if not re.search(r"(?m)^Tests:\s+1 passed, 1 total", output):
+            problems.append("jest's output has no line 'Tests: 1 passed, 1 total'")
+        require(not problems, "\n".join(problems) + f"\n{tail(log, 30)}")
+
+    def built_backend_starts(self):
+        """npm start (the built backend, after npm run build) in network, mount
+        and PID namespaces of its own, with NODE_ENV=production and a PORT
+        other than the project's: it answers there and ends on SIGTERM."""
+        port = free_port()
+        while port == self.ports.get("backend"):
+            port = free_port()
+        medium = self.option == "b"
+        plan = {"cwd": os.path.join(self.project, "backend"), "env": self.env(), "port": port,
+                "path": "/api/hello" if medium else "/healthz", "medium": medium,
+                "log": self.log("npm-start.log"), "attempts": START_ATTEMPTS}
+        said = self.in_namespaces("start", "npm-start", plan)
+        say(self.label, f"  ({said})")
+
+    def backend_scripts(self, built):
+        """The backend's scripts besides its build (the next steps start its
+        dev script): its test script without a test and with one, and its
+        start script on the built backend."""
+        self.checks.run("npm test in backend as made reports 'No tests found, exiting with code 1' and ends with "
+                        "status 1; git status --porcelain stays empty", self.no_test_yet)
+        self.checks.run("npm test passes in a copy of backend with a TypeScript test added (src/sum.ts, "
+                        "src/sum.test.ts)", self.test_passes)
+        name = ("npm start (node dist/index.js) with NODE_ENV=production answers on the PORT given; SIGTERM to "
+                "its process group ends npm and the backend, every process of its session")
+        if built:
+            self.checks.run(name, self.built_backend_starts)
+        else:
+            self.checks.skip_because(name, "npm run build failed")
 
     def one_repository(self):
         found = []
@@ -236,14 +311,19 @@ class NextSteps(Run):
                 "private_address": "(cd frontend " in line and "vite" not in self.kind,
                 "log": self.log(f"step-{index}.log"), "kind": self.kind, "option": self.option,
                 "index_body": self.index_body.decode(), "attempts": START_ATTEMPTS}
-        plan_path = os.path.join(self.work, f"serve-{index}.json")
-        result_path = os.path.join(self.work, f"serve-{index}-result.json")
+        self.in_namespaces("serve", f"serve-{index}", plan)
+
+    def in_namespaces(self, mode, name, plan):
+        """Runs this module's mode (serve or start) on plan in network, mount
+        and PID namespaces of its own; what it said when it passed."""
+        plan_path = os.path.join(self.work, f"{name}.json")
+        result_path = os.path.join(self.work, f"{name}-result.json")
         with open(plan_path, "w", encoding="utf-8") as handle:
             json.dump(plan, handle)
         env = dict(os.environ)
         env["PYTHONPATH"] = SUITE_DIR
         argv = ["unshare", "--net", "--mount", "--pid", "--fork", "--kill-child", "--mount-proc",
-                "--propagation", "private", sys.executable, "-m", "realsuite.next_steps", "serve",
+                "--propagation", "private", sys.executable, "-m", "realsuite.next_steps", mode,
                 plan_path, result_path]
         completed = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, timeout=1200)
         result = {}
@@ -252,6 +332,7 @@ class NextSteps(Run):
                 result = json.load(handle)
         require(completed.returncode == 0 and result.get("passed"),
                 result.get("failure", f"the namespace ended with status {completed.returncode}"))
+        return result.get("said", "")
 
     def to_its_end(self, index, line, timeout=2400):
         log = self.log(f"step-{index}.log")
@@ -421,14 +502,17 @@ class NextSteps(Run):
         self.checks.run("the repository has one commit, of projektstart and its version, by the "
                         "configured identity", self.one_commit)
         self.checks.run("git status --porcelain is empty after the run", self.nothing_left)
+        built = None
         if self.option != "c":
-            self.checks.run("git status --porcelain is still empty once the backend is built (npx tsc -p .)",
-                            self.clean_after_a_build)
+            built = self.checks.run("npm run build writes backend/dist/index.js, and git status --porcelain is "
+                                    "still empty", self.clean_after_a_build)
         self.checks.run("no path of the commit is one that the ignore lists leave out, no installed package, and "
                         "backend/package-lock.json is in it", self.nothing_ignored)
         self.checks.run("the project is one repository (" +
                         (f"{APP}'s own, none in the folder around it" if self.option == "c"
                          else "none in the frontend") + ")", self.one_repository)
+        if self.option != "c":
+            self.backend_scripts(built)
         self.next_steps()
 
 
@@ -467,6 +551,8 @@ def serve(plan_path, result_path):
                     f"Metro does not bundle the app: {bundle.describe()}")
         else:
             require(b'<div id="root">' in response.body, f"GET {url} is not the app's page: {response.describe()}")
+        if backend:
+            restarts_on_change(plan, server, url, response.body)
         require(server.running(), server.describe())
         result["passed"] = True
     except CheckFailed as failure:
@@ -483,9 +569,104 @@ def serve(plan_path, result_path):
     return 0 if result["passed"] else 1
 
 
+def restarts_on_change(plan, server, url, body):
+    """The backend's dev script watches its sources (nodemon): a change of
+    src/index.ts (its time touched, its text kept, so git sees nothing)
+    restarts it, and the new backend answers as the first did."""
+    seen = len(read_text(plan["log"]).splitlines())
+    os.utime(os.path.join(plan["cwd"], "backend", "src", "index.ts"))
+    for _ in range(plan["attempts"]):
+        later = read_text(plan["log"]).splitlines()[seen:]
+        restart = [index for index, line in enumerate(later) if "[nodemon] restarting due to changes" in line]
+        # nodemon starts the new backend once the old one has ended.
+        if restart and any("[nodemon] starting " in line for line in later[restart[0]:]):
+            break
+        require(server.running(), server.describe())
+        time.sleep(0.5)
+    else:
+        raise CheckFailed(f"the backend's dev server did not restart when src/index.ts changed:\n{server.describe()}")
+    again = wait_until_answering(url, server, attempts=plan["attempts"])
+    require(again.body == body, f"GET {url} after the restart: {again.describe()}")
+
+
+def session_processes(session):
+    """The processes of a session (the pids whose /proc/PID/stat names it),
+    each with its command line."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as handle:
+                fields = handle.read().rpartition(")")[2].split()
+            with open(f"/proc/{entry}/cmdline", "rb") as handle:
+                words = handle.read().decode("utf-8", "replace").split("\0")[:-1]
+        except OSError:
+            continue  # ended meanwhile
+        # After the command's name: state, ppid, process group, session.
+        if int(fields[3]) == session and fields[0] != "Z":
+            found.append((int(entry), words))
+    return found
+
+
+def start(plan_path, result_path):
+    """npm start with NODE_ENV=production and the plan's PORT: it answers
+    there, then SIGTERM goes to its process group, as a terminal's job
+    control or a service manager's stop sends it (npm's shell, dash, does not
+    pass a signal sent to npm alone on to the backend). npm and every
+    process of its session must end, and the port answer no more."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    with open(plan_path, encoding="utf-8") as handle:
+        plan = json.load(handle)
+    result = {"passed": False}
+    server = None
+    try:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True, timeout=30)
+        env = dict(plan["env"], NODE_ENV="production", PORT=str(plan["port"]))
+        server = Server("npm-start", ["npm", "start"], plan["cwd"], env, plan["log"])
+        url = f"http://127.0.0.1:{plan['port']}{plan['path']}"
+        response = wait_until_answering(url, server, attempts=plan["attempts"])
+        if plan["medium"]:
+            require(b'"Hello from the backend!"' in response.body, f"GET {url}: {response.describe()}")
+        else:
+            require(response.body == b"ok", f"GET {url} is not the health check's 'ok': {response.describe()}")
+        session = server.process.pid
+        backends = [pid for pid, words in session_processes(session)
+                    if os.path.basename(words[0]) == "node" and words[1:] == ["dist/index.js"]]
+        require(len(backends) == 1, f"not one backend (node dist/index.js) below npm start: "
+                f"{session_processes(session)}")
+        os.killpg(session, signal.SIGTERM)
+        try:
+            status = server.process.wait(timeout=STOP_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed(f"npm start did not end within {STOP_SECONDS} s of SIGTERM:\n{server.describe()}")
+        left = session_processes(session)
+        for _ in range(4 * STOP_SECONDS):
+            if not left:
+                break
+            time.sleep(0.25)
+            left = session_processes(session)
+        require(not left, f"processes of npm start are left {STOP_SECONDS} s after SIGTERM: {left}")
+        after = request(url, timeout=3)
+        require(after.status == 0, f"GET {url} is still answered after SIGTERM: {after.describe()}")
+        result["passed"] = True
+        ended = f"by the signal {-status}" if status < 0 else f"with status {status}"
+        result["said"] = f"npm start answered on port {plan['port']}; on SIGTERM npm ended {ended}"
+    except CheckFailed as failure:
+        result["failure"] = str(failure)
+    finally:
+        if server is not None:
+            server.stop()
+        with open(result_path, "w", encoding="utf-8") as handle:
+            json.dump(result, handle)
+    return 0 if result["passed"] else 1
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "serve":
         return serve(argv[2], argv[3])
+    if len(argv) == 4 and argv[1] == "start":
+        return start(argv[2], argv[3])
     print(__doc__, file=sys.stderr)
     return 2
 

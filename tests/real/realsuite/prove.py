@@ -782,9 +782,19 @@ class ProjectRun(Run):
                 message = None
             require(message == "Hello from the backend!",
                     f"fetch('/api/hello') in the page is not the backend's answer: {answer}")
+            if self.vite:
+                self.checks.run("the page's title in chromium (document.title) is the project's name",
+                                self.page_named, page)
             browser.no_errors(page)
         finally:
             chromium.stop()
+
+    @staticmethod
+    def page_named(page):
+        """A run with options names the Vite page after the project (the
+        index.html that create-vite writes says "frontend")."""
+        title = page.evaluate("document.title")
+        require(title == PROJECT_NAME, f"the page's title is {title!r}, not the project's name {PROJECT_NAME!r}")
 
     def pwa_files(self, base):
         for path in ("/sw.js", "/manifest.webmanifest"):
