@@ -8,6 +8,7 @@
 # Sourced by tests/real/run.sh and scripts/test-setup.d/real-tools.sh, after
 # tests/real/lib/node.sh (the store's Node.js first on PATH).
 
+# shellcheck disable=SC2034  # for the scripts that source this file
 REAL_MANAGERS=(pnpm yarn bun)
 REAL_MANAGERS_TABLE="$(dirname "${BASH_SOURCE[0]}")/../../../src/package_manager.cpp"
 
@@ -18,8 +19,8 @@ real_manager_pin() {
   local row
   row=$(grep -o "\.Name = \"$1\", \.Version = \"[^\"]*\", \.NpmPackage = \"[^\"]*\"" "$REAL_MANAGERS_TABLE") || {
     real_managers_say "src/package_manager.cpp pins no $1"; return 1; }
-  row=${row#*.Version = \"}
-  echo "${row%%\"*} $(echo "$row" | sed 's/.*NpmPackage = "\([^"]*\)"/\1/')"
+  local version=${row#*.Version = \"} package=${row##*NpmPackage = \"}
+  echo "${version%%\"*} ${package%\"}"
 }
 
 # real_manager_ensure NAME: prints the store folder of the pinned NAME (its
