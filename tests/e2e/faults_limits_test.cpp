@@ -91,6 +91,9 @@ TEST(MemoryLimit, AManifestTooLargeForMemoryIsTheFatalFailure) {
   RunSetup setup;
   setup.env = {{"PATH", noTools(dir)}};
   setup.addressSpaceLimit = rlim_t{128} << 20;  // enough for the program, not for the document
+  // Reading the document takes most of a second here, but far longer on a
+  // busy machine with two cores: the limit is on memory, not on time.
+  setup.limit = std::chrono::seconds(120);
   RunResult result = run(dir.path, answers('b'), setup);
   EXPECT_EQ(result.endSignal, 0) << ::strsignal(result.endSignal);
   EXPECT_EQ(result.exitStatus, 2);
