@@ -99,6 +99,7 @@ inline constexpr auto kTemplates = std::to_array<Template>({
     {"MediumProjectViteDockerfileYarn", "Dockerfile", textbausteine::MediumProjectViteDockerfileYarn, RenderedWith::kConfig, WriteMode::kReplaced},
     {"TasksJsonSmallYarn", ".vscode/tasks.json", vscode::TasksJsonSmallYarn, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
     {"TasksJsonMediumViteYarn", ".vscode/tasks.json", vscode::TasksJsonMediumViteYarn, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},
+    {"GitignoreOptionRunYarn", ".gitignore", utils::GitignoreOptionRunYarn, RenderedWith::kNothing, WriteMode::kWhereMissing},
     {"SmallWebProjectDockerfileBun", "Dockerfile", textbausteine::SmallWebProjectDockerfileBun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"MediumProjectViteDockerfileBun", "Dockerfile", textbausteine::MediumProjectViteDockerfileBun, RenderedWith::kConfig, WriteMode::kReplaced},
     {"TasksJsonSmallBun", ".vscode/tasks.json", vscode::TasksJsonSmallBun, RenderedWith::kWorkspacePorts, WriteMode::kWhereMissing},

@@ -50,7 +50,10 @@ std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t bac
   if (!withFrontend || vite) {
     if (const Template* own = managerTasks(manager, withFrontend)) tasks = own;
   }
-  const Template& gitignore = optionRun ? templateNamed("GitignoreOptionRun") : templateNamed("Git_ignore");
+  // yarn writes its install state beside each package at every install.
+  const Template& gitignore = !optionRun                        ? templateNamed("Git_ignore")
+                              : manager == PackageManager::Yarn ? templateNamed("GitignoreOptionRunYarn")
+                                                                : templateNamed("GitignoreOptionRun");
   const Template& dockerignore = vite ? templateNamed("DockerignoreVite") : templateNamed("Dockkerignore");
 
   const WorkspacePorts ports{.FrontendPort = frontendPort, .BackendPort = backendPort};

@@ -18,8 +18,9 @@ enum class FrontendTool { CreateReactApp, Vite };
 /// The steps that lay the five down in the current directory, by absolute
 /// paths; the editor files come after their folder. A `frontendPort` of 0
 /// picks the editor files of a project without frontend, whatever `tool`
-/// says; a run with answer options (`optionRun`) writes its own .gitignore,
-/// and one with another package manager than npm its own tasks.
+/// says; a run with answer options (`optionRun`) writes its own .gitignore
+/// (yarn's with what yarn's installs write), and one with another package
+/// manager than npm its own tasks.
 /// Where the current directory cannot be learned, the one step is the
 /// failure, which the run reports.
 std::vector<Step> copy_default_files(std::int64_t frontendPort, std::int64_t backendPort,

@@ -8,8 +8,10 @@
 # which the runs without arguments name, and the pinned ones of the runs with
 # answer options: docker.io/library/node:24-trixie-slim,
 # gcr.io/distroless/nodejs24-debian13:nonroot and docker.io/library/nginx:1.29-trixie;
-# and the editor the projects are opened in, code-server, in the suite's store
-# (its native modules build with build-essential, python3 and libkrb5-dev).
+# the editor the projects are opened in, code-server, in the suite's store
+# (its native modules build with build-essential, python3 and libkrb5-dev);
+# and the package managers the program pins (pnpm, yarn 4, bun), from their
+# npm packages, in the suite's store too.
 #
 # Idempotent: packages are installed only where missing, the configuration is
 # rewritten, and the images are made only when missing (or made by an older
@@ -30,6 +32,8 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$repo/tests/real/lib/podman.sh"
 # shellcheck source=../../tests/real/lib/code_server.sh
 source "$repo/tests/real/lib/code_server.sh"
+# shellcheck source=../../tests/real/lib/managers.sh
+source "$repo/tests/real/lib/managers.sh"
 
 log() { echo "real-tools: $*"; }
 
@@ -357,6 +361,14 @@ if [ $((need_node + need_nginx + need_node_line + need_runtime + need_nginx_line
   rm -rf "$work"
   log "stand-in images made in $((SECONDS - started)) s"
 fi
+
+# --- the package managers -----------------------------------------------------
+
+# Installed with the store's Node.js and its npm, each into a folder of its own.
+for manager in "${REAL_MANAGERS[@]}"; do
+  store=$(PATH="$node_host_build/bin:$PATH" real_manager_ensure "$manager")
+  log "$manager: $(cat "$store/.complete") ($store)"
+done
 
 # --- the editor -----------------------------------------------------------------
 

@@ -32,8 +32,8 @@ if(PROJEKTSTART_REAL_TESTS)
   foreach(line ${real_kind_lines})
     string(REGEX MATCHALL "[^ \t]+" fields "${line}")
     list(LENGTH fields count)
-    if(NOT count EQUAL 7)
-      message(FATAL_ERROR "${REAL_KINDS_FILE}: not a kind and six times: '${line}'")
+    if(NOT count EQUAL 8)
+      message(FATAL_ERROR "${REAL_KINDS_FILE}: not a kind and seven times: '${line}'")
     endif()
     list(GET fields 0 kind)
     set(column 1)
@@ -66,6 +66,20 @@ if(PROJEKTSTART_REAL_TESTS)
           ENVIRONMENT PROJEKTSTART_REAL_UPDATE=$<TARGET_FILE:projektstart_altered>)
       endif()
     endforeach()
+    # The column managers: one check per package manager other than npm,
+    # each making its own project (no fixture), started early with the
+    # projects: its image build is among the longest.
+    list(GET fields 7 seconds)
+    if(NOT seconds STREQUAL "-")
+      foreach(manager pnpm yarn bun)
+        set(name real.pm-${manager}.${kind})
+        add_test(NAME ${name}
+          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run.sh pm-${manager} ${kind}
+                  $<TARGET_FILE:projektstart> ${CMAKE_BINARY_DIR})
+        math(EXPR cost "${real_rank_project} * 10000 + ${seconds}")
+        set_tests_properties(${name} PROPERTIES LABELS real TIMEOUT ${seconds} COST ${cost})
+      endforeach()
+    endif()
     add_test(NAME real.clean.${kind}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/real/run.sh clean ${kind}
               $<TARGET_FILE:projektstart> ${CMAKE_BINARY_DIR})

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -111,6 +112,43 @@ TEST(PackageManager, RunsTheManagersCommandsAloneAndNamesItInEveryFile) {
     // An update renders the same files for the same manager: nothing owed.
     const RunResult check = run(dir.path, "", {.args = {"update", "--check"}});
     EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+  }
+}
+
+// What each manager writes beside a package at its installs, which the
+// project's .gitignore must leave out so that `git status` stays clean
+// after an install, and the manager's files that belong in the repository.
+// git itself judges, in a repository of the made project.
+TEST(PackageManager, TheIgnoreListLeavesOutWhatTheManagersInstallsWrite) {
+  if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no git on PATH";
+  struct Paths {
+    std::string manager;
+    Args ignored;
+    Args kept;
+  };
+  const std::vector<Paths> table = {
+      {"pnpm",
+       {"backend/node_modules/.modules.yaml", "backend/dist/index.js"},
+       {"backend/pnpm-lock.yaml", "backend/pnpm-workspace.yaml", "backend/package.json"}},
+      {"yarn",
+       {"backend/.yarn/install-state.gz", "frontend/.yarn/install-state.gz", "backend/.yarn/cache/a.zip",
+        "backend/.yarn/build-state.yml", "backend/node_modules/.yarn-state.yml"},
+       {"backend/yarn.lock", "backend/.yarnrc.yml", "frontend/yarn.lock", "backend/.yarn/patches/a.patch",
+        "backend/.yarn/releases/yarn.cjs", "backend/.yarn/plugins/a.cjs"}},
+      {"bun", {"backend/node_modules/.bin/tsc", "backend/dist/index.js"}, {"backend/bun.lock", "frontend/bun.lock"}},
+  };
+  for (const Paths& paths : table) {
+    SCOPED_TRACE(paths.manager);
+    TempDir dir;
+    const RunResult result = run(dir.path, "", {.args = argumentsOf("b-vite-fastify-" + paths.manager)});
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    ASSERT_EQ(std::system(("git -C '" + dir.path + "' init -q").c_str()), 0);
+    for (const auto& [path, ignored] : {std::pair{&paths.ignored, true}, std::pair{&paths.kept, false}}) {
+      for (const std::string& file : *path) {
+        const int status = std::system(("git -C '" + dir.path + "' check-ignore -q '" + file + "'").c_str());
+        EXPECT_EQ(status == 0, ignored) << file << (ignored ? " is not left out" : " is left out");
+      }
+    }
   }
 }
 

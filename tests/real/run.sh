@@ -6,7 +6,9 @@
 #
 # CHECK SUBJECT: make, project, editor, options, update, steps or clean and a
 # kind of tests/real/kinds.txt that has that check (make and clean: every
-# kind), or node-line and machine, host or image. PROGRAM is the built
+# kind), pm-pnpm, pm-yarn or pm-bun and a kind with a managers time there
+# (the manager installed into the suite's store when missing), or node-line
+# and machine, host or image. PROGRAM is the built
 # projektstart. FOLDER (the build folder) holds what the checks share: npm's
 # cache (real-npm-cache) and the logs (real-logs/LABEL). make makes every
 # project that a kind's checks use (below ${TMPDIR:-/tmp}, in a folder named
@@ -70,7 +72,7 @@ fi
 web=1
 [ "$subject" = c ] && web=0
 case $check in
-  project | update | editor | steps | node-line)
+  project | update | editor | steps | node-line | pm-*)
     [ "$(id -u)" -eq 0 ] || fail "run the real-project tests as root: they use network namespaces and the podman store that $setup_hint" ;;
 esac
 need node "nodejs (Node.js 20 or later)"
@@ -110,6 +112,12 @@ case $check in
       need runc runc
     fi ;;
   node-line) need ip iproute2 ;;
+  pm-*)
+    need ip iproute2
+    need git git
+    need podman podman
+    need runc runc
+    need chromium chromium ;;
   options)
     # A small kind's options check builds and runs the option run's image.
     if [ "${subject%%-*}" = a ]; then
@@ -147,6 +155,12 @@ else
 fi
 
 case $check in
+  pm-*)
+    # shellcheck source=lib/managers.sh
+    source "$here/lib/managers.sh"
+    manager_store=$(real_manager_ensure "${check#pm-}") || fail "${check#pm-} could not be installed into $REAL_STATE/managers ($setup_hint)"
+    export REALSUITE_MANAGER_BIN=$manager_store/bin
+    echo "[$label] ${check#pm-} $("$REALSUITE_MANAGER_BIN/${check#pm-}" --version) ($(cat "$manager_store/.complete"), $manager_store)" ;;
   editor | steps)
     # shellcheck source=lib/code_server.sh
     source "$here/lib/code_server.sh"
@@ -169,7 +183,7 @@ trap 'exit 143' TERM
 
 if [ $web -eq 1 ]; then
   case $check in
-    project | update | steps | options)
+    project | update | steps | options | pm-*)
       # shellcheck source=lib/podman.sh
       source "$here/lib/podman.sh"
       real_podman_ready "$work/podman"

@@ -4,12 +4,13 @@ tests/real/run.sh once it has checked the tools:
   python3 -m realsuite CHECK SUBJECT PROGRAM FOLDER WORK
 
 CHECK and SUBJECT: make, project, editor, options, update or steps and a kind
-of tests/real/kinds.txt that has that check, or node-line and machine, host
-or image. FOLDER holds what the checks share (real-npm-cache, real-logs; the
+of tests/real/kinds.txt that has that check, pm-pnpm, pm-yarn or pm-bun and
+a kind with a managers time there, or node-line and machine, host or image. FOLDER holds what the checks share (real-npm-cache, real-logs; the
 kinds' made projects lie in a folder named by it, common.made_folder); WORK is the check's own scratch
 folder, removed at the end unless PROJEKTSTART_REAL_KEEP=1. The editor and
 the next steps take code-server's store folder from REALSUITE_CODE_SERVER,
-the update its test program from PROJEKTSTART_REAL_UPDATE, a Node.js line
+the update its test program from PROJEKTSTART_REAL_UPDATE, a manager's
+check the manager's bin folder from REALSUITE_MANAGER_BIN, a Node.js line
 its bin folder from REALSUITE_LINE_BIN.
 """
 
@@ -17,6 +18,8 @@ import os
 import sys
 
 from .common import drive, kinds
+
+MANAGERS = ("pnpm", "yarn", "bun")  # managers.MANAGERS, without importing the checks
 
 LINES = ("machine", "host", "image")
 
@@ -40,6 +43,9 @@ def run_for(check, subject, program, folder, work):
     if check == "options":
         from .options import OptionsRun
         return OptionsRun(subject, program, folder, work)
+    if check.startswith("pm-"):
+        from .managers import ManagerRun
+        return ManagerRun(check[3:], subject, program, folder, work, os.environ["REALSUITE_MANAGER_BIN"])
     if check == "steps":
         from .next_steps import NextSteps
         return NextSteps(subject, program, folder, work, os.environ["REALSUITE_CODE_SERVER"])
@@ -51,8 +57,14 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     check, subject, program, folder, work = argv[1:]
-    known = LINES if check == "node-line" else kinds(check) if check in (
-        "make", "project", "editor", "options", "update", "steps") else None
+    if check == "node-line":
+        known = LINES
+    elif check in ("make", "project", "editor", "options", "update", "steps"):
+        known = kinds(check)
+    elif check in tuple(f"pm-{manager}" for manager in MANAGERS):
+        known = kinds("managers")
+    else:
+        known = None
     if known is None or subject not in known:
         print(f"no check {check!r} of {subject!r}", file=sys.stderr)
         return 2

@@ -313,7 +313,7 @@ def end_with_parent():
 
 
 KINDS_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "kinds.txt")
-KINDS_COLUMNS = ("make", "project", "editor", "options", "steps", "update")
+KINDS_COLUMNS = ("make", "project", "editor", "options", "steps", "update", "managers")
 
 
 def kinds(check):
