@@ -336,10 +336,14 @@ started_by "$pnpm" "$(printf -- '--kind\na\n--package-manager\npnpm')" --kind a
 started_by "yarn/4.19.0 npm/? node/v24.15.0 linux x64" "$(printf 'shop\n--package-manager\nyarn')" shop
 started_by "bun/1.5.0 npm/? node/v24.15.0 linux x64" "$(printf -- '-n\n--package-manager\nbun\n--\nupdate')" -n -- update
 started_by "bun/1.5.0" "$(printf 'update\n--adopt\n--package-manager\nbun')" update --adopt
-# A run without arguments stays one; the user's own choice, npm, npx and
-# yarn 1 (whose words are not yarn 4's) pass nothing; nor do the usage, the
-# version and an update without --adopt, which take no answers.
-started_by "$pnpm" ""
+# Started by pnpm, yarn 4 or bun without arguments, the dialogue asks for
+# that manager; by npm or npx such a run stays one without arguments. The
+# user's own choice, npm, npx and yarn 1 (whose words are not yarn 4's) pass
+# nothing; nor do the usage, the version and an update without --adopt,
+# which take no answers.
+started_by "$pnpm" "$(printf -- '--package-manager\npnpm')"
+started_by "bun/1.5.0 npm/? node/v24.15.0 linux x64" "$(printf -- '--package-manager\nbun')"
+started_by "npm/11.6.2 node/v24.15.0 linux x64 workspaces/false" ""
 started_by "$pnpm" "$(printf -- '--package-manager=npm\n--kind\na')" --package-manager=npm --kind a
 started_by "$pnpm" "$(printf -- '--kind\na\n--package-manager\nbun')" --kind a --package-manager bun
 started_by "npm/11.6.2 node/v24.15.0 linux x64 workspaces/false" "$(printf -- '--kind\na')" --kind a

@@ -72,11 +72,13 @@ function managerOfUserAgent(userAgent) {
 
 // The arguments with that manager as --package-manager, before a "--" that
 // ends the options: only where the user named none, and only in a run that
-// takes answers. A run without arguments stays one, and so do the usage,
-// the version and an update that adopts nothing, which takes no answers.
+// takes answers. "pnpm create projektstart" alone gets it too, and its
+// dialogue asks the rest for that manager; started by npm or npx, a run
+// without arguments stays one. The usage, the version and an update that
+// adopts nothing take no answers, and get none.
 function withManager(args, userAgent) {
   const manager = managerOfUserAgent(userAgent);
-  if (!manager || args.length === 0) return args;
+  if (!manager) return args;
   const end = args.indexOf('--');
   const options = end === -1 ? args : args.slice(0, end);
   const named = (word) => options.includes(word);
