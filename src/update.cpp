@@ -214,7 +214,9 @@ OwnPaths ownPaths(const ProjectSteps& project, std::string_view root) {
         for (const std::string_view manager : kPackageManagers) {
           Choice choice{.Kind = kind, .Settings = {}};
           choice.Settings.Manager = manager;
-          choice.Settings.DirName = "x";
+          // Not assigned from a literal: g++ -O3 warns there of an overlap
+          // that cannot happen (-Wrestrict).
+          choice.Settings.DirName = std::string(1, 'x');
           choice.Settings.ServerChoice = server;
           choice.Settings.BackendPort = 1;
           choice.Settings.NginxPort = 2;
