@@ -289,12 +289,19 @@ TEST(PackageManagerTexts, NameTheManagerWithTheWordsOfItsRow) {
   for (const Texts& c : cases) {
     const PackageManagerRow& row = packageManagerRow(c.manager);
     SCOPED_TRACE(row.Name);
-    const std::string install = "\t" + *imageInstallLine(c.manager) + "\n";
-    const std::string frozen = "\tRUN " + commandLine(frozenInstallCommand(c.manager, false)) + "\n";
+    // Appended, not "literal" + string: g++ -O3 warns of an overlap there
+    // that cannot happen (-Wrestrict).
+    const auto line = [](std::string_view lead, const std::string& rest) {
+      std::string text(lead);
+      text.append(rest).append("\n");
+      return text;
+    };
+    const std::string install = line("\t", *imageInstallLine(c.manager));
+    const std::string frozen = line("\tRUN ", commandLine(frozenInstallCommand(c.manager, false)));
     const std::string production =
-        "\tRUN rm -rf node_modules && " + commandLine(frozenInstallCommand(c.manager, true)) + "\n";
+        line("\tRUN rm -rf node_modules && ", commandLine(frozenInstallCommand(c.manager, true)));
     const std::array<std::string_view, 1> tsc = {"tsc"};
-    const std::string compiler = "\tRUN " + commandLine(fromPackagesCommand(c.manager, tsc)) + "\n";
+    const std::string compiler = line("\tRUN ", commandLine(fromPackagesCommand(c.manager, tsc)));
     // Each build stage installs the manager, then installs frozen.
     EXPECT_EQ(times(c.smallImage, install), 1U);
     EXPECT_EQ(times(c.smallImage, frozen), 1U);
