@@ -4,8 +4,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "console.h"
 
@@ -24,12 +26,27 @@ std::string cursorUp(std::size_t lines) {
   return text;
 }
 
+// The blocks whose characters a terminal shows two columns wide: East Asian
+// wide and full-width characters and the emoji, by their ranges. ICU's own
+// property lookup would link its data library (some 30 MB) into the static
+// program, for a line that is cut to fit.
+constexpr std::array<std::pair<UChar32, UChar32>, 26> kWideRanges = {{
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A}, {0x23E9, 0x23EC}, {0x25FD, 0x25FE},   {0x2614, 0x2615},
+    {0x2648, 0x2653},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE}, {0x26C4, 0x26C5}, {0x2B1B, 0x2B1C},   {0x2E80, 0x303E},
+    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0xA4CF}, {0xA960, 0xA97F}, {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+    {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x16FE0, 0x1B2FF}, {0x1F300, 0x1F64F},
+    {0x1F680, 0x1FAFF}, {0x20000, 0x3FFFD},
+}};
+
 int columnsOfCharacter(UChar32 c) {
   if (c < 0) return 1;  // not UTF-8: the terminal shows a replacement
   const auto category = static_cast<UCharCategory>(u_charType(c));
   if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR) return 0;
-  const auto width = static_cast<UEastAsianWidth>(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
-  return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+  for (const auto& [first, last] : kWideRanges) {
+    if (c < first) break;
+    if (c <= last) return 2;
+  }
+  return 1;
 }
 
 std::string stepLine(int number, int total, std::string_view text) {

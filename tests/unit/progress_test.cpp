@@ -226,7 +226,7 @@ TEST(TerminalColumns, CountWideCharactersTwiceAndMarksNone) {
     std::size_t columns;
   };
   const std::vector<Case> cases = {
-      {"abc", 3}, {"äöü", 3}, {"日本", 4}, {"e\u0301", 1}, {"😀", 2}, {"\xff", 1}, {"", 0},
+      {"abc", 3}, {"äöü", 3}, {"日本", 4}, {"한ｱ", 3}, {"e\u0301", 1}, {"😀", 2}, {"\xff", 1}, {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(columnsOf(c.text), c.columns) << c.text;
   struct Cut {
