@@ -37,7 +37,7 @@
 
 #include "config.h"
 #include "stopping.h"
-#include "template_list.h"
+#include "write_mode.h"
 
 /// A program to run, found through PATH, each argument one word.
 struct Command {

@@ -28,14 +28,11 @@
 #include "vscode/editor_files.h"
 #include "vscode/manager_editor_files.h"
 #include "vscode/vite_editor_files.h"
+#include "write_mode.h"
 
 /// The record a text is rendered with: the project's Config, the two ports
 /// of the editor files (WorkspacePorts), or none (written unchanged).
 enum class RenderedWith { kConfig, kWorkspacePorts, kNothing };
-
-/// How a run writes the file: replaced whole each time, or only where
-/// nothing is at its path (a file the user may keep as their own).
-enum class WriteMode { kReplaced, kWhereMissing };
 
 struct Template {
   std::string_view Name;  // the constant's name
