@@ -161,24 +161,6 @@ std::vector<std::string> terminalEnv(const SlowTools& tools, const std::map<std:
   return environmentOfARun(tools.dir.path, tools.env(more));
 }
 
-// The lines written, each without what came before an erasing on it (a
-// drawing may begin there).
-std::vector<std::string> screenLines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < out.size()) {
-    std::size_t end = out.find('\n', begin);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(begin, end - begin);
-    // A drawing may begin on the line: what follows its erasing counts.
-    if (const auto erased = line.rfind("\x1b[J"); erased != std::string::npos) line = line.substr(erased + 3);
-    if (line.starts_with("\x1b[?25l")) line = line.substr(6);
-    lines.push_back(line);
-    begin = end + 1;
-  }
-  return lines;
-}
-
 // The live lines: those under a step's number, starting with its time.
 std::vector<std::string> liveLines(const std::string& out) {
   std::vector<std::string> lines;

@@ -101,4 +101,19 @@ PtyRun runOnPty(const std::string& program, const std::vector<std::string>& args
   return result;
 }
 
+std::vector<std::string> screenLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (begin < out.size()) {
+    std::size_t end = out.find('\n', begin);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(begin, end - begin);
+    if (const auto erased = line.rfind("\x1b[J"); erased != std::string::npos) line = line.substr(erased + 3);
+    if (line.starts_with("\x1b[?25l")) line = line.substr(6);
+    lines.push_back(line);
+    begin = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace e2e

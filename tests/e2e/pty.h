@@ -38,4 +38,9 @@ struct PtySetup {
 PtyRun runOnPty(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                 const PtySetup& setup);
 
+/// The lines of what a program wrote there, each from its last erasing
+/// ("\x1b[J") on, since a drawing may begin there, and without the hidden
+/// cursor's sequence at its start.
+std::vector<std::string> screenLines(const std::string& out);
+
 }  // namespace e2e

@@ -325,23 +325,6 @@ TEST(StopSideBySide, EveryStopSignalStopsBothCommandsAndLeavesNoneBehind) {
   }
 }
 
-// The lines written, each from its last erasing on (a drawing may begin
-// there), without the hidden cursor's sequence.
-std::vector<std::string> screenLines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < out.size()) {
-    std::size_t end = out.find('\n', begin);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(begin, end - begin);
-    if (const auto erased = line.rfind("\x1b[J"); erased != std::string::npos) line = line.substr(erased + 3);
-    if (line.starts_with("\x1b[?25l")) line = line.substr(6);
-    lines.push_back(line);
-    begin = end + 1;
-  }
-  return lines;
-}
-
 // On a terminal 50 columns wide the live lines stand under the running
 // steps, each within 49 columns, drawn with carriage returns and the cursor
 // hidden, and the tools' lines are folded; with NO_COLOR it is written as a
