@@ -181,7 +181,7 @@ Failure takeFolder(const std::string& argument, Options& options, bool optionsEn
   if (options.Folder) return strayArgument(argument, first, "projektstart nimmt nur einen Projektordner");
   if (!optionsEnded && (argument == kUpdateWord || (first && nearestWord(argument, {kUpdateWord})))) {
     return line("Meintest du projektstart update? update steht als erstes Argument; ein Projektordner namens " +
-                quoted(argument) + ": projektstart -- " + argument);
+                quoted(argument) + ": projektstart -- " + escapeControls(argument));
   }
   if (!isValidProjectName(argument) || sanitizeDirName(argument).empty()) {
     return line("Projektordner " + quoted(argument) +
