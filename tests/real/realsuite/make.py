@@ -42,6 +42,10 @@ from .common import (Run, Server, clean_env, free_port, kind_parts, kill_group, 
 PROJECT_NAME = "shop-app"
 # The port each frontend tool's dev server takes when it is told none.
 DEFAULT_FRONTEND_PORT = {"cra": 3000, "vite": 5173}
+# The one port between 3001 and 3999 that browsers refuse to load a page from
+# (the Fetch standard's "bad ports"): chromium answers it with
+# net::ERR_UNSAFE_PORT.
+BROWSER_BAD_PORTS = {3659}
 START = {
     "a": "Initialisiere ein kleines Webprojekt...",
     "b": "Initialisiere ein mittleres Projekt...",
@@ -71,10 +75,12 @@ def port_free_here(port):
 
 def chosen_frontend_port():
     """A free port that is no frontend tool's default, so that a dev server
-    that ignores the answer is caught."""
+    that ignores the answer is caught, and one that a browser opens."""
     for _ in range(200):
         port = random.randint(3001, 3999)
-        if port not in DEFAULT_FRONTEND_PORT.values() and port_free_here(port):
+        if port in BROWSER_BAD_PORTS or port in DEFAULT_FRONTEND_PORT.values():
+            continue
+        if port_free_here(port):
             return port
     raise SystemExit("no free port between 3001 and 3999 for the frontend")
 

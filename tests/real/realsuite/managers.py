@@ -110,6 +110,11 @@ class ManagerRun(Run):
             "XDG_CACHE_HOME": os.path.join(caches, "cache"),
             "YARN_GLOBAL_FOLDER": os.path.join(caches, "yarn"),
             "YARN_ENABLE_TELEMETRY": "0",
+            # yarn opens up to 50 connections per install; with both yarn
+            # checks' installs at once on an empty cache, this machine's way
+            # to the registry closes some before they connect
+            # (ERR_SOCKET_CLOSED_BEFORE_CONNECTION). pnpm opens 16.
+            "YARN_NETWORK_CONCURRENCY": "16",
             "BUN_INSTALL_CACHE_DIR": os.path.join(caches, "bun"),
             "GIT_CONFIG_GLOBAL": gitconfig,
             "GIT_CONFIG_NOSYSTEM": "1",
