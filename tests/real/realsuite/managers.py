@@ -48,6 +48,7 @@ BACKEND_PORT = 8800
 GENERATION_SECONDS = 1200
 NO_NPM_STATUS = 97
 SYSTEM_CAS = "/etc/ssl/certs/ca-certificates.crt"
+DNS_ONCE = os.path.join(SUITE_DIR, "lib", "dns_once.cjs")
 
 
 def answers_on(medium, port):
@@ -110,16 +111,14 @@ class ManagerRun(Run):
             "XDG_CACHE_HOME": os.path.join(caches, "cache"),
             "YARN_GLOBAL_FOLDER": os.path.join(caches, "yarn"),
             "YARN_ENABLE_TELEMETRY": "0",
-            # yarn opens up to 50 connections per install; with both yarn
-            # checks' installs at once on an empty cache, this machine's way
-            # to the registry closes some before they connect
-            # (ERR_SOCKET_CLOSED_BEFORE_CONNECTION). pnpm opens 16.
-            "YARN_NETWORK_CONCURRENCY": "16",
             "BUN_INSTALL_CACHE_DIR": os.path.join(caches, "bun"),
             "GIT_CONFIG_GLOBAL": gitconfig,
             "GIT_CONFIG_NOSYSTEM": "1",
         }, drop=("NODE_ENV", "PORT", "CI"))
         env["PATH"] = os.pathsep.join([self.no_npm, manager_bin, env["PATH"]])
+        if self.manager == "yarn":
+            # one lookup of the registry per process (lib/dns_once.cjs says why)
+            env["NODE_OPTIONS"] = f"--require {DNS_ONCE}"
         return env
 
     def npm_not_called(self):
@@ -187,7 +186,9 @@ class ManagerRun(Run):
             # the image) point it at the system's list, as npm's are.
             settings = os.path.join(self.work, "yarnrc.yml")
             with open(settings, "w", encoding="utf-8") as handle:
-                handle.write(f"httpsCaFilePath: {SYSTEM_CAS}\n")
+                # and the build's install opens fewer connections at once
+                # (lib/dns_once.cjs says why)
+                handle.write(f"httpsCaFilePath: {SYSTEM_CAS}\nnetworkConcurrency: 8\n")
             command = command.replace("podman build ", f"podman build --volume {settings}:/root/.yarnrc.yml:ro ", 1)
         self.build = images.Build(command, self.made, self.log("image-build.log"), self.env)
 
