@@ -24,7 +24,7 @@
 #include "manifest.h"
 #include "paths.h"
 #include "steps.h"
-#include "template_list.h"
+#include "template_entry.h"
 
 namespace support {
 

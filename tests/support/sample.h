@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "config.h"
-#include "template_list.h"
+#include "template_entry.h"
 
 namespace support {
 

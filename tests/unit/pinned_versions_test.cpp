@@ -14,7 +14,7 @@
 #include "generators.h"
 #include "sample.h"
 #include "steps.h"
-#include "template_list.h"
+#include "template_entry.h"
 
 namespace {
 
