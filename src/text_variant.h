@@ -93,9 +93,13 @@ constexpr Outcome applyChanges(std::string_view base, std::span<const LineChange
     put(line);
     first = false;
   };
+  // How many lines each change met: only the first change that names a line
+  // meets it.
+  auto* met = new std::size_t[changes.size() + 1]{};
   for (std::size_t start = 0; start <= base.size();) {
     const std::string_view line = detail::lineAt(base, start);
     const std::size_t which = detail::changeOf(changes, line);
+    ++met[which];
     if (which == changes.size()) {
       putLine(line);
     } else if (changes[which].edit == Edit::kReplace) {
@@ -106,19 +110,13 @@ constexpr Outcome applyChanges(std::string_view base, std::span<const LineChange
     }
     start += line.size() + 1;
   }
-  // Each change against the number of lines it met: none where an earlier
-  // one names the same line.
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    std::size_t met = 0;
-    if (detail::changeOf(changes, changes[i].line) == i) {
-      for (std::size_t start = 0; start <= base.size();) {
-        const std::string_view line = detail::lineAt(base, start);
-        if (line == changes[i].line) ++met;
-        start += line.size() + 1;
-      }
+    if (met[i] != changes[i].times) {
+      outcome.mismatched = i;
+      break;
     }
-    if (met != changes[i].times) return {.size = outcome.size, .mismatched = i};
   }
+  delete[] met;
   return outcome;
 }
 
