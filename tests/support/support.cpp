@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,10 @@ std::vector<std::vector<std::string>> readStandInLog(const std::string& logPath)
     commands.push_back(words);
   }
   return commands;
+}
+
+void stopSignalsAtTheirDefault() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal, SIG_DFL);
 }
 
 }  // namespace support

@@ -108,4 +108,11 @@ void makeStandIns(const std::string& dir, const std::vector<std::string>& names)
 /// followed by its arguments.
 std::vector<std::vector<std::string>> readStandInLog(const std::string& logPath);
 
+/// Sets SIGINT, SIGTERM, SIGHUP and SIGQUIT to their default action, as a
+/// program started from a terminal has them. A test of how the program
+/// handles them calls it first: a test program started in the background
+/// of a shell script inherits SIGINT and SIGQUIT ignored, which the program
+/// rightly leaves ignored.
+void stopSignalsAtTheirDefault();
+
 }  // namespace support

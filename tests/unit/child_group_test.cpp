@@ -137,6 +137,7 @@ TEST(ChildGroup, AStopSignalStopsEveryChildAndThenTheProgram) {
     SCOPED_TRACE(::strsignal(signal));
     ScratchDir dir;
     auto stopWhileBothRun = [&] {
+      support::stopSignalsAtTheirDefault();
       installSignalHandling();
       ChildGroup group;
       for (const char* name : {"a", "b"}) {

@@ -214,6 +214,7 @@ TEST(ExecCommand, AStopSignalForTheProgramAloneReachesTheCommandAndEndsTheProgra
     auto stopWhileTheCommandRuns = [&] {
       rlimit noCore{};
       ::setrlimit(RLIMIT_CORE, &noCore);
+      support::stopSignalsAtTheirDefault();
       installSignalHandling();
       // Bounded, so that a command the signal never reached ends by itself.
       toolOnPath(dir, "npm",

@@ -48,6 +48,7 @@ TEST(StopSignalHandling, RemovesTheNotedFileAndEndsByTheSignal) {
     std::ofstream(path) << "half";
     auto stopWhileNoted = [&] {
       withoutCoreFiles();
+      support::stopSignalsAtTheirDefault();
       installSignalHandling();
       noteTemporaryFile(path.c_str());
       ::raise(signal);
