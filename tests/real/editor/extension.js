@@ -474,10 +474,12 @@ const actions = {
 			emit('stop-debugging', { name: step.name });
 			await vscode.debug.stopDebugging();
 		}
-		// Every session that this start made ends.
+		// Every session that this start made ends. The probe's own record of
+		// the running sessions tells: the editor may keep a session as its
+		// active one after it ended, where it and its child end in one tick.
 		const deadline = Date.now() + step.timeout;
-		while (vscode.debug.activeDebugSession && Date.now() < deadline) await sleep(300);
-		emit('debugging-over', { name: step.name, sessionsLeft: vscode.debug.activeDebugSession ? 1 : 0 });
+		while (sessions.size > 0 && Date.now() < deadline) await sleep(300);
+		emit('debugging-over', { name: step.name, sessionsLeft: sessions.size });
 		clearBreakpoints();
 	},
 

@@ -418,6 +418,12 @@ def check_taken_port(events):
     require(not problems, "\n".join(problems))
 
 
+def check_sessions_ended(records):
+    left = [f"'{record['name']}' ({record['sessionsLeft']} left)" for record in find(records, "debugging-over")
+            if record["sessionsLeft"]]
+    require(not left, "debug sessions still ran when their step's time was up: " + ", ".join(left))
+
+
 def judge(checks, records, medium, frontend_port):
     events = Events(records)
     activated = find(records, "activated")
@@ -475,6 +481,8 @@ def judge(checks, records, medium, frontend_port):
             "no 'Debug Backend' session under the compound"))
     checks.run(f"'Start Backend' with port {BACKEND_PORT} taken by another program does not signal ready "
                "and ends with a non-zero status", check_taken_port, events)
+    checks.run("every debug session a launch configuration started has ended when its step ends",
+               check_sessions_ended, records)
 
 
 # --- the run outside the namespaces ------------------------------------------------------
