@@ -93,9 +93,10 @@ constexpr Outcome applyChanges(std::string_view base, std::span<const LineChange
     put(line);
     first = false;
   };
-  // How many lines each change met: only the first change that names a line
-  // meets it.
-  auto* met = new std::size_t[changes.size() + 1]{};
+  // How many lines each change met (only the first change that names a line
+  // meets it), and last how many no change names.
+  auto* met = new std::size_t[changes.size() + 1];
+  for (std::size_t i = 0; i <= changes.size(); ++i) met[i] = 0;
   for (std::size_t start = 0; start <= base.size();) {
     const std::string_view line = detail::lineAt(base, start);
     const std::size_t which = detail::changeOf(changes, line);
