@@ -410,6 +410,8 @@ TerminalRun runOnTerminal(const std::string& cwd, const std::string& input,
   pid_t leader = ::fork();
   if (leader == 0) {
     ::setsid();
+    // As started from a terminal, whatever started the tests ignored.
+    support::stopSignalsAtTheirDefault();
     int end = ::open(far.c_str(), O_RDWR);  // the session's controlling terminal
     if (end < 0) ::_exit(120);
     ::ioctl(end, TIOCSCTTY, 0);

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support.h"
+
 namespace e2e {
 
 std::string portPrompt(const std::string& service, long long defaultPort) {
@@ -235,6 +237,8 @@ RunResult run(const std::string& cwd, const std::string& input, const RunSetup& 
     if (setup.group && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.group) != 0)) ::_exit(124);
     if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    // As started from a terminal, whatever started the tests ignored.
+    support::stopSignalsAtTheirDefault();
     if (!setup.shellFirst.empty()) {
       std::string script = setup.shellFirst + "\nexec \"$0\" \"$@\"";
       std::vector<char*> shell = {const_cast<char*>("/bin/bash"), const_cast<char*>("-c"), script.data()};

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support.h"
+
 namespace e2e {
 
 PtyRun runOnPty(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
@@ -56,6 +58,8 @@ PtyRun runOnPty(const std::string& program, const std::vector<std::string>& args
     for (int fd = 0; fd < 3; ++fd) ::dup2(end, fd);
     if (end > 2) ::close(end);
     if (::chdir(cwd.c_str()) != 0) ::_exit(121);
+    // As started from a terminal, whatever started the tests ignored.
+    support::stopSignalsAtTheirDefault();
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
