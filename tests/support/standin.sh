@@ -27,11 +27,12 @@
 name=${0##*/}
 script=
 status=0
-{
-  printf '%s' "$name"
-  for word in "$@"; do printf '\t%s' "$word"; done
-  printf '\n'
-} >>"$STANDIN_LOG"
+# The line is written at once: stand-ins that run side by side (the chains
+# of a medium run) would otherwise mix their words in the log.
+tab=$(printf '\t')
+line=$name
+for word in "$@"; do line=$line$tab$word; done
+printf '%s\n' "$line" >>"$STANDIN_LOG"
 # What it does, as npm's or npx's words would have it.
 as=$name
 case $name in
